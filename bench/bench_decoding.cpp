@@ -1,0 +1,70 @@
+// Start-up must not grow with the error text file, and decoding runs on every keystroke.
+#include "error_code_decoder.h"
+#include "error_text_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder holding an executable's name and an error text file of the given shape.
+class TextFileFixture {
+public:
+    TextFileFixture(const std::string &name, std::size_t totalBytes, std::size_t lineBytes)
+        : dir_(fs::temp_directory_path() / ("qort5-bench-" + name + "-" + std::to_string(std::random_device{}())))
+    {
+        fs::create_directories(dir_);
+        std::ofstream out(dir_ / std::string(ERROR_TEXTS_FILE_NAME), std::ios::binary);
+        std::string line(lineBytes, 'x');
+        line += "\r\n";
+        for (std::size_t written = 0; written < totalBytes; written += line.size())
+            out << line;
+    }
+    ~TextFileFixture() { fs::remove_all(dir_); }
+    TextFileFixture(const TextFileFixture &) = delete;
+    TextFileFixture &operator=(const TextFileFixture &) = delete;
+
+    [[nodiscard]] std::string executable() const { return (dir_ / "qort5-decoder").string(); }
+
+private:
+    fs::path dir_;
+};
+
+void loadErrorTexts(benchmark::State &state, std::size_t totalBytes, std::size_t lineBytes)
+{
+    const TextFileFixture fixture("load", totalBytes, lineBytes);
+    const std::string executable = fixture.executable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadErrorTexts(executable));
+}
+
+void decodeValid(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeErrorCode("  A0b0F1"));
+}
+
+void decodeInvalid(benchmark::State &state)
+{
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(DecodeErrorCode("0000G000"));
+        } catch (const ConvertError &e) {
+            benchmark::DoNotOptimize(e.message().data());
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(loadErrorTexts, file_2KB_short_lines, 2 * 1024, 60);
+BENCHMARK_CAPTURE(loadErrorTexts, file_200MB_long_lines, 200u * 1024 * 1024, 4000);
+BENCHMARK_CAPTURE(loadErrorTexts, file_10MB_one_line, 10u * 1024 * 1024, 10u * 1024 * 1024);
+BENCHMARK(decodeValid);
+BENCHMARK(decodeInvalid);

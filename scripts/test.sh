@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build,
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# short fuzzing runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+echo "== tests (g++, RelWithDebInfo)"
+cmake --workflow --preset default
+
+echo "== tests under ASan + UBSan (clang)"
+cmake --workflow --preset asan

@@ -1,0 +1,180 @@
+#include "error_code_decoder.h"
+#include "error_text_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QList<QByteArray> toList(const std::vector<std::string> &lines)
+{
+    QList<QByteArray> list;
+    for (const std::string &line : lines)
+        list << QByteArray(line.data(), qsizetype(line.size()));
+    return list;
+}
+
+QByteArray numberedLines(int count, const char *lineEnd)
+{
+    QByteArray bytes;
+    for (int k = 1; k <= count; ++k)
+        bytes += "Error " + QByteArray::number(k) + lineEnd;
+    return bytes;
+}
+
+QList<QByteArray> numberedTexts(int count)
+{
+    QList<QByteArray> texts;
+    for (int k = 1; k <= count; ++k)
+        texts << "Error " + QByteArray::number(k);
+    return texts;
+}
+
+std::string stdString(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+class TestErrorTextTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadsLines_data();
+    void loadsLines();
+    void filePath_data();
+    void filePath();
+    void loadsBesideExecutableInNestedFolder();
+    void missingFileReport();
+    void directoryInPlaceOfFile();
+};
+
+void TestErrorTextTable::loadsLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("lines");
+
+    const QList<QByteArray> three{"one", "two", "three"};
+    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\nthree") << three;
+    QTest::newRow("LF") << QByteArray("one\ntwo\nthree") << three;
+    QTest::newRow("CR") << QByteArray("one\rtwo\rthree") << three;
+    QTest::newRow("mixed line ends") << QByteArray("one\rtwo\r\nthree\n") << three;
+    QTest::newRow("final line end adds no line") << QByteArray("one\ntwo\nthree\r\n") << three;
+    QTest::newRow("LF CR starts an empty line") << QByteArray("one\n\rtwo") << QList<QByteArray>{"one", "", "two"};
+    QTest::newRow("CR CR LF") << QByteArray("one\r\r\ntwo") << QList<QByteArray>{"one", "", "two"};
+    QTest::newRow("empty third line keeps numbering")
+        << QByteArray("a\nb\n\nd") << QList<QByteArray>{"a", "b", "", "d"};
+    QTest::newRow("spaces kept") << QByteArray("  a  \n\tb ") << QList<QByteArray>{"  a  ", "\tb "};
+    QTest::newRow("BOM stays in line 1")
+        << QByteArray("\xef\xbb\xbf" "a\nb") << QList<QByteArray>{"\xef\xbb\xbf" "a", "b"};
+    QTest::newRow("non-UTF-8 bytes kept") << QByteArray("\xff\xfe\x80\n") << QList<QByteArray>{"\xff\xfe\x80"};
+    QTest::newRow("NUL kept") << QByteArray("a\0b\nc", 5) << QList<QByteArray>{QByteArray("a\0b", 3), "c"};
+    QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("only a line end") << QByteArray("\r\n") << QList<QByteArray>{""};
+    QTest::newRow("10 lines") << numberedLines(10, "\r\n") << numberedTexts(10);
+    QTest::newRow("40 lines, first 32 used") << numberedLines(40, "\n") << numberedTexts(32);
+    QTest::newRow("overlong line cut, next line kept")
+        << QByteArray(5000, 'x') + "\nnext"
+        << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES), 'x'), "next"};
+}
+
+void TestErrorTextTable::loadsLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, lines);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QString::fromUtf8(ERROR_TEXTS_FILE_NAME.data(), ERROR_TEXTS_FILE_NAME.size())));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("qort5-decoder")));
+    const auto *loaded = std::get_if<std::vector<std::string>>(&result);
+    QVERIFY(loaded);
+    QCOMPARE(toList(*loaded), lines);
+
+    // A line end split between two reads must not change the lines.
+    LineSplitter splitter(ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES);
+    for (const char byte : bytes)
+        splitter.feed(std::string_view(&byte, 1));
+    QCOMPARE(toList(std::move(splitter).finish()), lines);
+}
+
+void TestErrorTextTable::filePath_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nested folder") << "/opt/qort5/lib/qort5-decoder" << "/opt/qort5/lib/Qort5_Error.dat";
+    QTest::newRow("root folder") << "/qort5-decoder" << "/Qort5_Error.dat";
+    QTest::newRow("folder with spaces") << "/home/a b/x y" << "/home/a b/Qort5_Error.dat";
+#ifdef _WIN32
+    QTest::newRow("backslashes") << "C:\\Qort5\\decoder.exe" << "C:\\Qort5\\Qort5_Error.dat";
+#endif
+}
+
+void TestErrorTextTable::filePath()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(ErrorTextsFilePath(stdString(executable))), expected);
+}
+
+void TestErrorTextTable::loadsBesideExecutableInNestedFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("a/b"));
+    // A file in the folder above must not be taken instead.
+    QFile decoy(dir.filePath("a/Qort5_Error.dat"));
+    QVERIFY(decoy.open(QIODevice::WriteOnly));
+    decoy.write("wrong\n");
+    decoy.close();
+    QFile file(dir.filePath("a/b/Qort5_Error.dat"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("right\n");
+    file.close();
+
+    const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("a/b/qort5-decoder")));
+    QCOMPARE(toList(std::get<std::vector<std::string>>(result)), QList<QByteArray>{"right"});
+}
+
+void TestErrorTextTable::missingFileReport()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string executable = stdString(dir.filePath("qort5-decoder"));
+    const std::string path = stdString(dir.filePath("Qort5_Error.dat"));
+
+    const ErrorTextsResult result = LoadErrorTexts(executable);
+    const auto *failure = std::get_if<LoadFailure>(&result);
+    QVERIFY(failure);
+    QCOMPARE(failure->kindName, std::string("EFOpenError"));
+    QCOMPARE(LoadingReport(executable, *failure),
+        "Loading ErrorCodes from file \"" + path + "\" failed!\r\nUnable to open file \"" + path
+            + "\" [EFOpenError]");
+}
+
+void TestErrorTextTable::directoryInPlaceOfFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("Qort5_Error.dat"));
+
+    const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("qort5-decoder")));
+    const auto *failure = std::get_if<LoadFailure>(&result);
+    QVERIFY2(failure, "a directory must not load as an empty text list");
+    QCOMPARE(failure->kindName, std::string("EReadError"));
+    QCOMPARE(failure->message, "Unable to read file \"" + stdString(dir.filePath("Qort5_Error.dat")) + "\"");
+}
+
+QTEST_GUILESS_MAIN(TestErrorTextTable)
+#include "tst_error_text_table.moc"
