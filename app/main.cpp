@@ -1,0 +1,15 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qort5/icon.png")));
+
+    TForm1 Form1(QCoreApplication::applicationFilePath());
+    Form1.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Draws the window's logo (110x59, 24-bit BMP) and the application icon
+(128x128, 24-bit PNG). Run it from this folder to remake both files."""
+import struct
+import zlib
+
+RED = (255, 0, 0)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+SLATE = (40, 52, 72)
+PANEL = (213, 216, 223)
+
+# 5x7 glyphs, one string a row.
+GLYPHS = {
+    "Q": ["01110", "10001", "10001", "10001", "10101", "10010", "01101"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+}
+
+
+def canvas(width, height, colour):
+    return [[colour] * width for _ in range(height)]
+
+
+def fill(img, x, y, w, h, colour):
+    for row in range(y, y + h):
+        for col in range(x, x + w):
+            img[row][col] = colour
+
+
+def cell(img, x, y, w, h, colour):
+    fill(img, x, y, w, h, BLACK)
+    fill(img, x + 1, y + 1, w - 2, h - 2, colour)
+
+
+def text(img, x, y, word, scale, colour):
+    for glyph in word:
+        for row, bits in enumerate(GLYPHS[glyph]):
+            for col, bit in enumerate(bits):
+                if bit == "1":
+                    fill(img, x + col * scale, y + row * scale, scale, scale, colour)
+        x += 6 * scale
+
+
+def write_bmp(path, img):
+    height, width = len(img), len(img[0])
+    stride = (width * 3 + 3) & ~3
+    pixels = b""
+    for row in reversed(img):
+        line = b"".join(bytes((b, g, r)) for r, g, b in row)
+        pixels += line + b"\0" * (stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + pixels)
+
+
+def write_png(path, img):
+    height, width = len(img), len(img[0])
+    raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in img)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        out.write(chunk(b"IEND", b""))
+
+
+def logo():
+    img = canvas(110, 59, SLATE)
+    text(img, 11, 6, "QORT5", 3, WHITE)
+    lit = {1, 4, 6}
+    for i in range(8):
+        cell(img, 7 + i * 12, 38, 13, 13, RED if i in lit else WHITE)
+    return img
+
+
+def icon():
+    img = canvas(128, 128, PANEL)
+    fill(img, 8, 8, 112, 112, SLATE)
+    lit = {0, 5, 6, 11, 12}
+    for i in range(16):
+        row, col = divmod(i, 4)
+        cell(img, 16 + col * 24, 16 + row * 24, 25, 25, RED if i in lit else WHITE)
+    return img
+
+
+if __name__ == "__main__":
+    write_bmp("logo.bmp", logo())
+    write_png("icon.png", icon())

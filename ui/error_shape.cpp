@@ -1,0 +1,26 @@
+#include "error_shape.h"
+
+#include <QPainter>
+
+ErrorShape::ErrorShape(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ErrorShape::setBrushColor(const QColor &color)
+{
+    if (color == brushColor_)
+        return;
+    brushColor_ = color;
+    update();
+}
+
+void ErrorShape::paintEvent(QPaintEvent * /*event*/)
+{
+    // Two fills instead of a pen keep the outline one logical pixel, unbroken,
+    // at any scale factor.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), brushColor_);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A rectangle with a 1 px black outline and a solid fill. Placed one pixel
+// wider and higher than the grid step, neighbours share their border line.
+class ErrorShape : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ErrorShape(QWidget *parent = nullptr);
+
+    [[nodiscard]] QColor brushColor() const { return brushColor_; }
+    // Repaints only when the colour really changes: a keystroke should cost
+    // no more than the cells it turns.
+    void setBrushColor(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor brushColor_ = Qt::white;
+};

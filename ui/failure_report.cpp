@@ -1,0 +1,80 @@
+#include "failure_report.h"
+
+#include "error_code_decoder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+
+namespace FailureReport {
+namespace {
+
+Sink &sink()
+{
+    static Sink instance;
+    return instance;
+}
+
+QString currentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const ConvertError &e) {
+        return QString::fromStdString(e.message());
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown failure");
+    }
+}
+
+void showUnhandled(const QString &message)
+{
+    if (sink()) {
+        sink()(Kind::Unhandled, message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+        QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("Press OK to go on, or Abort to end the program."));
+    box.setDefaultButton(QMessageBox::Ok);
+    if (box.exec() == QMessageBox::Abort)
+        QCoreApplication::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+void showError(QWidget *parent, const QString &text)
+{
+    if (sink()) {
+        sink()(Kind::Error, text);
+        return;
+    }
+    // The loading report ends its first line with "\r\n"; a label draws the "\r".
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), shown, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void reportCurrentException() noexcept
+{
+    try {
+        const QString message = currentExceptionMessage();
+        QTimer::singleShot(0, qApp, [message] { showUnhandled(message); });
+    } catch (...) {
+        // Out of memory while reporting: nothing left that could tell the user.
+    }
+}
+
+void setSink(Sink newSink)
+{
+    sink() = std::move(newSink);
+}
+
+} // namespace FailureReport

@@ -1,0 +1,205 @@
+#include "main_window.h"
+
+#include "cell_label.h"
+#include "error_shape.h"
+#include "error_text_table.h"
+#include "failure_report.h"
+#include "mask_edit.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CELL_COLUMNS = 4;
+constexpr int CELL_STEP_X = 72;
+constexpr int CELL_STEP_Y = 48;
+constexpr QPoint FIRST_SHAPE(24, 36);
+constexpr QSize SHAPE_SIZE(CELL_STEP_X + 1, CELL_STEP_Y + 1);
+constexpr QPoint LABEL_INSET(5, 4);
+constexpr QSize LABEL_SIZE(64, 41);
+constexpr int PANEL_BACKGROUND = 14670037; // a BGR value: RGB (213, 216, 223)
+
+QString cellObjectName(const char *prefix, int cellNumber)
+{
+    return QLatin1String(prefix) + QString::number(cellNumber);
+}
+
+QPoint shapePosition(int cellNumber)
+{
+    const int row = (cellNumber - 1) / CELL_COLUMNS;
+    const int column = (cellNumber - 1) % CELL_COLUMNS;
+    return FIRST_SHAPE + QPoint(CELL_STEP_X * column, CELL_STEP_Y * row);
+}
+
+// The design's font where it is installed, else a close one that is: asking
+// for a missing family makes the font system search for a stand-in.
+QFont designFont(int pixelSize)
+{
+    struct Choice {
+        QString family;
+        int stretch;
+    };
+    static const Choice choice = []() -> Choice {
+        if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+            return {QStringLiteral("MS Sans Serif"), QFont::Unstretched};
+        // A little wider than the design's font: narrowed, the prompt fits its 224 pixels.
+        if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+            return {QStringLiteral("Liberation Sans"), 95};
+        return {QApplication::font().family(), QFont::Unstretched};
+    }();
+    QFont font(choice.family);
+    font.setStretch(choice.stretch);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Fixed pitch, so that any eight hex digits fit the 57-pixel field and line up.
+QFont codeFont(int pixelSize)
+{
+    QFont font = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono"))
+        ? QFont(QStringLiteral("DejaVu Sans Mono"))
+        : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QColor bgrColor(int bgr)
+{
+    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(const QString &executablePath, QWidget *parent)
+    : QWidget(parent), executablePath_(executablePath)
+{
+    createControls();
+    FormCreate();
+}
+
+void TForm1::createControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Error Decoder QORT5"));
+    move(808, 179);
+    resize(368, 554);
+    setFont(designFont(11));
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+    setPalette(windowPalette);
+
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"),
+        QRect(8, 8, 224, 14));
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21));
+    Label1->setFont(designFont(17));
+
+    MaskEdit1 = new MaskEdit(this);
+    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    MaskEdit1->setAccessibleName(QStringLiteral("Error code"));
+    MaskEdit1->setGeometry(104, 32, 57, 21);
+    // Every position an ASCII letter or digit; the blank shows as "0".
+    MaskEdit1->setInputMask(QStringLiteral("NNNNNNNN;0"));
+    MaskEdit1->setMaxLength(8);
+    MaskEdit1->setFont(codeFont(11));
+    // QLineEdit's own margins would leave too little room for eight digits.
+    MaskEdit1->setTextMargins(-2, 0, -2, 0);
+
+    Image1 = makeLabel(this, "Image1", QString(), QRect(237, 6, 109, 56));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/qort5/logo.bmp")));
+
+    Panel13 = new QFrame(this);
+    Panel13->setObjectName(QStringLiteral("Panel13"));
+    Panel13->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel13->setLineWidth(1);
+    Panel13->setGeometry(8, 64, 337, 447);
+    Panel13->setAutoFillBackground(true);
+    QPalette panelPalette = Panel13->palette();
+    panelPalette.setColor(QPalette::Window, bgrColor(PANEL_BACKGROUND));
+    Panel13->setPalette(panelPalette);
+
+    // Positions in the panel count from inside its bevel. Siblings stack in
+    // creation order: rectangles, then their labels on top, half a grid at a time.
+    const QPoint client(Panel13->frameWidth(), Panel13->frameWidth());
+    constexpr int HALF = ERROR_CODE_BYTES_COUNT / 2;
+    for (const int first : {1, HALF + 1}) {
+        for (int n = first; n < first + HALF; ++n) {
+            auto *shape = new ErrorShape(Panel13);
+            shape->setObjectName(cellObjectName("shpRealTimeError", n));
+            shape->setGeometry(QRect(client + shapePosition(n), SHAPE_SIZE));
+        }
+        for (int n = first; n < first + HALF; ++n) {
+            auto *label = new CellLabel(Panel13);
+            label->setObjectName(cellObjectName("lblRealTimeError", n));
+            label->setGeometry(QRect(client + shapePosition(n) + LABEL_INSET, LABEL_SIZE));
+        }
+    }
+
+    lblErrorTable = makeLabel(Panel13, "lblErrorTable", QStringLiteral("Error table"),
+        QRect(client + QPoint(24, 16), QSize(61, 14)));
+    QFont headingFont = designFont(11);
+    headingFont.setBold(true);
+    lblErrorTable->setFont(headingFont);
+    QPalette headingPalette = lblErrorTable->palette();
+    headingPalette.setColor(QPalette::WindowText, Qt::red);
+    lblErrorTable->setPalette(headingPalette);
+
+    MaskEdit1->setKeyPressHandler([this](QChar &key) { MaskEdit1KeyPress(MaskEdit1, key); });
+    connect(MaskEdit1, &MaskEdit::shownTextChanged, this,
+        [this] { FailureReport::guarded([this] { MaskEdit1Change(MaskEdit1); }); });
+}
+
+void TForm1::FormCreate()
+{
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+        ErrorLabelArray[n] = Panel13->findChild<CellLabel *>(cellObjectName("lblRealTimeError", n));
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+        ErrorShapeArray[n] = Panel13->findChild<ErrorShape *>(cellObjectName("shpRealTimeError", n));
+
+    const std::string executable = executablePath_.toStdString();
+    const ErrorTextsResult texts = LoadErrorTexts(executable);
+    if (const auto *lines = std::get_if<std::vector<std::string>>(&texts)) {
+        const int count = std::min<int>(int(lines->size()), ERROR_CODE_BYTES_COUNT);
+        for (int n = 1; n <= count; ++n)
+            ErrorLabelArray[n]->setText(QString::fromStdString((*lines)[std::size_t(n - 1)]));
+    } else {
+        FailureReport::showError(this,
+            QString::fromStdString(LoadingReport(executable, std::get<LoadFailure>(texts))));
+    }
+
+    MaskEdit1->setText(QStringLiteral("00000000"));
+    // Qt leaves the cursor past the end, where typing does nothing.
+    MaskEdit1->setCursorPosition(0);
+    MaskEdit1->setFocus();
+}
+
+void TForm1::MaskEdit1Change(QObject * /*sender*/)
+{
+    const ErrorFlags flags = DecodeErrorCode(MaskEdit1->shownText().toStdString());
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+        ErrorShapeArray[n]->setBrushColor(flags[n] ? CELL_ON_COLOR : CELL_OFF_COLOR);
+}
+
+void TForm1::MaskEdit1KeyPress(QObject * /*sender*/, QChar &key)
+{
+    const bool isHexDigit = (key >= u'0' && key <= u'9') || (key >= u'a' && key <= u'f')
+        || (key >= u'A' && key <= u'F');
+    if (!isHexDigit)
+        key = u'0';
+}

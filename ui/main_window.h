@@ -1,0 +1,57 @@
+#pragma once
+
+#include "error_code_decoder.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class CellLabel;
+class ErrorShape;
+class MaskEdit;
+class QFrame;
+class QLabel;
+
+// References to the 32 cells' parts, addressed by cell number 1 to 32.
+// The window owns the widgets.
+template <class Part>
+class CellArray {
+public:
+    [[nodiscard]] Part *&operator[](int cellNumber) { return parts_.at(std::size_t(cellNumber - 1)); }
+    [[nodiscard]] Part *operator[](int cellNumber) const { return parts_.at(std::size_t(cellNumber - 1)); }
+
+private:
+    std::array<Part *, ERROR_CODE_BYTES_COUNT> parts_{};
+};
+
+using TErrorShapeArray = CellArray<ErrorShape>;
+using TErrorLabelArray = CellArray<CellLabel>;
+
+inline constexpr QRgb CELL_ON_COLOR = qRgb(255, 0, 0);
+inline constexpr QRgb CELL_OFF_COLOR = qRgb(255, 255, 255);
+
+// The decoder window: a code entry field and a grid of 32 cells, one per bit.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // The error texts are read from the folder of executablePath.
+    explicit TForm1(const QString &executablePath, QWidget *parent = nullptr);
+
+private:
+    void createControls();
+    void FormCreate();
+    void MaskEdit1Change(QObject *sender);
+    void MaskEdit1KeyPress(QObject *sender, QChar &key);
+
+    QString executablePath_;
+    QLabel *Label2 = nullptr;
+    QLabel *Label1 = nullptr;
+    MaskEdit *MaskEdit1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QFrame *Panel13 = nullptr;
+    QLabel *lblErrorTable = nullptr;
+    TErrorShapeArray ErrorShapeArray;
+    TErrorLabelArray ErrorLabelArray;
+};

@@ -1,0 +1,64 @@
+#include "mask_edit.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+
+bool isTypedCharacter(const QKeyEvent &event)
+{
+    // Control and Alt combinations are editing commands (Ctrl+V must stay a paste).
+    constexpr Qt::KeyboardModifiers COMMAND_MODIFIERS =
+        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event.modifiers() & COMMAND_MODIFIERS)
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isPrint() || c.isSurrogate();
+    });
+}
+
+int keyFor(QChar character)
+{
+    const char16_t c = character.toUpper().unicode();
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+        return c; // Qt::Key_0 ... Qt::Key_Z share the ASCII codes
+    return Qt::Key_unknown;
+}
+
+} // namespace
+
+MaskEdit::MaskEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    // Composed input would bypass the key filter; a hex code needs none.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(this, &QLineEdit::textChanged, this, &MaskEdit::onTextChanged);
+}
+
+void MaskEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (!keyPressHandler_ || !isTypedCharacter(*event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // A key like a space or '-' would be dropped by the mask without moving
+    // the cursor, so the filtered character is entered as a new key event.
+    const QString text = event->text();
+    QChar key = text.size() == 1 ? text.front() : QChar(QChar::ReplacementCharacter);
+    keyPressHandler_(key);
+    QKeyEvent typed(QEvent::KeyPress, keyFor(key), event->modifiers(), QString(key),
+        event->isAutoRepeat(), ushort(event->count()));
+    QLineEdit::keyPressEvent(&typed);
+    event->setAccepted(typed.isAccepted());
+}
+
+void MaskEdit::onTextChanged()
+{
+    const QString shown = shownText();
+    if (shown == lastShownText_)
+        return;
+    lastShownText_ = shown;
+    emit shownTextChanged(shown);
+}
