@@ -1,0 +1,301 @@
+#include "cell_label.h"
+#include "failure_report.h"
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray numberedTexts(int count)
+{
+    QByteArray bytes;
+    for (int k = 1; k <= count; ++k)
+        bytes += "Text " + QByteArray::number(k) + "\r\n";
+    return bytes;
+}
+
+// As a keyboard types it; QTest::keyClicks takes ASCII only.
+void typeText(QWidget &field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(&field, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, &field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, &field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// Editing commands in a key table are written in angle brackets; the rest is typed.
+void perform(QWidget &field, const QStringList &actions)
+{
+    static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> commands{
+        {"<Home>", {Qt::Key_Home, Qt::NoModifier}},
+        {"<End>", {Qt::Key_End, Qt::NoModifier}},
+        {"<Left>", {Qt::Key_Left, Qt::NoModifier}},
+        {"<Right>", {Qt::Key_Right, Qt::NoModifier}},
+        {"<Delete>", {Qt::Key_Delete, Qt::NoModifier}},
+        {"<Backspace>", {Qt::Key_Backspace, Qt::NoModifier}},
+        {"<Shift+Right>", {Qt::Key_Right, Qt::ShiftModifier}},
+        {"<SelectAll>", {Qt::Key_A, Qt::ControlModifier}},
+        {"<Cut>", {Qt::Key_X, Qt::ControlModifier}},
+        {"<Paste>", {Qt::Key_V, Qt::ControlModifier}},
+    };
+    for (const QString &action : actions) {
+        const auto command = commands.constFind(action);
+        if (command != commands.constEnd())
+            QTest::keyClick(&field, command->first, command->second);
+        else
+            typeText(field, action);
+    }
+}
+
+// Answers the next modal box: records its text, then presses the button.
+class ModalAnswer : public QObject {
+public:
+    explicit ModalAnswer(QMessageBox::StandardButton button)
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ++boxes;
+            text = box->text();
+            informativeText = box->informativeText();
+            buttons = box->standardButtons();
+            timer->stop();
+            box->button(button)->click();
+        });
+        timer->start(10);
+    }
+    int boxes = 0;
+    QString text;
+    QString informativeText;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Columns of ink in a picture of text on white.
+std::pair<int, int> inkColumns(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void startsWithLabelsAndClearCode_data();
+    void startsWithLabelsAndClearCode();
+    void missingFileIsReportedOnce();
+    void keysDriveTheGrid_data();
+    void keysDriveTheGrid();
+    void allEightDigitsVisible_data();
+    void allEightDigitsVisible();
+    void pastedNonHexIsReportedAndGridKept();
+    void labelsArePlainTextWithMnemonics();
+    void resizingMovesNothing();
+};
+
+void TestMainWindow::cleanup()
+{
+    FailureReport::setSink({});
+}
+
+void TestMainWindow::startsWithLabelsAndClearCode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("labelled");
+
+    QTest::newRow("32 lines") << numberedTexts(32) << 32;
+    QTest::newRow("10 lines") << numberedTexts(10) << 10;
+    QTest::newRow("40 lines") << numberedTexts(40) << 32;
+}
+
+void TestMainWindow::startsWithLabelsAndClearCode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, labelled);
+
+    QList<QString> reports;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    const WindowFixture window(file);
+    QVERIFY(window.started());
+
+    QCOMPARE(reports, QList<QString>{});
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+        QCOMPARE(window.labelText(n), n <= labelled ? QStringLiteral("Text %1").arg(n) : QString());
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
+    QCOMPARE(redCells(window.form()), QList<int>{});
+    // The user can type the code at once.
+    QCOMPARE(window.form().focusWidget(), &window.field());
+    QCOMPARE(window.field().cursorPosition(), 0);
+}
+
+void TestMainWindow::missingFileIsReportedOnce()
+{
+    const ModalAnswer answer(QMessageBox::Ok);
+    const WindowFixture window(std::nullopt);
+    QVERIFY(window.started());
+
+    QCOMPARE(answer.boxes, 1);
+    QCOMPARE(answer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    const QString path = window.errorTextsPath();
+    QCOMPARE(answer.text, QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]").arg(path));
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+        QCOMPARE(window.labelText(n), QString());
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
+    QCOMPARE(redCells(window.form()), QList<int>{});
+}
+
+void TestMainWindow::keysDriveTheGrid_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<int>>("red");
+
+    QTest::newRow("1 in the rightmost position") << QStringList{"00000001"} << "00000001" << QList<int>{1};
+    QTest::newRow("8 in the leftmost position") << QStringList{"8"} << "80000000" << QList<int>{32};
+    QTest::newRow("A in the third position") << QStringList{"00A"} << "00A00000" << QList<int>{22, 24};
+    QTest::newRow("mixed case stays as typed") << QStringList{"dEaDbEeF"} << "dEaDbEeF"
+        << QList<int>{1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 24, 26, 27, 28, 29, 31, 32};
+    QTest::newRow("g, minus and space enter 0") << QStringList{"1g-1 1"} << "10010100" << QList<int>{9, 17, 29};
+    QTest::newRow("non-ASCII enters 0") << QStringList{QStringLiteral("1\u00e91")} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("typing past the end does nothing") << QStringList{"123456789"} << "12345678"
+        << QList<int>{4, 5, 6, 7, 10, 11, 13, 15, 19, 21, 22, 26, 29};
+    QTest::newRow("Delete blanks the position") << QStringList{"FFFFFFFF", "<Home>", "<Delete>"} << "0FFFFFFF"
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+    QTest::newRow("Backspace blanks the position before") << QStringList{"FF", "<Backspace>"} << "F0000000"
+        << QList<int>{29, 30, 31, 32};
+    QTest::newRow("cursor keys move") << QStringList{"12", "<Left>", "3", "<End>", "<Left>", "F"} << "1300000F"
+        << QList<int>{1, 2, 3, 4, 25, 26, 29};
+    QTest::newRow("typing over a selection") << QStringList{"FFFFFFFF", "<SelectAll>", "5"} << "50000000" << QList<int>{29, 31};
+    QTest::newRow("cut blanks the selection") << QStringList{"FF", "<Home>", "<Shift+Right>", "<Cut>"} << "0F000000"
+        << QList<int>{25, 26, 27, 28};
+}
+
+void TestMainWindow::keysDriveTheGrid()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, shown);
+    QFETCH(QList<int>, red);
+
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    perform(window.field(), actions);
+
+    QCOMPARE(window.field().displayText(), shown);
+    QCOMPARE(redCells(window.form()), red);
+}
+
+void TestMainWindow::allEightDigitsVisible_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const char *digit : {"0", "1", "8", "A", "B", "C", "D", "E", "F", "a", "b", "c", "d", "e", "f"})
+        QTest::newRow(digit) << QString(8, QLatin1Char(*digit));
+}
+
+void TestMainWindow::allEightDigitsVisible()
+{
+    QFETCH(QString, code);
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    MaskEdit &field = window.field();
+    QTest::keyClicks(&field, code);
+
+    // Scrolled text would move the first position out of view when the cursor is at the end.
+    const QRect atEnd = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    field.setCursorPosition(0);
+    const QRect atStart = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const qreal textWidth = QFontMetricsF(field.font()).horizontalAdvance(code);
+    QVERIFY2(std::abs(atEnd.x() - atStart.x() - textWidth) <= 1, qPrintable(QString::number(atEnd.x() - atStart.x())));
+    QVERIFY(atStart.center().x() >= 0);
+    QVERIFY(atEnd.center().x() < field.width());
+}
+
+void TestMainWindow::pastedNonHexIsReportedAndGridKept()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    MaskEdit &field = window.field();
+    QTest::keyClicks(&field, "FFFFFFFF");
+    const QList<int> allRed = redCells(window.form());
+    QCOMPARE(allRed.size(), ERROR_CODE_BYTES_COUNT);
+
+    QApplication::clipboard()->setText(QStringLiteral("0000G000"));
+    const ModalAnswer answer(QMessageBox::Ok);
+    perform(field, {"<Home>", "<Paste>"});
+    QTRY_COMPARE(answer.boxes, 1);
+
+    QCOMPARE(answer.text, QStringLiteral("\"$0000G000\" is an invalid integer"));
+    QCOMPARE(answer.buttons, QMessageBox::Ok | QMessageBox::Abort);
+    QVERIFY(window.form().isVisible());
+    QCOMPARE(field.displayText(), QStringLiteral("0000G000"));
+    QCOMPARE(redCells(window.form()), allRed);
+
+    // Typing a digit over the G makes the code valid again.
+    perform(field, {"<Home>", "<Right>", "<Right>", "<Right>", "<Right>", "1"});
+    QCOMPARE(field.displayText(), QStringLiteral("00001000"));
+    QCOMPARE(redCells(window.form()), QList<int>{13});
+    QCOMPARE(answer.boxes, 1);
+}
+
+void TestMainWindow::labelsArePlainTextWithMnemonics()
+{
+    const WindowFixture window("x\n  x\n<b>x</b>\na&&b\na&b\nab\n");
+    QVERIFY(window.started());
+    const QImage image = window.form().grab().toImage();
+    const auto picture = [&](int cellNumber) {
+        const QWidget *label = window.form().findChild<CellLabel *>(QStringLiteral("lblRealTimeError%1").arg(cellNumber));
+        return image.copy(QRect(label->mapTo(&window.form(), QPoint(0, 0)), label->size()));
+    };
+    const auto ink = [&](int cellNumber) { return inkColumns(picture(cellNumber)); };
+    const QFontMetrics metrics(window.form().font());
+    const auto width = [](std::pair<int, int> columns) { return columns.second - columns.first + 1; };
+
+    // Two leading spaces widen the centred text by two spaces: its ink moves right by one.
+    const int spaceShift = ink(2).first - ink(1).first;
+    QVERIFY2(std::abs(spaceShift - metrics.horizontalAdvance(QStringLiteral(" "))) <= 1, qPrintable(QString::number(spaceShift)));
+    // HTML is shown as written, not interpreted.
+    QVERIFY(std::abs(width(ink(3)) - metrics.horizontalAdvance(QStringLiteral("<b>x</b>"))) <= 2);
+    // "&&" draws one '&'; a single '&' is hidden and underlines the next character.
+    QVERIFY(std::abs(width(ink(4)) - metrics.horizontalAdvance(QStringLiteral("a&b"))) <= 2);
+    QCOMPARE(width(ink(5)), width(ink(6)));
+    QVERIFY(picture(5) != picture(6));
+}
+
+void TestMainWindow::resizingMovesNothing()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    const QImage before = window.form().grab().toImage();
+    window.form().resize(600, 800);
+    QTRY_COMPARE(window.form().size(), QSize(600, 800));
+    const QImage after = window.form().grab().toImage();
+    QCOMPARE(after.copy(before.rect()), before);
+    window.form().resize(200, 200);
+    QTRY_COMPARE(window.form().size(), QSize(200, 200));
+    QCOMPARE(window.form().grab().toImage(), before.copy(0, 0, 200, 200));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,59 @@
+#include "window_fixture.h"
+
+#include "cell_label.h"
+
+#include <QFile>
+#include <QTest>
+
+WindowFixture::WindowFixture(const std::optional<QByteArray> &errorTexts)
+{
+    if (!dir_.isValid())
+        return;
+    if (errorTexts) {
+        QFile file(errorTextsPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(*errorTexts) != errorTexts->size())
+            return;
+    }
+    form_ = std::make_unique<TForm1>(executablePath());
+    form_->show();
+    if (!QTest::qWaitForWindowExposed(form_.get()))
+        form_.reset();
+}
+
+MaskEdit &WindowFixture::field() const
+{
+    return *form_->findChild<MaskEdit *>(QStringLiteral("MaskEdit1"));
+}
+
+QString WindowFixture::labelText(int cellNumber) const
+{
+    const auto *label = form_->findChild<CellLabel *>(QStringLiteral("lblRealTimeError%1").arg(cellNumber));
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+QPoint cellFillPixel(int cellNumber)
+{
+    // Panel at (8, 64) with a 1-pixel bevel; cells step 72 x 48 from (24, 36).
+    const int row = (cellNumber - 1) / 4;
+    const int column = (cellNumber - 1) % 4;
+    const QPoint outline(8 + 1 + 24 + 72 * column, 64 + 1 + 36 + 48 * row);
+    return outline + QPoint(2, 46);
+}
+
+QList<int> redCells(const QImage &window)
+{
+    QList<int> cells;
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+        const QRgb pixel = window.pixel(cellFillPixel(n)) & RGB_MASK;
+        if (pixel == (CELL_ON_COLOR & RGB_MASK))
+            cells << n;
+        else if (pixel != (CELL_OFF_COLOR & RGB_MASK))
+            cells << -n;
+    }
+    return cells;
+}
+
+QList<int> redCells(QWidget &window)
+{
+    return redCells(window.grab().toImage());
+}
