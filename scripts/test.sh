@@ -12,3 +12,6 @@ cmake --workflow --preset default
 
 echo "== tests under ASan + UBSan (clang)"
 cmake --workflow --preset asan
+
+echo "== short fuzzing runs (clang, libFuzzer)"
+scripts/fuzz.sh "${QORT5_FUZZ_SECONDS:-5}"

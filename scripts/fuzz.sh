@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for a while (default 30 s):
+#   scripts/fuzz.sh [SECONDS]
+# New inputs go to build-fuzz/corpus/, never into the committed seeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+for name in decode_error_code error_text_lines; do
+    work=build-fuzz/corpus/$name
+    mkdir -p "$work"
+    echo "== fuzz_$name for ${seconds}s"
+    log=build-fuzz/fuzz_$name.log
+    status=0
+    build-fuzz/fuzz/fuzz_$name -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 -artifact_prefix=build-fuzz/ \
+        "$work" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$log"
+        echo "fuzz_$name FAILED (exit $status); the crashing input is named above"
+        exit "$status"
+    fi
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$log"
+done
