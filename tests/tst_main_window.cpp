@@ -109,6 +109,8 @@ private slots:
     void missingFileIsReportedOnce();
     void keysDriveTheGrid_data();
     void keysDriveTheGrid();
+    void pasteKeepsToTheMask_data();
+    void pasteKeepsToTheMask();
     void allEightDigitsVisible_data();
     void allEightDigitsVisible();
     void pastedNonHexIsReportedAndGridKept();
@@ -205,6 +207,31 @@ void TestMainWindow::keysDriveTheGrid()
 
     QCOMPARE(window.field().displayText(), shown);
     QCOMPARE(redCells(window.form()), red);
+}
+
+void TestMainWindow::pasteKeepsToTheMask_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("hex digits") << "12ab" << "12ab0000";
+    QTest::newRow("longer than the field") << "123456789ABC" << "12345678";
+    QTest::newRow("ASCII punctuation skipped") << "1-2 3" << "12300000";
+    QTest::newRow("non-ASCII letter refused") << QStringLiteral("1\u00e92") << "00000000";
+    QTest::newRow("NUL refused") << QString(QChar(0)) + "1" << "00000000";
+}
+
+void TestMainWindow::pasteKeepsToTheMask()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, shown);
+
+    FailureReport::setSink([](FailureReport::Kind, const QString &) {});
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    QApplication::clipboard()->setText(clipboard);
+    perform(window.field(), {"<Paste>"});
+    QCOMPARE(window.field().displayText(), shown);
 }
 
 void TestMainWindow::allEightDigitsVisible_data()

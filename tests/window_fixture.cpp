@@ -55,5 +55,12 @@ QList<int> redCells(const QImage &window)
 
 QList<int> redCells(QWidget &window)
 {
-    return redCells(window.grab().toImage());
+    // Painting only the pixels read keeps this cheap enough to call after every keystroke.
+    QRegion pixels;
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+        pixels += QRect(cellFillPixel(n), QSize(1, 1));
+    QImage image(window.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    window.render(&image, pixels.boundingRect().topLeft(), pixels);
+    return redCells(image);
 }

@@ -113,8 +113,6 @@ void TForm1::createControls()
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setAccessibleName(QStringLiteral("Error code"));
     MaskEdit1->setGeometry(104, 32, 57, 21);
-    // Every position an ASCII letter or digit; the blank shows as "0".
-    MaskEdit1->setInputMask(QStringLiteral("NNNNNNNN;0"));
     MaskEdit1->setMaxLength(8);
     MaskEdit1->setFont(codeFont(11));
     // QLineEdit's own margins would leave too little room for eight digits.

@@ -1,6 +1,7 @@
 #include "mask_edit.h"
 
 #include <QKeyEvent>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -19,6 +20,22 @@ bool isTypedCharacter(const QKeyEvent &event)
     });
 }
 
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Qt's mask letter N also admits non-ASCII letters; an edit that brings one
+// in (a paste, a drop) is undone whole.
+class AsciiLetterOrDigitValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int & /*pos*/) const override
+    {
+        return std::all_of(input.begin(), input.end(), isAsciiLetterOrDigit) ? Acceptable : Invalid;
+    }
+};
+
 int keyFor(QChar character)
 {
     const char16_t c = character.toUpper().unicode();
@@ -34,6 +51,8 @@ MaskEdit::MaskEdit(QWidget *parent)
 {
     // Composed input would bypass the key filter; a hex code needs none.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setInputMask(QStringLiteral("NNNNNNNN;0"));
+    setValidator(new AsciiLetterOrDigitValidator(this));
     connect(this, &QLineEdit::textChanged, this, &MaskEdit::onTextChanged);
 }
 
@@ -52,6 +71,14 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
         event->isAutoRepeat(), ushort(event->count()));
     QLineEdit::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
+}
+
+void MaskEdit::setText(const QString &text)
+{
+    // QLineEdit::setText() bypasses the validator and lets control characters in.
+    QString kept;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), isAsciiLetterOrDigit);
+    QLineEdit::setText(kept);
 }
 
 void MaskEdit::onTextChanged()

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// A line edit with a fixed input mask whose blank shows as "0". Typed
+// A line edit whose every position holds an ASCII letter or digit, with a
+// blank that shows as "0" (input mask "NNNNNNNN;0"). Typed
 // characters pass a key filter first; changes are announced by what the
 // field shows, because QLineEdit::text() drops every "0" when "0" is the
 // blank.
@@ -18,6 +19,8 @@ public:
     explicit MaskEdit(QWidget *parent = nullptr);
 
     void setKeyPressHandler(KeyPressHandler handler) { keyPressHandler_ = std::move(handler); }
+    // Keeps only ASCII letters and digits, as typing and pasting do.
+    void setText(const QString &text);
     // One character per position, blanks included.
     [[nodiscard]] QString shownText() const { return displayText(); }
 
