@@ -6,14 +6,17 @@
 #include <QTest>
 
 WindowFixture::WindowFixture(const std::optional<QByteArray> &errorTexts)
+    : WindowFixture([&errorTexts](const QString &path) {
+        QFile file(path);
+        return !errorTexts || (file.open(QIODevice::WriteOnly) && file.write(*errorTexts) == errorTexts->size());
+    })
 {
-    if (!dir_.isValid())
+}
+
+WindowFixture::WindowFixture(const std::function<bool(const QString &errorTextsPath)> &prepare)
+{
+    if (!dir_.isValid() || !prepare(errorTextsPath()))
         return;
-    if (errorTexts) {
-        QFile file(errorTextsPath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(*errorTexts) != errorTexts->size())
-            return;
-    }
     form_ = std::make_unique<TForm1>(executablePath());
     form_->show();
     if (!QTest::qWaitForWindowExposed(form_.get()))

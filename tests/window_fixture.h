@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,8 @@ class WindowFixture {
 public:
     // errorTexts: the content of Qort5_Error.dat beside the executable, or no file.
     explicit WindowFixture(const std::optional<QByteArray> &errorTexts);
+    // prepare puts whatever it likes at the error text file's path first.
+    explicit WindowFixture(const std::function<bool(const QString &errorTextsPath)> &prepare);
 
     [[nodiscard]] bool started() const { return form_ != nullptr; }
     [[nodiscard]] TForm1 &form() const { return *form_; }

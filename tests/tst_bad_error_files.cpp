@@ -1,0 +1,97 @@
+// Whatever lies at the error text file's path, the window starts: with
+// labelled cells or with the loading report, never a crash or a hang.
+#include "error_text_table.h"
+#include "failure_report.h"
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+using Prepare = std::function<bool(const QString &path)>;
+
+Prepare writing(const QByteArray &bytes)
+{
+    return [bytes](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+}
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    return bytes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Prepare)
+
+class TestBadErrorFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowStarts_data();
+    void windowStarts();
+};
+
+void TestBadErrorFiles::windowStarts_data()
+{
+    QTest::addColumn<Prepare>("prepare");
+    QTest::addColumn<QString>("firstLabel");
+    QTest::addColumn<QString>("reportKind");
+
+    QTest::newRow("0 bytes") << writing({}) << QString() << QString();
+    QTest::newRow("only line ends") << writing("\r\n\n\r\r\n\n") << QString() << QString();
+    QTest::newRow("10 MB line, no line end")
+        << writing(QByteArray(10 * 1024 * 1024, 'x')) << QString(qsizetype(MAX_ERROR_TEXT_BYTES), u'x') << QString();
+    QTest::newRow("200 MB of NUL bytes") << Prepare([](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(200LL * 1024 * 1024);
+    }) << QString(qsizetype(MAX_ERROR_TEXT_BYTES), QChar(0)) << QString();
+    QTest::newRow("every byte value") << writing(allByteValues().repeated(4))
+        << QString::fromLatin1(allByteValues().left(10)) << QString();
+    QTest::newRow("a directory") << Prepare([](const QString &path) { return QDir().mkdir(path); })
+        << QString() << "EReadError";
+    QTest::newRow("a dangling symbolic link") << Prepare([](const QString &path) {
+        return QFile::link(path + ".gone", path);
+    }) << QString() << "EFOpenError";
+    QTest::newRow("no read permission") << Prepare([](const QString &path) {
+        return writing("text\n")(path) && QFile::setPermissions(path, QFile::WriteOwner);
+    }) << QString() << "EFOpenError";
+}
+
+void TestBadErrorFiles::windowStarts()
+{
+    QFETCH(Prepare, prepare);
+    QFETCH(QString, firstLabel);
+    QFETCH(QString, reportKind);
+    if (QByteArray(QTest::currentDataTag()) == "no read permission" && geteuid() == 0)
+        QSKIP("root reads any file");
+
+    QStringList reports;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    const WindowFixture window(prepare);
+    FailureReport::setSink({});
+    QVERIFY(window.started());
+
+    if (reportKind.isEmpty()) {
+        QCOMPARE(reports, QStringList());
+    } else {
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.front().endsWith(" [" + reportKind + "]"), qPrintable(reports.front()));
+    }
+    QCOMPARE(window.labelText(1), firstLabel);
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
+    QCOMPARE(redCells(window.form()), QList<int>{});
+}
+
+QTEST_MAIN(TestBadErrorFiles)
+#include "tst_bad_error_files.moc"
