@@ -1,5 +1,7 @@
 #include "error_shape.h"
 
+#include "accessibility.h"
+
 #include <QPainter>
 
 ErrorShape::ErrorShape(QWidget *parent)
@@ -14,6 +16,7 @@ void ErrorShape::setBrushColor(const QColor &color)
         return;
     brushColor_ = color;
     update();
+    Accessibility::cellStateChanged(this);
 }
 
 void ErrorShape::paintEvent(QPaintEvent * /*event*/)

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "accessibility.h"
 #include "cell_label.h"
 #include "error_shape.h"
 #include "error_text_table.h"
@@ -69,6 +70,21 @@ QFont codeFont(int pixelSize)
     return font;
 }
 
+// A label's text as a screen reader should say it.
+QString withoutMnemonics(const QString &text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'&') {
+            plain += text.at(i);
+        } else if (i + 1 < text.size() && text.at(i + 1) == u'&') {
+            plain += u'&'; // "&&" draws one '&'; a lone '&' only marks the next character
+            ++i;
+        }
+    }
+    return plain;
+}
+
 QColor bgrColor(int bgr)
 {
     return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
@@ -88,6 +104,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, con
 TForm1::TForm1(const QString &executablePath, QWidget *parent)
     : QWidget(parent), executablePath_(executablePath)
 {
+    Accessibility::install();
     createControls();
     FormCreate();
 }
@@ -179,6 +196,14 @@ void TForm1::FormCreate()
     } else {
         FailureReport::showError(this,
             QString::fromStdString(LoadingReport(executable, std::get<LoadFailure>(texts))));
+    }
+
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+        const QString caption = withoutMnemonics(ErrorLabelArray[n]->text());
+        const QString bit = QStringLiteral("Bit %1, 0x%2").arg(n - 1).arg(1u << (n - 1), 8, 16, QLatin1Char('0'));
+        ErrorShapeArray[n]->setAccessibleName(caption.isEmpty() ? QStringLiteral("Bit %1").arg(n - 1) : caption);
+        ErrorShapeArray[n]->setAccessibleDescription(bit);
+        ErrorShapeArray[n]->setToolTip(bit);
     }
 
     MaskEdit1->setText(QStringLiteral("00000000"));
