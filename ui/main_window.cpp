@@ -6,6 +6,7 @@
 #include "error_text_table.h"
 #include "failure_report.h"
 #include "mask_edit.h"
+#include "picture_box.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -135,8 +136,9 @@ void TForm1::createControls()
     // QLineEdit's own margins would leave too little room for eight digits.
     MaskEdit1->setTextMargins(-2, 0, -2, 0);
 
-    Image1 = makeLabel(this, "Image1", QString(), QRect(237, 6, 109, 56));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = new PictureBox(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(237, 6, 109, 56);
     Image1->setPixmap(QPixmap(QStringLiteral(":/qort5/logo.bmp")));
 
     Panel13 = new QFrame(this);

@@ -10,6 +10,7 @@
 class CellLabel;
 class ErrorShape;
 class MaskEdit;
+class PictureBox;
 class QFrame;
 class QLabel;
 
@@ -49,7 +50,7 @@ private:
     QLabel *Label2 = nullptr;
     QLabel *Label1 = nullptr;
     MaskEdit *MaskEdit1 = nullptr;
-    QLabel *Image1 = nullptr;
+    PictureBox *Image1 = nullptr;
     QFrame *Panel13 = nullptr;
     QLabel *lblErrorTable = nullptr;
     TErrorShapeArray ErrorShapeArray;
