@@ -7,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("qort5-decoder"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qort5/icon.png")));
 
     TForm1 Form1(QCoreApplication::applicationFilePath());
