@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class TextFileFixture {
 public:
     TextFileFixture(const std::string &name, std::size_t totalBytes, std::size_t lineBytes)
-        : dir_(fs::temp_directory_path() / ("qort5-bench-" + name + "-" + std::to_string(std::random_device{}())))
+        : dir_(fs::temp_directory_path()
+            / ("qort5-bench-" + name + "-" + std::to_string(std::random_device{}())))
     {
         fs::create_directories(dir_);
         std::ofstream out(dir_ / std::string(ERROR_TEXTS_FILE_NAME), std::ios::binary);
@@ -63,8 +64,10 @@ void decodeInvalid(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(loadErrorTexts, file_2KB_short_lines, 2 * 1024, 60);
-BENCHMARK_CAPTURE(loadErrorTexts, file_200MB_long_lines, 200u * 1024 * 1024, 4000);
-BENCHMARK_CAPTURE(loadErrorTexts, file_10MB_one_line, 10u * 1024 * 1024, 10u * 1024 * 1024);
+constexpr std::size_t KIB = 1024;
+constexpr std::size_t MIB = 1024 * KIB;
+BENCHMARK_CAPTURE(loadErrorTexts, file_2KB_short_lines, 2 * KIB, 60);
+BENCHMARK_CAPTURE(loadErrorTexts, file_200MB_long_lines, 200 * MIB, 4000);
+BENCHMARK_CAPTURE(loadErrorTexts, file_10MB_one_line, 10 * MIB, 10 * MIB);
 BENCHMARK(decodeValid);
 BENCHMARK(decodeInvalid);

@@ -28,9 +28,7 @@ ErrorFlags DecodeErrorCode(std::string_view fieldText)
             c = '0';
     }
 
-    const auto fail = [&normalised] {
-        return ConvertError("\"$" + normalised + "\" is an invalid integer");
-    };
+    const auto fail = [&normalised] { return ConvertError("\"$" + normalised + "\" is an invalid integer"); };
     // More digits could not fit in 32 bits; refusing them beats truncating.
     if (normalised.empty() || normalised.size() > MAX_HEX_DIGITS)
         throw fail();

@@ -12,7 +12,7 @@ inline constexpr int ERROR_CODE_BYTES_COUNT = 32;
 class ErrorFlags {
 public:
     constexpr ErrorFlags() = default;
-    constexpr explicit ErrorFlags(std::uint32_t code) : code_(code) {}
+    constexpr explicit ErrorFlags(std::uint32_t code) : code_(code) { }
 
     // cellNumber must be 1 to ERROR_CODE_BYTES_COUNT.
     [[nodiscard]] constexpr bool operator[](int cellNumber) const
@@ -32,7 +32,7 @@ private:
 // message() keeps the whole text, what() stops at a NUL byte.
 class ConvertError : public std::runtime_error {
 public:
-    explicit ConvertError(const std::string &message) : std::runtime_error(message), message_(message) {}
+    explicit ConvertError(const std::string &message) : std::runtime_error(message), message_(message) { }
     [[nodiscard]] const std::string &message() const { return message_; }
 
 private:

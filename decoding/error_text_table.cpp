@@ -16,7 +16,7 @@ constexpr std::string_view PATH_SEPARATORS = "\\/";
 constexpr std::string_view PATH_SEPARATORS = "/";
 #endif
 
-constexpr std::size_t READ_CHUNK_BYTES = 16 * 1024;
+constexpr std::size_t READ_CHUNK_BYTES = std::size_t{16} * 1024;
 
 std::ifstream openForReading(const std::string &utf8Path)
 {
@@ -25,14 +25,15 @@ std::ifstream openForReading(const std::string &utf8Path)
     // Others may read the file meanwhile, but not change it under us.
     return std::ifstream(path, std::ios::binary, _SH_DENYWR);
 #else
-    return std::ifstream(path, std::ios::binary);
+    return {path, std::ios::binary};
 #endif
 }
 
 } // namespace
 
 LineSplitter::LineSplitter(std::size_t maxLines, std::size_t maxLineBytes)
-    : maxLines_(maxLines), maxLineBytes_(maxLineBytes)
+    : maxLines_(maxLines),
+      maxLineBytes_(maxLineBytes)
 {
 }
 
@@ -46,8 +47,10 @@ bool LineSplitter::feed(std::string_view bytes)
                 continue;
             }
         }
-        const auto end = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
-        const std::size_t lineEnd = end == bytes.end() ? std::string_view::npos : std::size_t(end - bytes.begin());
+        const auto *const end =
+            std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+        const std::size_t lineEnd =
+            end == bytes.end() ? std::string_view::npos : std::size_t(end - bytes.begin());
         const std::string_view text = bytes.substr(0, lineEnd);
         if (!text.empty()) {
             lineOpen_ = true;
@@ -72,7 +75,7 @@ std::vector<std::string> LineSplitter::finish() &&
     return std::move(lines_);
 }
 
-std::vector<std::string> SplitErrorTextLines(
+std::vector<std::string> splitErrorTextLines(
     std::string_view bytes, std::size_t maxLines, std::size_t maxLineBytes)
 {
     LineSplitter splitter(maxLines, maxLineBytes);
@@ -80,12 +83,11 @@ std::vector<std::string> SplitErrorTextLines(
     return std::move(splitter).finish();
 }
 
-std::string ErrorTextsFilePath(std::string_view executablePath)
+std::string errorTextsFilePath(std::string_view executablePath)
 {
     const std::size_t lastSeparator = executablePath.find_last_of(PATH_SEPARATORS);
-    std::string path(lastSeparator == std::string_view::npos
-            ? std::string_view()
-            : executablePath.substr(0, lastSeparator + 1));
+    std::string path(lastSeparator == std::string_view::npos ? std::string_view()
+                                                             : executablePath.substr(0, lastSeparator + 1));
     if (path.empty() || PATH_SEPARATORS.find(path.back()) == std::string_view::npos)
         path += PATH_SEPARATORS.back();
     path += ERROR_TEXTS_FILE_NAME;
@@ -94,7 +96,7 @@ std::string ErrorTextsFilePath(std::string_view executablePath)
 
 ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
 {
-    const std::string path = ErrorTextsFilePath(executablePath);
+    const std::string path = errorTextsFilePath(executablePath);
     try {
         std::ifstream file = openForReading(path);
         if (!file.is_open())
@@ -117,8 +119,8 @@ ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
     }
 }
 
-std::string LoadingReport(std::string_view executablePath, const LoadFailure &failure)
+std::string loadingReport(std::string_view executablePath, const LoadFailure &failure)
 {
-    return "Loading ErrorCodes from file \"" + ErrorTextsFilePath(executablePath) + "\" failed!\r\n"
+    return "Loading ErrorCodes from file \"" + errorTextsFilePath(executablePath) + "\" failed!\r\n"
         + failure.message + " [" + failure.kindName + "]";
 }

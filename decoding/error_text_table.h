@@ -12,7 +12,7 @@ inline constexpr std::string_view ERROR_TEXTS_FILE_NAME = "Qort5_Error.dat";
 // file cannot slow start-up down.
 inline constexpr std::size_t MAX_ERROR_TEXT_BYTES = 1024;
 // Nothing past this many bytes is read, for the same reason.
-inline constexpr std::size_t MAX_ERROR_TEXTS_FILE_BYTES = 64 * 1024;
+inline constexpr std::size_t MAX_ERROR_TEXTS_FILE_BYTES = std::size_t{64} * 1024;
 
 // Splits bytes into lines: CR, LF and CR LF each end a line, LF CR ends one
 // and starts an empty one, and a line end at the very end adds no line.
@@ -35,12 +35,12 @@ private:
     bool afterCr_ = false;
 };
 
-[[nodiscard]] std::vector<std::string> SplitErrorTextLines(
+[[nodiscard]] std::vector<std::string> splitErrorTextLines(
     std::string_view bytes, std::size_t maxLines, std::size_t maxLineBytes);
 
 // The error text file's full path: the executable's directory, a separator
 // added if missing, then ERROR_TEXTS_FILE_NAME.
-[[nodiscard]] std::string ErrorTextsFilePath(std::string_view executablePath);
+[[nodiscard]] std::string errorTextsFilePath(std::string_view executablePath);
 
 struct LoadFailure {
     std::string message;
@@ -54,4 +54,4 @@ using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
 [[nodiscard]] ErrorTextsResult LoadErrorTexts(std::string_view executablePath);
 
 // What the user is told when LoadErrorTexts fails.
-[[nodiscard]] std::string LoadingReport(std::string_view executablePath, const LoadFailure &failure);
+[[nodiscard]] std::string loadingReport(std::string_view executablePath, const LoadFailure &failure);

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,8 +25,8 @@ void check(bool condition)
         std::abort();
 }
 
-void checkAgainstInput(std::string_view input, const std::vector<std::string> &lines,
-    std::size_t maxLines, std::size_t maxLineBytes)
+void checkAgainstInput(std::string_view input, const std::vector<std::string> &lines, std::size_t maxLines,
+    std::size_t maxLineBytes)
 {
     check(lines.size() <= maxLines);
     std::size_t lineEnds = 0;
@@ -55,8 +55,10 @@ void checkAgainstInput(std::string_view input, const std::vector<std::string> &l
 std::string scratchFolder()
 {
     static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("qort5-fuzz-" + std::to_string(getpid()));
+        static const auto path =
+            std::filesystem::temp_directory_path() / ("qort5-fuzz-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(path);
+        std::atexit([] { std::filesystem::remove_all(path); });
         return path.string();
     }();
     return folder;
@@ -72,10 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t shape = data[0];
     const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
     const std::size_t maxLines = shape & 1 ? ERROR_CODE_BYTES_COUNT : 1 + (shape >> 1) % 4;
-    const std::size_t maxLineBytes = shape & 2 ? std::numeric_limits<std::size_t>::max() : 1 + (shape >> 2) % 8;
+    const std::size_t maxLineBytes =
+        shape & 2 ? std::numeric_limits<std::size_t>::max() : 1 + (shape >> 2) % 8;
     const std::size_t piece = 1 + (shape >> 5);
 
-    const std::vector<std::string> lines = SplitErrorTextLines(input, maxLines, maxLineBytes);
+    const std::vector<std::string> lines = splitErrorTextLines(input, maxLines, maxLineBytes);
     checkAgainstInput(input, lines, maxLines, maxLineBytes);
 
     LineSplitter splitter(maxLines, maxLineBytes);
@@ -85,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const std::string executable = scratchFolder() + "/qort5-decoder";
     {
-        std::ofstream file(ErrorTextsFilePath(executable), std::ios::binary | std::ios::trunc);
+        std::ofstream file(errorTextsFilePath(executable), std::ios::binary | std::ios::trunc);
         file.write(input.data(), std::streamsize(input.size()));
     }
     const ErrorTextsResult loaded = LoadErrorTexts(executable);
     check(std::get<std::vector<std::string>>(loaded)
-        == SplitErrorTextLines(input.substr(0, MAX_ERROR_TEXTS_FILE_BYTES), ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES));
+        == splitErrorTextLines(
+            input.substr(0, MAX_ERROR_TEXTS_FILE_BYTES), ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES));
     return 0;
 }

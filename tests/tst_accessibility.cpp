@@ -62,11 +62,16 @@ void TestAccessibility::cellsAreNamedCheckBoxes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("mnemonic marker dropped") << 1 << "Door open" << "Bit 0, 0x00000001";
-    QTest::newRow("double ampersand is one") << 2 << "Heat & cool" << "Bit 1, 0x00000002";
-    QTest::newRow("empty line") << 3 << "Bit 2" << "Bit 2, 0x00000004";
-    QTest::newRow("plain") << 5 << "Fifth" << "Bit 4, 0x00000010";
-    QTest::newRow("beyond the file") << 32 << "Bit 31" << "Bit 31, 0x80000000";
+    QTest::newRow("mnemonic marker dropped") << 1 << "Door open"
+                                             << "Bit 0, 0x00000001";
+    QTest::newRow("double ampersand is one") << 2 << "Heat & cool"
+                                             << "Bit 1, 0x00000002";
+    QTest::newRow("empty line") << 3 << "Bit 2"
+                                << "Bit 2, 0x00000004";
+    QTest::newRow("plain") << 5 << "Fifth"
+                           << "Bit 4, 0x00000010";
+    QTest::newRow("beyond the file") << 32 << "Bit 31"
+                                     << "Bit 31, 0x80000000";
 }
 
 void TestAccessibility::cellsAreNamedCheckBoxes()
@@ -118,7 +123,8 @@ void TestAccessibility::labelsAreNotExtraObjects()
 {
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
-    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(window.form().findChild<QWidget *>(QStringLiteral("Panel13")));
+    QAccessibleInterface *panel =
+        QAccessible::queryAccessibleInterface(window.form().findChild<QWidget *>(QStringLiteral("Panel13")));
     QVERIFY(panel);
 
     QStringList names;

@@ -6,9 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -20,6 +19,16 @@ Prepare writing(const QByteArray &bytes)
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
+}
+
+// False for root, and where permissions cannot take reading away.
+bool readPermissionIsEnforced()
+{
+    QTemporaryFile probe;
+    if (!probe.open() || !probe.setPermissions(QFile::WriteOwner))
+        return false;
+    QFile reader(probe.fileName());
+    return !reader.open(QIODevice::ReadOnly);
 }
 
 QByteArray allByteValues()
@@ -50,19 +59,20 @@ void TestBadErrorFiles::windowStarts_data()
 
     QTest::newRow("0 bytes") << writing({}) << QString() << QString();
     QTest::newRow("only line ends") << writing("\r\n\n\r\r\n\n") << QString() << QString();
-    QTest::newRow("10 MB line, no line end")
-        << writing(QByteArray(10 * 1024 * 1024, 'x')) << QString(qsizetype(MAX_ERROR_TEXT_BYTES), u'x') << QString();
+    QTest::newRow("10 MB line, no line end") << writing(QByteArray(qsizetype{10} * 1024 * 1024, 'x'))
+                                             << QString(qsizetype(MAX_ERROR_TEXT_BYTES), u'x') << QString();
     QTest::newRow("200 MB of NUL bytes") << Prepare([](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.resize(200LL * 1024 * 1024);
-    }) << QString(qsizetype(MAX_ERROR_TEXT_BYTES), QChar(0)) << QString();
-    QTest::newRow("every byte value") << writing(allByteValues().repeated(4))
-        << QString::fromLatin1(allByteValues().left(10)) << QString();
+    }) << QString(qsizetype(MAX_ERROR_TEXT_BYTES), QChar(0))
+                                         << QString();
+    QTest::newRow("every byte value")
+        << writing(allByteValues().repeated(4)) << QString::fromLatin1(allByteValues().left(10)) << QString();
     QTest::newRow("a directory") << Prepare([](const QString &path) { return QDir().mkdir(path); })
-        << QString() << "EReadError";
-    QTest::newRow("a dangling symbolic link") << Prepare([](const QString &path) {
-        return QFile::link(path + ".gone", path);
-    }) << QString() << "EFOpenError";
+                                 << QString() << "EReadError";
+    QTest::newRow("a dangling symbolic link")
+        << Prepare([](const QString &path) { return QFile::link(path + ".gone", path); }) << QString()
+        << "EFOpenError";
     QTest::newRow("no read permission") << Prepare([](const QString &path) {
         return writing("text\n")(path) && QFile::setPermissions(path, QFile::WriteOwner);
     }) << QString() << "EFOpenError";
@@ -73,8 +83,8 @@ void TestBadErrorFiles::windowStarts()
     QFETCH(Prepare, prepare);
     QFETCH(QString, firstLabel);
     QFETCH(QString, reportKind);
-    if (QByteArray(QTest::currentDataTag()) == "no read permission" && geteuid() == 0)
-        QSKIP("root reads any file");
+    if (QByteArray(QTest::currentDataTag()) == "no read permission" && !readPermissionIsEnforced())
+        QSKIP("this user reads files without read permission (root)");
 
     QStringList reports;
     FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });

@@ -56,17 +56,28 @@ void TestErrorCodeDecoder::rejects_data()
     QTest::addColumn<QByteArray>("message");
 
     QTest::newRow("pasted G") << QByteArray("0000G000") << QByteArray("\"$0000G000\" is an invalid integer");
-    QTest::newRow("G among blanks") << QByteArray(" g      ") << QByteArray("\"$0g000000\" is an invalid integer");
+    QTest::newRow("G among blanks") << QByteArray(" g      ")
+                                    << QByteArray("\"$0g000000\" is an invalid integer");
     QTest::newRow("empty") << QByteArray("") << QByteArray("\"$\" is an invalid integer");
-    QTest::newRow("nine digits overflow") << QByteArray("100000000") << QByteArray("\"$100000000\" is an invalid integer");
-    QTest::newRow("nine digits, value fits") << QByteArray("000000001") << QByteArray("\"$000000001\" is an invalid integer");
+    QTest::newRow("nine digits overflow")
+        << QByteArray("100000000") << QByteArray("\"$100000000\" is an invalid integer");
+    QTest::newRow("nine digits, value fits")
+        << QByteArray("000000001") << QByteArray("\"$000000001\" is an invalid integer");
     QTest::newRow("0x prefix") << QByteArray("0x1") << QByteArray("\"$0x1\" is an invalid integer");
     QTest::newRow("plus sign") << QByteArray("+1") << QByteArray("\"$+1\" is an invalid integer");
     QTest::newRow("minus sign") << QByteArray("-1") << QByteArray("\"$-1\" is an invalid integer");
     QTest::newRow("dollar sign") << QByteArray("$1") << QByteArray("\"$$1\" is an invalid integer");
     QTest::newRow("tab") << QByteArray("0000\t000") << QByteArray("\"$0000\t000\" is an invalid integer");
-    QTest::newRow("NUL byte") << QByteArray("00\0" "00000", 8) << QByteArray("\"$00\0" "00000\" is an invalid integer", 33);
-    QTest::newRow("non-ASCII") << QByteArray("0000\xc3\xa9" "00") << QByteArray("\"$0000\xc3\xa9" "00\" is an invalid integer");
+    QTest::newRow("NUL byte") << QByteArray("00\0"
+                                            "00000",
+        8)
+                              << QByteArray("\"$00\0"
+                                            "00000\" is an invalid integer",
+                                     33);
+    QTest::newRow("non-ASCII") << QByteArray("0000\xc3\xa9"
+                                             "00")
+                               << QByteArray("\"$0000\xc3\xa9"
+                                             "00\" is an invalid integer");
 }
 
 void TestErrorCodeDecoder::rejects()

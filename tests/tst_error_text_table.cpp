@@ -66,22 +66,26 @@ void TestErrorTextTable::loadsLines_data()
     QTest::newRow("CR") << QByteArray("one\rtwo\rthree") << three;
     QTest::newRow("mixed line ends") << QByteArray("one\rtwo\r\nthree\n") << three;
     QTest::newRow("final line end adds no line") << QByteArray("one\ntwo\nthree\r\n") << three;
-    QTest::newRow("LF CR starts an empty line") << QByteArray("one\n\rtwo") << QList<QByteArray>{"one", "", "two"};
+    QTest::newRow("LF CR starts an empty line")
+        << QByteArray("one\n\rtwo") << QList<QByteArray>{"one", "", "two"};
     QTest::newRow("CR CR LF") << QByteArray("one\r\r\ntwo") << QList<QByteArray>{"one", "", "two"};
     QTest::newRow("empty third line keeps numbering")
         << QByteArray("a\nb\n\nd") << QList<QByteArray>{"a", "b", "", "d"};
     QTest::newRow("spaces kept") << QByteArray("  a  \n\tb ") << QList<QByteArray>{"  a  ", "\tb "};
-    QTest::newRow("BOM stays in line 1")
-        << QByteArray("\xef\xbb\xbf" "a\nb") << QList<QByteArray>{"\xef\xbb\xbf" "a", "b"};
-    QTest::newRow("non-UTF-8 bytes kept") << QByteArray("\xff\xfe\x80\n") << QList<QByteArray>{"\xff\xfe\x80"};
+    QTest::newRow("BOM stays in line 1") << QByteArray("\xef\xbb\xbf"
+                                                       "a\nb")
+                                         << QList<QByteArray>{"\xef\xbb\xbf"
+                                                              "a",
+                                                "b"};
+    QTest::newRow("non-UTF-8 bytes kept")
+        << QByteArray("\xff\xfe\x80\n") << QList<QByteArray>{"\xff\xfe\x80"};
     QTest::newRow("NUL kept") << QByteArray("a\0b\nc", 5) << QList<QByteArray>{QByteArray("a\0b", 3), "c"};
     QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
     QTest::newRow("only a line end") << QByteArray("\r\n") << QList<QByteArray>{""};
     QTest::newRow("10 lines") << numberedLines(10, "\r\n") << numberedTexts(10);
     QTest::newRow("40 lines, first 32 used") << numberedLines(40, "\n") << numberedTexts(32);
-    QTest::newRow("overlong line cut, next line kept")
-        << QByteArray(5000, 'x') + "\nnext"
-        << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES), 'x'), "next"};
+    QTest::newRow("overlong line cut, next line kept") << QByteArray(5000, 'x')
+            + "\nnext" << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES), 'x'), "next"};
 }
 
 void TestErrorTextTable::loadsLines()
@@ -113,11 +117,15 @@ void TestErrorTextTable::filePath_data()
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("nested folder") << "/opt/qort5/lib/qort5-decoder" << "/opt/qort5/lib/Qort5_Error.dat";
-    QTest::newRow("root folder") << "/qort5-decoder" << "/Qort5_Error.dat";
-    QTest::newRow("folder with spaces") << "/home/a b/x y" << "/home/a b/Qort5_Error.dat";
+    QTest::newRow("nested folder") << "/opt/qort5/lib/qort5-decoder"
+                                   << "/opt/qort5/lib/Qort5_Error.dat";
+    QTest::newRow("root folder") << "/qort5-decoder"
+                                 << "/Qort5_Error.dat";
+    QTest::newRow("folder with spaces") << "/home/a b/x y"
+                                        << "/home/a b/Qort5_Error.dat";
 #ifdef _WIN32
-    QTest::newRow("backslashes") << "C:\\Qort5\\decoder.exe" << "C:\\Qort5\\Qort5_Error.dat";
+    QTest::newRow("backslashes") << "C:\\Qort5\\decoder.exe"
+                                 << "C:\\Qort5\\Qort5_Error.dat";
 #endif
 }
 
@@ -125,7 +133,7 @@ void TestErrorTextTable::filePath()
 {
     QFETCH(QString, executable);
     QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(ErrorTextsFilePath(stdString(executable))), expected);
+    QCOMPARE(QString::fromStdString(errorTextsFilePath(stdString(executable))), expected);
 }
 
 void TestErrorTextTable::loadsBesideExecutableInNestedFolder()
@@ -158,7 +166,7 @@ void TestErrorTextTable::missingFileReport()
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY(failure);
     QCOMPARE(failure->kindName, std::string("EFOpenError"));
-    QCOMPARE(LoadingReport(executable, *failure),
+    QCOMPARE(loadingReport(executable, *failure),
         "Loading ErrorCodes from file \"" + path + "\" failed!\r\nUnable to open file \"" + path
             + "\" [EFOpenError]");
 }

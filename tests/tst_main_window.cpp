@@ -162,7 +162,10 @@ void TestMainWindow::missingFileIsReportedOnce()
     QCOMPARE(answer.boxes, 1);
     QCOMPARE(answer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     const QString path = window.errorTextsPath();
-    QCOMPARE(answer.text, QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]").arg(path));
+    QCOMPARE(answer.text,
+        QStringLiteral(
+            "Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]")
+            .arg(path));
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
         QCOMPARE(window.labelText(n), QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
@@ -179,20 +182,26 @@ void TestMainWindow::keysDriveTheGrid_data()
     QTest::newRow("8 in the leftmost position") << QStringList{"8"} << "80000000" << QList<int>{32};
     QTest::newRow("A in the third position") << QStringList{"00A"} << "00A00000" << QList<int>{22, 24};
     QTest::newRow("mixed case stays as typed") << QStringList{"dEaDbEeF"} << "dEaDbEeF"
-        << QList<int>{1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 24, 26, 27, 28, 29, 31, 32};
-    QTest::newRow("g, minus and space enter 0") << QStringList{"1g-1 1"} << "10010100" << QList<int>{9, 17, 29};
-    QTest::newRow("non-ASCII enters 0") << QStringList{QStringLiteral("1\u00e91")} << "10100000" << QList<int>{21, 29};
-    QTest::newRow("typing past the end does nothing") << QStringList{"123456789"} << "12345678"
-        << QList<int>{4, 5, 6, 7, 10, 11, 13, 15, 19, 21, 22, 26, 29};
-    QTest::newRow("Delete blanks the position") << QStringList{"FFFFFFFF", "<Home>", "<Delete>"} << "0FFFFFFF"
-        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
-    QTest::newRow("Backspace blanks the position before") << QStringList{"FF", "<Backspace>"} << "F0000000"
-        << QList<int>{29, 30, 31, 32};
-    QTest::newRow("cursor keys move") << QStringList{"12", "<Left>", "3", "<End>", "<Left>", "F"} << "1300000F"
-        << QList<int>{1, 2, 3, 4, 25, 26, 29};
-    QTest::newRow("typing over a selection") << QStringList{"FFFFFFFF", "<SelectAll>", "5"} << "50000000" << QList<int>{29, 31};
-    QTest::newRow("cut blanks the selection") << QStringList{"FF", "<Home>", "<Shift+Right>", "<Cut>"} << "0F000000"
-        << QList<int>{25, 26, 27, 28};
+                                               << QList<int>{1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17,
+                                                      19, 20, 22, 24, 26, 27, 28, 29, 31, 32};
+    QTest::newRow("g, minus and space enter 0")
+        << QStringList{"1g-1 1"} << "10010100" << QList<int>{9, 17, 29};
+    QTest::newRow("non-ASCII enters 0")
+        << QStringList{QStringLiteral("1\u00e91")} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("typing past the end does nothing") << QStringList{
+        "123456789"} << "12345678" << QList<int>{4, 5, 6, 7, 10, 11, 13, 15, 19, 21, 22, 26, 29};
+    QTest::newRow("Delete blanks the position")
+        << QStringList{"FFFFFFFF", "<Home>", "<Delete>"} << "0FFFFFFF"
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+               25, 26, 27, 28};
+    QTest::newRow("Backspace blanks the position before")
+        << QStringList{"FF", "<Backspace>"} << "F0000000" << QList<int>{29, 30, 31, 32};
+    QTest::newRow("cursor keys move") << QStringList{"12", "<Left>", "3", "<End>", "<Left>", "F"}
+                                      << "1300000F" << QList<int>{1, 2, 3, 4, 25, 26, 29};
+    QTest::newRow("typing over a selection")
+        << QStringList{"FFFFFFFF", "<SelectAll>", "5"} << "50000000" << QList<int>{29, 31};
+    QTest::newRow("cut blanks the selection")
+        << QStringList{"FF", "<Home>", "<Shift+Right>", "<Cut>"} << "0F000000" << QList<int>{25, 26, 27, 28};
 }
 
 void TestMainWindow::keysDriveTheGrid()
@@ -214,11 +223,15 @@ void TestMainWindow::pasteKeepsToTheMask_data()
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("hex digits") << "12ab" << "12ab0000";
-    QTest::newRow("longer than the field") << "123456789ABC" << "12345678";
-    QTest::newRow("ASCII punctuation skipped") << "1-2 3" << "12300000";
+    QTest::newRow("hex digits") << "12ab"
+                                << "12ab0000";
+    QTest::newRow("longer than the field") << "123456789ABC"
+                                           << "12345678";
+    QTest::newRow("ASCII punctuation skipped") << "1-2 3"
+                                               << "12300000";
     QTest::newRow("non-ASCII letter refused") << QStringLiteral("1\u00e92") << "00000000";
-    QTest::newRow("NUL refused") << QString(QChar(0)) + "1" << "00000000";
+    QTest::newRow("NUL refused") << QString(QChar(0)) + "1"
+                                 << "00000000";
 }
 
 void TestMainWindow::pasteKeepsToTheMask()
@@ -254,7 +267,8 @@ void TestMainWindow::allEightDigitsVisible()
     field.setCursorPosition(0);
     const QRect atStart = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const qreal textWidth = QFontMetricsF(field.font()).horizontalAdvance(code);
-    QVERIFY2(std::abs(atEnd.x() - atStart.x() - textWidth) <= 1, qPrintable(QString::number(atEnd.x() - atStart.x())));
+    QVERIFY2(std::abs(atEnd.x() - atStart.x() - textWidth) <= 1,
+        qPrintable(QString::number(atEnd.x() - atStart.x())));
     QVERIFY(atStart.center().x() >= 0);
     QVERIFY(atEnd.center().x() < field.width());
 }
@@ -292,7 +306,8 @@ void TestMainWindow::labelsArePlainTextWithMnemonics()
     QVERIFY(window.started());
     const QImage image = window.form().grab().toImage();
     const auto picture = [&](int cellNumber) {
-        const QWidget *label = window.form().findChild<CellLabel *>(QStringLiteral("lblRealTimeError%1").arg(cellNumber));
+        const QWidget *label =
+            window.form().findChild<CellLabel *>(QStringLiteral("lblRealTimeError%1").arg(cellNumber));
         return image.copy(QRect(label->mapTo(&window.form(), QPoint(0, 0)), label->size()));
     };
     const auto ink = [&](int cellNumber) { return inkColumns(picture(cellNumber)); };
@@ -301,7 +316,8 @@ void TestMainWindow::labelsArePlainTextWithMnemonics()
 
     // Two leading spaces widen the centred text by two spaces: its ink moves right by one.
     const int spaceShift = ink(2).first - ink(1).first;
-    QVERIFY2(std::abs(spaceShift - metrics.horizontalAdvance(QStringLiteral(" "))) <= 1, qPrintable(QString::number(spaceShift)));
+    QVERIFY2(std::abs(spaceShift - metrics.horizontalAdvance(QStringLiteral(" "))) <= 1,
+        qPrintable(QString::number(spaceShift)));
     // HTML is shown as written, not interpreted.
     QVERIFY(std::abs(width(ink(3)) - metrics.horizontalAdvance(QStringLiteral("<b>x</b>"))) <= 2);
     // "&&" draws one '&'; a single '&' is hidden and underlines the next character.

@@ -44,7 +44,7 @@ std::optional<QList<int>> expectedRedCells(const QString &shown)
 
 class Monkey {
 public:
-    Monkey(MaskEdit &field, quint32 seed) : field_(field), random_(seed) {}
+    Monkey(MaskEdit &field, quint32 seed) : field_(field), random_(seed) { }
 
     // Performs one random action and says what it was.
     QString act()
@@ -163,8 +163,13 @@ void TestMonkey::randomUserKeepsGridTrue()
         QFile log(QDir::temp().filePath(QStringLiteral("qort5-monkey-%1.txt").arg(seed)));
         if (log.open(QIODevice::WriteOnly))
             log.write(done.join(QLatin1Char('\n')).toUtf8());
-        return QStringLiteral("%1 after action %2 (%3). Replay: QORT5_MONKEY_SEED=%4 QORT5_MONKEY_ACTIONS=%2; all actions in %5")
-            .arg(what).arg(done.size()).arg(done.last()).arg(seed).arg(log.fileName());
+        return QStringLiteral("%1 after action %2 (%3). Replay: QORT5_MONKEY_SEED=%4 "
+                              "QORT5_MONKEY_ACTIONS=%2; all actions in %5")
+            .arg(what)
+            .arg(done.size())
+            .arg(done.last())
+            .arg(seed)
+            .arg(log.fileName());
     };
 
     // QVERIFY2 would build its message on every pass; the log is built on failure only.

@@ -63,7 +63,9 @@ void TestScaling::gridStaysCrisp()
     QCOMPARE(image.size(), (QSize(368, 554) * scale));
 
     // The logical layout holds: each cell's fill pixel shows its bit.
-    const auto device = [scale](QPointF logical) { return QPoint(int(logical.x() * scale), int(logical.y() * scale)); };
+    const auto device = [scale](QPointF logical) {
+        return QPoint(int(logical.x() * scale), int(logical.y() * scale));
+    };
     QList<int> red;
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
         const QRgb pixel = image.pixel(device(cellFillPixel(n) + QPointF(0.5, 0.5))) & RGB_MASK;
@@ -83,7 +85,9 @@ void TestScaling::gridStaysCrisp()
         for (int i = 0; i < across.size(); ++i) {
             QCOMPARE(across[i].first, i % 2 == 0 ? Ink::Outline : Ink::Fill);
             if (i % 2 == 0)
-                QVERIFY2(across[i].second <= maxLine, qPrintable(QStringLiteral("row %1 line %2: %3 pixels").arg(row).arg(i).arg(across[i].second)));
+                QVERIFY2(across[i].second <= maxLine,
+                    qPrintable(
+                        QStringLiteral("row %1 line %2: %3 pixels").arg(row).arg(i).arg(across[i].second)));
         }
     }
     for (int column = 0; column < 4; ++column) {
@@ -115,7 +119,8 @@ void TestScaling::logoIsNotBlurred()
     // Scaled without smoothing, every shown pixel is one of the source's colours.
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x)
-            QVERIFY2(sourceColors.contains(shown.pixel(x, y) & RGB_MASK), qPrintable(QStringLiteral("blended pixel at %1,%2").arg(x).arg(y)));
+            QVERIFY2(sourceColors.contains(shown.pixel(x, y) & RGB_MASK),
+                qPrintable(QStringLiteral("blended pixel at %1,%2").arg(x).arg(y)));
     }
 }
 

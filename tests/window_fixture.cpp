@@ -7,9 +7,10 @@
 
 WindowFixture::WindowFixture(const std::optional<QByteArray> &errorTexts)
     : WindowFixture([&errorTexts](const QString &path) {
-        QFile file(path);
-        return !errorTexts || (file.open(QIODevice::WriteOnly) && file.write(*errorTexts) == errorTexts->size());
-    })
+          QFile file(path);
+          return !errorTexts
+              || (file.open(QIODevice::WriteOnly) && file.write(*errorTexts) == errorTexts->size());
+      })
 {
 }
 

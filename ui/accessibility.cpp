@@ -18,7 +18,7 @@ EventObserver &observer()
 
 class CellInterface : public QAccessibleWidget {
 public:
-    explicit CellInterface(ErrorShape *cell) : QAccessibleWidget(cell, QAccessible::CheckBox) {}
+    explicit CellInterface(ErrorShape *cell) : QAccessibleWidget(cell, QAccessible::CheckBox) { }
 
     QAccessible::State state() const override
     {
@@ -33,7 +33,7 @@ public:
 // which drops every "0" when "0" is the mask's blank.
 class CodeFieldInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit CodeFieldInterface(MaskEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) {}
+    explicit CodeFieldInterface(MaskEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) { }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -80,7 +80,7 @@ public:
     int characterCount() const override { return int(shown().size()); }
     QRect characterRect(int /*offset*/) const override { return {}; }
     int offsetAtPoint(const QPoint & /*point*/) const override { return -1; }
-    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = offset;
@@ -96,13 +96,14 @@ private:
 // is already its cell's name.
 class PanelInterface : public QAccessibleWidget {
 public:
-    explicit PanelInterface(QWidget *panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+    explicit PanelInterface(QWidget *panel) : QAccessibleWidget(panel, QAccessible::Pane) { }
 
     int childCount() const override { return int(children().size()); }
     QAccessibleInterface *child(int index) const override
     {
         const QList<QWidget *> list = children();
-        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index))
+                                                 : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {

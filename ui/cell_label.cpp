@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 
-CellLabel::CellLabel(QWidget *parent)
-    : QWidget(parent)
+CellLabel::CellLabel(QWidget *parent) : QWidget(parent)
 {
     // The cell underneath shows through and takes the mouse, for its tooltip.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -24,6 +23,6 @@ void CellLabel::paintEvent(QPaintEvent * /*event*/)
         return;
     QPainter painter(this);
     style()->drawItemText(&painter, rect(),
-        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
-        palette(), isEnabled(), text_, QPalette::WindowText);
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(), isEnabled(),
+        text_, QPalette::WindowText);
 }

@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-ErrorShape::ErrorShape(QWidget *parent)
-    : QWidget(parent)
+ErrorShape::ErrorShape(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

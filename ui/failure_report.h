@@ -24,8 +24,7 @@ void reportCurrentException() noexcept;
 
 // Runs a handler that Qt calls. An exception must never unwind through Qt's
 // frames, so whatever it throws is reported here.
-template <class Handler>
-void guarded(Handler &&handler) noexcept
+template <class Handler> void guarded(Handler &&handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();

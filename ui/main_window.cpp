@@ -15,6 +15,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,7 +89,7 @@ QString withoutMnemonics(const QString &text)
 
 QColor bgrColor(int bgr)
 {
-    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+    return {bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff};
 }
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
@@ -102,8 +103,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, con
 
 } // namespace
 
-TForm1::TForm1(const QString &executablePath, QWidget *parent)
-    : QWidget(parent), executablePath_(executablePath)
+TForm1::TForm1(QString executablePath, QWidget *parent)
+    : QWidget(parent),
+      executablePath_(std::move(executablePath))
 {
     Accessibility::install();
     createControls();
@@ -121,8 +123,8 @@ void TForm1::createControls()
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
 
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"),
-        QRect(8, 8, 224, 14));
+    Label2 = makeLabel(
+        this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21));
     Label1->setFont(designFont(17));
@@ -196,14 +198,16 @@ void TForm1::FormCreate()
         for (int n = 1; n <= count; ++n)
             ErrorLabelArray[n]->setText(QString::fromStdString((*lines)[std::size_t(n - 1)]));
     } else {
-        FailureReport::showError(this,
-            QString::fromStdString(LoadingReport(executable, std::get<LoadFailure>(texts))));
+        FailureReport::showError(
+            this, QString::fromStdString(loadingReport(executable, std::get<LoadFailure>(texts))));
     }
 
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
         const QString caption = withoutMnemonics(ErrorLabelArray[n]->text());
-        const QString bit = QStringLiteral("Bit %1, 0x%2").arg(n - 1).arg(1u << (n - 1), 8, 16, QLatin1Char('0'));
-        ErrorShapeArray[n]->setAccessibleName(caption.isEmpty() ? QStringLiteral("Bit %1").arg(n - 1) : caption);
+        const QString bit =
+            QStringLiteral("Bit %1, 0x%2").arg(n - 1).arg(1u << (n - 1), 8, 16, QLatin1Char('0'));
+        ErrorShapeArray[n]->setAccessibleName(
+            caption.isEmpty() ? QStringLiteral("Bit %1").arg(n - 1) : caption);
         ErrorShapeArray[n]->setAccessibleDescription(bit);
         ErrorShapeArray[n]->setToolTip(bit);
     }
@@ -223,8 +227,8 @@ void TForm1::MaskEdit1Change(QObject * /*sender*/)
 
 void TForm1::MaskEdit1KeyPress(QObject * /*sender*/, QChar &key)
 {
-    const bool isHexDigit = (key >= u'0' && key <= u'9') || (key >= u'a' && key <= u'f')
-        || (key >= u'A' && key <= u'F');
+    const bool isHexDigit =
+        (key >= u'0' && key <= u'9') || (key >= u'a' && key <= u'f') || (key >= u'A' && key <= u'F');
     if (!isHexDigit)
         key = u'0';
 }

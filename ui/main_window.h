@@ -16,8 +16,7 @@ class QLabel;
 
 // References to the 32 cells' parts, addressed by cell number 1 to 32.
 // The window owns the widgets.
-template <class Part>
-class CellArray {
+template <class Part> class CellArray {
 public:
     [[nodiscard]] Part *&operator[](int cellNumber) { return parts_.at(std::size_t(cellNumber - 1)); }
     [[nodiscard]] Part *operator[](int cellNumber) const { return parts_.at(std::size_t(cellNumber - 1)); }
@@ -38,7 +37,7 @@ class TForm1 : public QWidget {
 
 public:
     // The error texts are read from the folder of executablePath.
-    explicit TForm1(const QString &executablePath, QWidget *parent = nullptr);
+    explicit TForm1(QString executablePath, QWidget *parent = nullptr);
 
 private:
     void createControls();

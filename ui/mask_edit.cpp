@@ -15,9 +15,8 @@ bool isTypedCharacter(const QKeyEvent &event)
     if (event.modifiers() & COMMAND_MODIFIERS)
         return false;
     const QString text = event.text();
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.isPrint() || c.isSurrogate();
-    });
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
 }
 
 bool isAsciiLetterOrDigit(QChar c)
@@ -46,8 +45,7 @@ int keyFor(QChar character)
 
 } // namespace
 
-MaskEdit::MaskEdit(QWidget *parent)
-    : QLineEdit(parent)
+MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
 {
     // Composed input would bypass the key filter; a hex code needs none.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -67,8 +65,8 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     QChar key = text.size() == 1 ? text.front() : QChar(QChar::ReplacementCharacter);
     keyPressHandler_(key);
-    QKeyEvent typed(QEvent::KeyPress, keyFor(key), event->modifiers(), QString(key),
-        event->isAutoRepeat(), ushort(event->count()));
+    QKeyEvent typed(QEvent::KeyPress, keyFor(key), event->modifiers(), QString(key), event->isAutoRepeat(),
+        ushort(event->count()));
     QLineEdit::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
 }

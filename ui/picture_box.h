@@ -10,7 +10,7 @@ class PictureBox : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PictureBox(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit PictureBox(QWidget *parent = nullptr) : QWidget(parent) { }
     void setPixmap(const QPixmap &pixmap);
 
 protected:
