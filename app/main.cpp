@@ -1,3 +1,4 @@
+#include "artwork.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qort5-decoder"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qort5/icon.png")));
+    QApplication::setWindowIcon(Artwork::applicationIcon());
 
     TForm1 Form1(QCoreApplication::applicationFilePath());
     Form1.show();

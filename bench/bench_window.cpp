@@ -5,30 +5,46 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// The window over a folder with 32 error texts, shown and painted once.
+class ShownWindow {
+public:
+    ShownWindow()
+    {
+        QFile texts(dir_.filePath(QStringLiteral("Qort5_Error.dat")));
+        if (texts.open(QIODevice::WriteOnly)) {
+            for (int n = 0; n < ERROR_CODE_BYTES_COUNT; ++n)
+                texts.write("Example error text\n");
+        }
+        texts.close();
+        form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("qort5-decoder")));
+        form_->show();
+        QApplication::processEvents();
+    }
+    [[nodiscard]] QLineEdit *field() const
+    {
+        return form_->findChild<QLineEdit *>(QStringLiteral("MaskEdit1"));
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> form_;
+};
+
 // Alternating codes flip every cell, the most a keystroke can change.
 void changeField(benchmark::State &state, bool repaint)
 {
-    QTemporaryDir dir;
-    QFile texts(dir.filePath(QStringLiteral("Qort5_Error.dat")));
-    if (!texts.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("cannot write the error text file");
-        return;
-    }
-    for (int n = 0; n < ERROR_CODE_BYTES_COUNT; ++n)
-        texts.write("Example error text\n");
-    texts.close();
-
-    TForm1 form(dir.filePath(QStringLiteral("qort5-decoder")));
-    form.show();
-    QApplication::processEvents();
-    auto *field = form.findChild<QLineEdit *>(QStringLiteral("MaskEdit1"));
+    const ShownWindow window;
+    QLineEdit *field = window.field();
     const QString codes[] = {QStringLiteral("FFFFFFFF"), QStringLiteral("00000000")};
     int next = 0;
     for (auto _ : state) {
@@ -36,6 +52,23 @@ void changeField(benchmark::State &state, bool repaint)
         next ^= 1;
         if (repaint)
             QApplication::processEvents();
+    }
+}
+
+// A typed key at the first position, as a user types it: "f" and "0" turn
+// four cells on and off, with the repaint of the field and those cells.
+void typedKey(benchmark::State &state)
+{
+    const ShownWindow window;
+    QLineEdit *field = window.field();
+    const QString keys[] = {QStringLiteral("f"), QStringLiteral("0")};
+    int next = 0;
+    for (auto _ : state) {
+        field->setCursorPosition(0);
+        QKeyEvent press(QEvent::KeyPress, next == 0 ? Qt::Key_F : Qt::Key_0, Qt::NoModifier, keys[next]);
+        QApplication::sendEvent(field, &press);
+        next ^= 1;
+        QApplication::processEvents();
     }
 }
 
@@ -52,6 +85,7 @@ void fieldChangeAndRepaint(benchmark::State &state)
 
 BENCHMARK(fieldChange);
 BENCHMARK(fieldChangeAndRepaint);
+BENCHMARK(typedKey);
 
 int main(int argc, char **argv)
 {

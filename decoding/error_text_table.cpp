@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <exception>
+#include <memory>
+
+#ifdef _WIN32
 #include <filesystem>
-#include <fstream>
+#include <share.h>
+#endif
 
 namespace {
 
@@ -18,14 +23,21 @@ constexpr std::string_view PATH_SEPARATORS = "/";
 
 constexpr std::size_t READ_CHUNK_BYTES = std::size_t{16} * 1024;
 
-std::ifstream openForReading(const std::string &utf8Path)
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The one place that knows the platform. C stdio rather than iostreams: it
+// reads the same bytes without pulling locale machinery into start-up.
+File openForReading(const std::string &utf8Path)
 {
+#ifdef _WIN32
     const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
-#ifdef _MSC_VER
     // Others may read the file meanwhile, but not change it under us.
-    return std::ifstream(path, std::ios::binary, _SH_DENYWR);
+    return File(_wfsopen(path.c_str(), L"rb", _SH_DENYWR));
 #else
-    return {path, std::ios::binary};
+    return File(std::fopen(utf8Path.c_str(), "rb"));
 #endif
 }
 
@@ -98,20 +110,21 @@ ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
 {
     const std::string path = errorTextsFilePath(executablePath);
     try {
-        std::ifstream file = openForReading(path);
-        if (!file.is_open())
+        const File file = openForReading(path);
+        if (!file)
             return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError"};
 
         LineSplitter splitter(ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES);
         std::array<char, READ_CHUNK_BYTES> chunk{};
         std::size_t bytesRead = 0;
-        while (!splitter.full() && bytesRead < MAX_ERROR_TEXTS_FILE_BYTES && file) {
-            file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const auto count = static_cast<std::size_t>(file.gcount());
+        while (!splitter.full() && bytesRead < MAX_ERROR_TEXTS_FILE_BYTES) {
+            const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
             splitter.feed(std::string_view(chunk.data(), count));
             bytesRead += count;
+            if (count < chunk.size())
+                break;
         }
-        if (file.bad())
+        if (std::ferror(file.get()) != 0)
             return LoadFailure{"Unable to read file \"" + path + "\"", "EReadError"};
         return std::move(splitter).finish();
     } catch (const std::exception &e) {

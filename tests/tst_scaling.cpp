@@ -1,6 +1,7 @@
 // Run with QT_SCALE_FACTOR set: the window keeps its layout in logical
 // pixels, outlines stay one logical pixel wide and unbroken, neighbours
 // share their border line, and the logo is not blurred.
+#include "artwork.h"
 #include "window_fixture.h"
 
 #include <QImage>
@@ -106,7 +107,7 @@ void TestScaling::logoIsNotBlurred()
 {
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
-    const QImage source(QStringLiteral(":/qort5/logo.bmp"));
+    const QImage source = Artwork::logo().toImage();
     QVERIFY(!source.isNull());
     QSet<QRgb> sourceColors;
     for (int y = 0; y < source.height(); ++y) {

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "accessibility.h"
+#include "artwork.h"
 #include "cell_label.h"
 #include "error_shape.h"
 #include "error_text_table.h"
@@ -12,7 +13,6 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
-#include <QPixmap>
 
 #include <algorithm>
 #include <utility>
@@ -40,8 +40,16 @@ QPoint shapePosition(int cellNumber)
     return FIRST_SHAPE + QPoint(CELL_STEP_X * column, CELL_STEP_Y * row);
 }
 
-// The design's font where it is installed, else a close one that is: asking
-// for a missing family makes the font system search for a stand-in.
+// Looks a family up in the list of installed ones. QFontDatabase::hasFamily()
+// would first ask fontconfig for a substitute of a missing family, which
+// costs more than the rest of the window's start-up.
+bool isInstalled(const QString &family)
+{
+    static const QStringList installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive);
+}
+
+// The design's font where it is installed, else a close one that is.
 QFont designFont(int pixelSize)
 {
     struct Choice {
@@ -49,10 +57,10 @@ QFont designFont(int pixelSize)
         int stretch;
     };
     static const Choice choice = []() -> Choice {
-        if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+        if (isInstalled(QStringLiteral("MS Sans Serif")))
             return {QStringLiteral("MS Sans Serif"), QFont::Unstretched};
         // A little wider than the design's font: narrowed, the prompt fits its 224 pixels.
-        if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        if (isInstalled(QStringLiteral("Liberation Sans")))
             return {QStringLiteral("Liberation Sans"), 95};
         return {QApplication::font().family(), QFont::Unstretched};
     }();
@@ -65,7 +73,7 @@ QFont designFont(int pixelSize)
 // Fixed pitch, so that any eight hex digits fit the 57-pixel field and line up.
 QFont codeFont(int pixelSize)
 {
-    QFont font = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono"))
+    QFont font = isInstalled(QStringLiteral("DejaVu Sans Mono"))
         ? QFont(QStringLiteral("DejaVu Sans Mono"))
         : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixelSize);
@@ -141,7 +149,7 @@ void TForm1::createControls()
     Image1 = new PictureBox(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(237, 6, 109, 56);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/qort5/logo.bmp")));
+    Image1->setPixmap(Artwork::logo());
 
     Panel13 = new QFrame(this);
     Panel13->setObjectName(QStringLiteral("Panel13"));
