@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -116,6 +117,7 @@ private slots:
     void pastedNonHexIsReportedAndGridKept();
     void labelsArePlainTextWithMnemonics();
     void resizingMovesNothing();
+    void keystrokeRepaintsOnlyWhatChanged();
 };
 
 void TestMainWindow::cleanup()
@@ -338,6 +340,49 @@ void TestMainWindow::resizingMovesNothing()
     window.form().resize(200, 200);
     QTRY_COMPARE(window.form().size(), QSize(200, 200));
     QCOMPARE(window.form().grab().toImage(), before.copy(0, 0, 200, 200));
+}
+
+namespace {
+
+// Names the widgets that receive a paint event.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget &window)
+    {
+        for (QWidget *widget : window.findChildren<QWidget *>())
+            widget->installEventFilter(this);
+        window.installEventFilter(this);
+    }
+    QSet<QString> painted;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(object->objectName());
+        return false;
+    }
+};
+
+} // namespace
+
+void TestMainWindow::keystrokeRepaintsOnlyWhatChanged()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    QTest::keyClicks(&window.field(), "0F");
+    QTest::keyClick(&window.field(), Qt::Key_Home);
+    QCoreApplication::processEvents();
+
+    PaintRecorder recorder(window.form());
+    QTest::keyClick(&window.field(), 'f'); // "fF000000": cells 29 to 32 turn red
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCoreApplication::processEvents();
+
+    QSet<QString> expected{QStringLiteral("MaskEdit1")};
+    for (int n = 29; n <= 32; ++n)
+        expected << QStringLiteral("shpRealTimeError%1").arg(n) << QStringLiteral("lblRealTimeError%1").arg(n);
+    QCOMPARE(recorder.painted, expected);
 }
 
 QTEST_MAIN(TestMainWindow)

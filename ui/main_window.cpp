@@ -143,6 +143,10 @@ void TForm1::createControls()
     MaskEdit1->setGeometry(104, 32, 57, 21);
     MaskEdit1->setMaxLength(8);
     MaskEdit1->setFont(codeFont(11));
+    // Filling its own corners makes the field opaque, so a keystroke does not
+    // repaint the window behind it.
+    MaskEdit1->setBackgroundRole(QPalette::Window);
+    MaskEdit1->setAutoFillBackground(true);
     // QLineEdit's own margins would leave too little room for eight digits.
     MaskEdit1->setTextMargins(-2, 0, -2, 0);
 
