@@ -15,3 +15,6 @@ cmake --workflow --preset asan
 
 echo "== short fuzzing runs (clang, libFuzzer)"
 scripts/fuzz.sh "${QORT5_FUZZ_SECONDS:-5}"
+
+# All three stages stop this script at their first failure.
+echo "stages: 3 passed, 0 failed"
