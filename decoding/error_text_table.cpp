@@ -35,10 +35,14 @@ File openForReading(const std::string &utf8Path)
 #ifdef _WIN32
     const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
     // Others may read the file meanwhile, but not change it under us.
-    return File(_wfsopen(path.c_str(), L"rb", _SH_DENYWR));
+    File file(_wfsopen(path.c_str(), L"rb", _SH_DENYWR));
 #else
-    return File(std::fopen(utf8Path.c_str(), "rb"));
+    File file(std::fopen(utf8Path.c_str(), "rb"));
 #endif
+    // Reads come in large chunks; a stdio buffer would only copy them twice.
+    if (file)
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
 }
 
 } // namespace
