@@ -20,9 +20,6 @@ public:
         const std::uint32_t mask = std::uint32_t{1} << (cellNumber - 1);
         return (code_ & mask) == mask;
     }
-    [[nodiscard]] constexpr std::uint32_t code() const { return code_; }
-
-    friend constexpr bool operator==(ErrorFlags, ErrorFlags) = default;
 
 private:
     std::uint32_t code_ = 0;
