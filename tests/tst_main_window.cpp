@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSet>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -116,6 +118,7 @@ private slots:
     void allEightDigitsVisible();
     void pastedNonHexIsReportedAndGridKept();
     void labelsArePlainTextWithMnemonics();
+    void labelRedrawsWhatItWouldDrawNow();
     void resizingMovesNothing();
     void keystrokeRepaintsOnlyWhatChanged();
 };
@@ -328,6 +331,47 @@ void TestMainWindow::labelsArePlainTextWithMnemonics()
     QVERIFY(picture(5) != picture(6));
 }
 
+void TestMainWindow::labelRedrawsWhatItWouldDrawNow()
+{
+    QWidget cell;
+    cell.setAutoFillBackground(true);
+    cell.resize(80, 50);
+    auto *label = new CellLabel(&cell);
+    label->setGeometry(5, 4, 64, 41);
+    const auto setBackground = [&cell](const QColor &color) {
+        QPalette palette = cell.palette();
+        palette.setColor(QPalette::Window, color);
+        cell.setPalette(palette);
+    };
+    // What the label shows, against the style drawing its text straight on the cell.
+    const auto matchesDirectDrawing = [&] {
+        QImage expected(cell.size(), QImage::Format_RGB32);
+        expected.fill(cell.palette().color(QPalette::Window));
+        QPainter painter(&expected);
+        painter.setFont(label->font());
+        painter.setClipRect(label->geometry());
+        label->style()->drawItemText(&painter, label->geometry(),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, label->palette(), true,
+            label->text(), QPalette::WindowText);
+        painter.end();
+        return cell.grab().toImage().convertToFormat(QImage::Format_RGB32) == expected;
+    };
+
+    setBackground(Qt::white);
+    label->setText(QStringLiteral("Example: power &low"));
+    QVERIFY(matchesDirectDrawing());
+    setBackground(Qt::red);
+    QVERIFY(matchesDirectDrawing());
+    label->setText(QStringLiteral("Other words, longer than one line"));
+    QVERIFY(matchesDirectDrawing());
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    QVERIFY(matchesDirectDrawing());
+    label->resize(56, 41);
+    QVERIFY(matchesDirectDrawing());
+}
+
 void TestMainWindow::resizingMovesNothing()
 {
     const WindowFixture window(numberedTexts(32));
@@ -381,7 +425,8 @@ void TestMainWindow::keystrokeRepaintsOnlyWhatChanged()
 
     QSet<QString> expected{QStringLiteral("MaskEdit1")};
     for (int n = 29; n <= 32; ++n)
-        expected << QStringLiteral("shpRealTimeError%1").arg(n) << QStringLiteral("lblRealTimeError%1").arg(n);
+        expected << QStringLiteral("shpRealTimeError%1").arg(n)
+                 << QStringLiteral("lblRealTimeError%1").arg(n);
     QCOMPARE(recorder.painted, expected);
 }
 

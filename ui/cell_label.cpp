@@ -1,5 +1,6 @@
 #include "cell_label.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -14,6 +15,7 @@ void CellLabel::setText(const QString &text)
     if (text == text_)
         return;
     text_ = text;
+    caption_ = {};
     update();
 }
 
@@ -21,7 +23,35 @@ void CellLabel::paintEvent(QPaintEvent * /*event*/)
 {
     if (text_.isEmpty())
         return;
+    const qreal devicePixelRatio = devicePixelRatioF();
+    if (caption_.isNull() || caption_.devicePixelRatio() != devicePixelRatio
+        || caption_.deviceIndependentSize() != QSizeF(size()))
+        drawCaption(devicePixelRatio);
     QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), caption_);
+}
+
+void CellLabel::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::LayoutDirectionChange: caption_ = {}; break;
+    default: break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void CellLabel::drawCaption(qreal devicePixelRatio)
+{
+    caption_ = QImage(size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    caption_.setDevicePixelRatio(devicePixelRatio);
+    caption_.fill(Qt::transparent);
+    QPainter painter(&caption_);
+    painter.setFont(font());
+    painter.setLayoutDirection(layoutDirection());
     style()->drawItemText(&painter, rect(),
         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(), isEnabled(),
         text_, QPalette::WindowText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -17,7 +18,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void drawCaption(qreal devicePixelRatio);
+
     QString text_;
+    // The caption drawn once on a transparent image: a keystroke repaints the
+    // labels of the cells it turns, and laying their text out again each time
+    // cost more than all the rest of the repaint.
+    QImage caption_;
 };
