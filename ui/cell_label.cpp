@@ -23,11 +23,19 @@ void CellLabel::paintEvent(QPaintEvent * /*event*/)
 {
     if (text_.isEmpty())
         return;
+    QPainter painter(this);
     const qreal devicePixelRatio = devicePixelRatioF();
     if (caption_.isNull() || caption_.devicePixelRatio() != devicePixelRatio
-        || caption_.deviceIndependentSize() != QSizeF(size()))
+        || caption_.deviceIndependentSize() != QSizeF(size())) {
+        // Most labels are painted once, when the window opens; only those
+        // painted again are worth the memory of a caption.
+        if (!paintedBefore_) {
+            paintedBefore_ = true;
+            drawText(painter);
+            return;
+        }
         drawCaption(devicePixelRatio);
-    QPainter painter(this);
+    }
     painter.drawImage(QPoint(0, 0), caption_);
 }
 
@@ -52,6 +60,11 @@ void CellLabel::drawCaption(qreal devicePixelRatio)
     QPainter painter(&caption_);
     painter.setFont(font());
     painter.setLayoutDirection(layoutDirection());
+    drawText(painter);
+}
+
+void CellLabel::drawText(QPainter &painter) const
+{
     style()->drawItemText(&painter, rect(),
         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(), isEnabled(),
         text_, QPalette::WindowText);

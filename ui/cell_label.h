@@ -22,10 +22,12 @@ protected:
 
 private:
     void drawCaption(qreal devicePixelRatio);
+    void drawText(QPainter &painter) const;
 
     QString text_;
     // The caption drawn once on a transparent image: a keystroke repaints the
     // labels of the cells it turns, and laying their text out again each time
     // cost more than all the rest of the repaint.
     QImage caption_;
+    bool paintedBefore_ = false;
 };
