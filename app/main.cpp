@@ -1,4 +1,5 @@
 #include "artwork.h"
+#include "design_fonts.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qort5-decoder"));
     QApplication::setWindowIcon(Artwork::applicationIcon());
+    // Message boxes and tooltips speak in the window's font. Set first, it is
+    // also the only font the code field's construction lays text out in.
+    QApplication::setFont(DesignFonts::text(11));
 
     TForm1 Form1(QCoreApplication::applicationFilePath());
     Form1.show();

@@ -3,14 +3,13 @@
 #include "accessibility.h"
 #include "artwork.h"
 #include "cell_label.h"
+#include "design_fonts.h"
 #include "error_shape.h"
 #include "error_text_table.h"
 #include "failure_report.h"
 #include "mask_edit.h"
 #include "picture_box.h"
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QStyle>
@@ -40,46 +39,6 @@ QPoint shapePosition(int cellNumber)
     const int row = (cellNumber - 1) / CELL_COLUMNS;
     const int column = (cellNumber - 1) % CELL_COLUMNS;
     return FIRST_SHAPE + QPoint(CELL_STEP_X * column, CELL_STEP_Y * row);
-}
-
-// Looks a family up in the list of installed ones. QFontDatabase::hasFamily()
-// would first ask fontconfig for a substitute of a missing family, which
-// costs more than the rest of the window's start-up.
-bool isInstalled(const QString &family)
-{
-    static const QStringList installed = QFontDatabase::families();
-    return installed.contains(family, Qt::CaseInsensitive);
-}
-
-// The design's font where it is installed, else a close one that is.
-QFont designFont(int pixelSize)
-{
-    struct Choice {
-        QString family;
-        int stretch;
-    };
-    static const Choice choice = []() -> Choice {
-        if (isInstalled(QStringLiteral("MS Sans Serif")))
-            return {QStringLiteral("MS Sans Serif"), QFont::Unstretched};
-        // A little wider than the design's font: narrowed, the prompt fits its 224 pixels.
-        if (isInstalled(QStringLiteral("Liberation Sans")))
-            return {QStringLiteral("Liberation Sans"), 95};
-        return {QApplication::font().family(), QFont::Unstretched};
-    }();
-    QFont font(choice.family);
-    font.setStretch(choice.stretch);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-// Fixed pitch, so that any eight hex digits fit the 57-pixel field and line up.
-QFont codeFont(int pixelSize)
-{
-    QFont font = isInstalled(QStringLiteral("DejaVu Sans Mono"))
-        ? QFont(QStringLiteral("DejaVu Sans Mono"))
-        : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    return font;
 }
 
 // A label's text as a screen reader should say it.
@@ -128,7 +87,7 @@ void TForm1::createControls()
     setWindowTitle(QStringLiteral("Error Decoder QORT5"));
     move(808, 179);
     resize(368, 554);
-    setFont(designFont(11));
+    setFont(DesignFonts::text(11));
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
@@ -137,14 +96,14 @@ void TForm1::createControls()
         this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21));
-    Label1->setFont(designFont(17));
+    Label1->setFont(DesignFonts::text(17));
 
     MaskEdit1 = new MaskEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setAccessibleName(QStringLiteral("Error code"));
     MaskEdit1->setGeometry(104, 32, 57, 21);
     MaskEdit1->setMaxLength(8);
-    MaskEdit1->setFont(codeFont(11));
+    MaskEdit1->setFont(DesignFonts::code(11));
     // The design's square, sunken edit box. Fusion's rounded, antialiased
     // frame also cost more than a third of a keystroke's repaint.
     if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -192,7 +151,7 @@ void TForm1::createControls()
 
     lblErrorTable = makeLabel(Panel13, "lblErrorTable", QStringLiteral("Error table"),
         QRect(client + QPoint(24, 16), QSize(61, 14)));
-    QFont headingFont = designFont(11);
+    QFont headingFont = DesignFonts::text(11);
     headingFont.setBold(true);
     lblErrorTable->setFont(headingFont);
     QPalette headingPalette = lblErrorTable->palette();

@@ -1,0 +1,52 @@
+#include "design_fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+
+namespace DesignFonts {
+
+namespace {
+
+// Looks a family up in the list of installed ones. QFontDatabase::hasFamily()
+// would first ask fontconfig for a substitute of a missing family, which
+// costs more than the rest of the window's start-up.
+bool isInstalled(const QString &family)
+{
+    static const QStringList installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QFont text(int pixelSize)
+{
+    struct Choice {
+        QString family;
+        int stretch;
+    };
+    static const Choice choice = []() -> Choice {
+        if (isInstalled(QStringLiteral("MS Sans Serif")))
+            return {QStringLiteral("MS Sans Serif"), QFont::Unstretched};
+        // A little wider than the design's font: narrowed, the prompt fits its 224 pixels.
+        if (isInstalled(QStringLiteral("Liberation Sans")))
+            return {QStringLiteral("Liberation Sans"), 95};
+        return {QGuiApplication::font().family(), QFont::Unstretched};
+    }();
+    QFont font(choice.family);
+    font.setStretch(choice.stretch);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont code(int pixelSize)
+{
+    QFont font = isInstalled(QStringLiteral("DejaVu Sans Mono"))
+        ? QFont(QStringLiteral("DejaVu Sans Mono"))
+        : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace DesignFonts
