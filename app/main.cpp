@@ -7,6 +7,10 @@
 
 int main(int argc, char *argv[])
 {
+    // On X11, Qt's shared-memory images make every repaint of a region flushed
+    // before wait for a server round trip; a keystroke repaints a few thousand
+    // pixels, which are cheaper to send than that wait. Other platforms ignore it.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qort5-decoder"));
