@@ -327,7 +327,8 @@ void TestMainWindow::labelsArePlainTextWithMnemonics()
     QVERIFY(std::abs(width(ink(3)) - metrics.horizontalAdvance(QStringLiteral("<b>x</b>"))) <= 2);
     // "&&" draws one '&'; a single '&' is hidden and underlines the next character.
     QVERIFY(std::abs(width(ink(4)) - metrics.horizontalAdvance(QStringLiteral("a&b"))) <= 2);
-    QCOMPARE(width(ink(5)), width(ink(6)));
+    // The underline may reach one pixel past the glyph; a drawn '&' would add a whole character.
+    QVERIFY(std::abs(width(ink(5)) - width(ink(6))) <= 1);
     QVERIFY(picture(5) != picture(6));
 }
 

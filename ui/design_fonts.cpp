@@ -18,6 +18,16 @@ bool isInstalled(const QString &family)
     return installed.contains(family, Qt::CaseInsensitive);
 }
 
+// Fitted to the pixel grid, as the design's bitmap font is: stems stay sharp
+// at 11 pixels, and each glyph is drawn once rather than once per fraction
+// of a pixel it may start at.
+QFont fitted(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 } // namespace
 
 QFont text(int pixelSize)
@@ -36,17 +46,15 @@ QFont text(int pixelSize)
     }();
     QFont font(choice.family);
     font.setStretch(choice.stretch);
-    font.setPixelSize(pixelSize);
-    return font;
+    return fitted(font, pixelSize);
 }
 
 QFont code(int pixelSize)
 {
-    QFont font = isInstalled(QStringLiteral("DejaVu Sans Mono"))
-        ? QFont(QStringLiteral("DejaVu Sans Mono"))
-        : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    return font;
+    return fitted(isInstalled(QStringLiteral("DejaVu Sans Mono"))
+            ? QFont(QStringLiteral("DejaVu Sans Mono"))
+            : QFontDatabase::systemFont(QFontDatabase::FixedFont),
+        pixelSize);
 }
 
 } // namespace DesignFonts
