@@ -147,6 +147,10 @@ void install()
 
 void cellStateChanged(ErrorShape *cell)
 {
+    // Without a listener Qt would still build and cache the cell's interface,
+    // on the keystroke's path, only to drop the event.
+    if (!observer() && !QAccessible::isActive())
+        return;
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(cell, changed);
