@@ -8,9 +8,14 @@
 #include <exception>
 #include <memory>
 
-#ifdef _WIN32
 #include <filesystem>
+
+#ifdef _WIN32
 #include <share.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -28,21 +33,39 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+struct OpenResult {
+    File file;
+    bool regular = true;
+};
+
 // The one place that knows the platform. C stdio rather than iostreams: it
 // reads the same bytes without pulling locale machinery into start-up.
-File openForReading(const std::string &utf8Path)
+OpenResult openForReading(const std::string &path)
 {
+    OpenResult result;
 #ifdef _WIN32
-    const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+    const std::filesystem::path widePath(std::u8string(path.begin(), path.end()));
     // Others may read the file meanwhile, but not change it under us.
-    File file(_wfsopen(path.c_str(), L"rb", _SH_DENYWR));
+    result.file.reset(_wfsopen(widePath.c_str(), L"rb", _SH_DENYWR));
 #else
-    File file(std::fopen(utf8Path.c_str(), "rb"));
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.regular = false;
+        ::close(fd);
+        return result;
+    }
+    result.file.reset(::fdopen(fd, "rb"));
+    if (!result.file)
+        ::close(fd);
 #endif
     // Reads come in large chunks; a stdio buffer would only copy them twice.
-    if (file)
-        std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    return file;
+    if (result.file)
+        std::setvbuf(result.file.get(), nullptr, _IONBF, 0);
+    return result;
 }
 
 } // namespace
@@ -110,25 +133,45 @@ std::string errorTextsFilePath(std::string_view executablePath)
     return path;
 }
 
+std::string runningExecutablePath()
+{
+#ifdef __linux__
+    // Read as bytes: a folder name that is not valid UTF-8 must still be found.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return path.native();
+#endif
+    return {};
+}
+
 ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
 {
-    const std::string path = errorTextsFilePath(executablePath);
+    if (executablePath.find_first_of(PATH_SEPARATORS) == std::string_view::npos)
+        return LoadFailure{"The program's own folder is unknown", "EFOpenError"};
+    return loadErrorTextsFile(errorTextsFilePath(executablePath));
+}
+
+ErrorTextsResult loadErrorTextsFile(const std::string &path)
+{
     try {
-        const File file = openForReading(path);
-        if (!file)
+        const OpenResult opened = openForReading(path);
+        if (!opened.regular)
+            return LoadFailure{"\"" + path + "\" is not a regular file", "EFOpenError"};
+        if (!opened.file)
             return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError"};
 
         LineSplitter splitter(ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES);
         std::array<char, READ_CHUNK_BYTES> chunk{};
         std::size_t bytesRead = 0;
         while (!splitter.full() && bytesRead < MAX_ERROR_TEXTS_FILE_BYTES) {
-            const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
+            const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), opened.file.get());
             splitter.feed(std::string_view(chunk.data(), count));
             bytesRead += count;
             if (count < chunk.size())
                 break;
         }
-        if (std::ferror(file.get()) != 0)
+        if (std::ferror(opened.file.get()) != 0)
             return LoadFailure{"Unable to read file \"" + path + "\"", "EReadError"};
         return std::move(splitter).finish();
     } catch (const std::exception &e) {
@@ -136,8 +179,8 @@ ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
     }
 }
 
-std::string loadingReport(std::string_view executablePath, const LoadFailure &failure)
+std::string loadingReport(std::string_view errorTextsPath, const LoadFailure &failure)
 {
-    return "Loading ErrorCodes from file \"" + errorTextsFilePath(executablePath) + "\" failed!\r\n"
-        + failure.message + " [" + failure.kindName + "]";
+    return "Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!\r\n" + failure.message
+        + " [" + failure.kindName + "]";
 }

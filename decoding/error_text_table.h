@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     bool feed(std::string_view bytes);
     [[nodiscard]] bool full() const { return lines_.size() >= maxLines_; }
     [[nodiscard]] std::vector<std::string> finish() &&;
+    // The lines completed so far, handed over so that a stream of any length
+    // is split in flat memory; meant for a splitter without a line limit.
+    [[nodiscard]] std::vector<std::string> takeLines() { return std::exchange(lines_, {}); }
 
 private:
     std::size_t maxLines_;
@@ -42,6 +46,10 @@ private:
 // added if missing, then ERROR_TEXTS_FILE_NAME.
 [[nodiscard]] std::string errorTextsFilePath(std::string_view executablePath);
 
+// The running program's own path, as bytes the file system takes back, or
+// empty where this platform cannot tell without the GUI library.
+[[nodiscard]] std::string runningExecutablePath();
+
 struct LoadFailure {
     std::string message;
     std::string kindName;
@@ -49,9 +57,13 @@ struct LoadFailure {
 };
 
 // The first ERROR_CODE_BYTES_COUNT lines of the file beside the executable,
-// as bytes, or why they could not be read.
+// as bytes, or why they could not be read. An executable path without a
+// folder is a failure: the folder is unknown, not the working folder.
 using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
 [[nodiscard]] ErrorTextsResult LoadErrorTexts(std::string_view executablePath);
+// The same, from a file named by the user. Anything but a regular file (a
+// pipe, a device) is refused without waiting on it.
+[[nodiscard]] ErrorTextsResult loadErrorTextsFile(const std::string &path);
 
-// What the user is told when LoadErrorTexts fails.
-[[nodiscard]] std::string loadingReport(std::string_view executablePath, const LoadFailure &failure);
+// What the user is told when loading the file at errorTextsPath fails.
+[[nodiscard]] std::string loadingReport(std::string_view errorTextsPath, const LoadFailure &failure);

@@ -9,6 +9,10 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using Prepare = std::function<bool(const QString &path)>;
@@ -69,7 +73,13 @@ void TestBadErrorFiles::windowStarts_data()
     QTest::newRow("every byte value")
         << writing(allByteValues().repeated(4)) << QString::fromLatin1(allByteValues().left(10)) << QString();
     QTest::newRow("a directory") << Prepare([](const QString &path) { return QDir().mkdir(path); })
-                                 << QString() << "EReadError";
+                                 << QString() << "EFOpenError";
+#ifndef _WIN32
+    // A pipe nobody writes to would block opening for ever.
+    QTest::newRow("a named pipe") << Prepare([](const QString &path) {
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }) << QString() << "EFOpenError";
+#endif
     QTest::newRow("a dangling symbolic link")
         << Prepare([](const QString &path) { return QFile::link(path + ".gone", path); }) << QString()
         << "EFOpenError";

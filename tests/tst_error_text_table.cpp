@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <vector>
 
 namespace {
@@ -52,7 +55,8 @@ private slots:
     void filePath();
     void loadsBesideExecutableInNestedFolder();
     void missingFileReport();
-    void directoryInPlaceOfFile();
+    void notARegularFile_data();
+    void notARegularFile();
 };
 
 void TestErrorTextTable::loadsLines_data()
@@ -166,22 +170,44 @@ void TestErrorTextTable::missingFileReport()
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY(failure);
     QCOMPARE(failure->kindName, std::string("EFOpenError"));
-    QCOMPARE(loadingReport(executable, *failure),
+    QCOMPARE(loadingReport(path, *failure),
         "Loading ErrorCodes from file \"" + path + "\" failed!\r\nUnable to open file \"" + path
             + "\" [EFOpenError]");
 }
 
-void TestErrorTextTable::directoryInPlaceOfFile()
+void TestErrorTextTable::notARegularFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+#ifndef _WIN32
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to a named pipe") << "link to fifo";
+#endif
+}
+
+void TestErrorTextTable::notARegularFile()
+{
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir("Qort5_Error.dat"));
+    const QString path = dir.filePath("Qort5_Error.dat");
+    if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir("Qort5_Error.dat"));
+    } else {
+#ifndef _WIN32
+        // Opening a pipe that nobody writes to must not wait for a writer.
+        const QString fifo = kind == "fifo" ? path : dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (fifo != path)
+            QVERIFY(QFile::link(fifo, path));
+#endif
+    }
 
     const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("qort5-decoder")));
     const auto *failure = std::get_if<LoadFailure>(&result);
-    QVERIFY2(failure, "a directory must not load as an empty text list");
-    QCOMPARE(failure->kindName, std::string("EReadError"));
-    QCOMPARE(failure->message, "Unable to read file \"" + stdString(dir.filePath("Qort5_Error.dat")) + "\"");
+    QVERIFY2(failure, "only a regular file has texts");
+    QCOMPARE(failure->kindName, std::string("EFOpenError"));
+    QCOMPARE(failure->message, "\"" + stdString(path) + "\" is not a regular file");
 }
 
 QTEST_GUILESS_MAIN(TestErrorTextTable)

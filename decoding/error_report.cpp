@@ -1,0 +1,129 @@
+#include "error_report.h"
+
+#include "error_code_decoder.h"
+#include "error_text.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t CODE_DIGITS = 8;
+
+void appendJsonString(std::string &out, std::string_view utf8)
+{
+    static constexpr std::string_view HEX = "0123456789abcdef";
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += HEX[static_cast<unsigned char>(c) >> 4];
+                out += HEX[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+ErrorReport makeErrorReport(std::string_view input, const std::vector<std::string> &cellTexts)
+{
+    ErrorReport report;
+    report.input = std::string(input);
+    ErrorFlags flags;
+    try {
+        flags = DecodeErrorCode(input);
+    } catch (const ConvertError &e) {
+        report.failure = e.message();
+        return report;
+    }
+    report.code.assign(CODE_DIGITS - input.size(), '0');
+    for (const char c : input)
+        report.code += c == ' ' ? '0' : c;
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+        if (!flags[n])
+            continue;
+        const auto line = std::size_t(n - 1);
+        report.active.push_back({n - 1, std::uint32_t{1} << (n - 1),
+            line < cellTexts.size() ? withoutMnemonics(cellTexts[line]) : std::string()});
+    }
+    return report;
+}
+
+std::string maskText(std::uint32_t mask)
+{
+    std::array<char, 11> text{};
+    std::snprintf(text.data(), text.size(), "0x%08x", static_cast<unsigned>(mask));
+    return text.data();
+}
+
+std::string formatPlainReport(const ErrorReport &report)
+{
+    if (report.failure)
+        return report.input + '\n' + *report.failure + '\n';
+    std::string text = report.code + '\n';
+    if (report.active.empty())
+        text += "No active errors\n";
+    for (const ActiveError &error : report.active) {
+        text += std::to_string(error.bit) + ' ' + maskText(error.mask);
+        if (!error.text.empty())
+            text += ' ' + error.text;
+        text += '\n';
+    }
+    return text;
+}
+
+std::string formatJsonReport(const ErrorReport &report)
+{
+    std::string json;
+    if (report.failure) {
+        // Outside input may be any bytes; JSON must be UTF-8.
+        json += "{\"input\":";
+        appendJsonString(json, errorTextAsUtf8(report.input));
+        json += ",\"error\":";
+        appendJsonString(json, errorTextAsUtf8(*report.failure));
+        json += '}';
+        return json;
+    }
+    json += "{\"code\":";
+    appendJsonString(json, report.code);
+    json += ",\"active\":[";
+    for (std::size_t i = 0; i < report.active.size(); ++i) {
+        const ActiveError &error = report.active[i];
+        json += i == 0 ? "{\"bit\":" : ",{\"bit\":";
+        json += std::to_string(error.bit);
+        json += ",\"mask\":\"" + maskText(error.mask) + "\",\"text\":";
+        appendJsonString(json, error.text);
+        json += '}';
+    }
+    json += "]}";
+    return json;
+}
+
+std::string formatSpokenSummary(const ErrorReport &report)
+{
+    if (report.failure)
+        return {};
+    if (report.active.empty())
+        return "No active errors";
+    std::string summary = std::to_string(report.active.size()) + " active: ";
+    for (std::size_t i = 0; i < report.active.size(); ++i) {
+        if (i > 0)
+            summary += "; ";
+        const ActiveError &error = report.active[i];
+        summary += error.text.empty() ? "bit " + std::to_string(error.bit) : error.text;
+    }
+    return summary;
+}

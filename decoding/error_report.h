@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What is known about one code: its digits, and either its active errors or
+// why it cannot be decoded. Built once, then formatted for each reader (the
+// terminal, JSON, the clipboard, a screen reader), so that they never disagree.
+struct ActiveError {
+    int bit = 0;
+    std::uint32_t mask = 0;
+    std::string text; // as a cell shows it: UTF-8, mnemonic marks removed
+    friend bool operator==(const ActiveError &, const ActiveError &) = default;
+};
+
+struct ErrorReport {
+    std::string input;                  // the text given, as bytes
+    std::string code;                   // 8 digits as shown, blanks as '0'; empty when undecodable
+    std::optional<std::string> failure; // the decoder's message, when undecodable
+    std::vector<ActiveError> active;    // ascending bit order
+};
+
+// cellTexts: the error text file's lines as read; missing lines count as empty.
+[[nodiscard]] ErrorReport makeErrorReport(std::string_view input, const std::vector<std::string> &cellTexts);
+
+// "0x" and 8 lower-case hexadecimal digits.
+[[nodiscard]] std::string maskText(std::uint32_t mask);
+
+// The code, then one line per active error ("<bit> 0x<mask> <text>") or
+// "No active errors"; for an undecodable code, the input and the message.
+[[nodiscard]] std::string formatPlainReport(const ErrorReport &report);
+
+// One JSON object, without a line end.
+[[nodiscard]] std::string formatJsonReport(const ErrorReport &report);
+
+// "2 active: <text>; <text>" or "No active errors"; an undecodable code gives
+// an empty summary, since its own report already speaks.
+[[nodiscard]] std::string formatSpokenSummary(const ErrorReport &report);

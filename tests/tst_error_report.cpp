@@ -1,0 +1,189 @@
+#include "error_report.h"
+#include "error_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QByteArray bytes(const std::string &text)
+{
+    return {text.data(), qsizetype(text.size())};
+}
+
+std::string stdBytes(const QByteArray &text)
+{
+    return {text.constData(), std::size_t(text.size())};
+}
+
+const std::vector<std::string> TEXTS = [] {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= 32; ++k)
+        texts.push_back("Text " + std::to_string(k));
+    texts[21] = "Power &low";
+    texts[23] = "Say \"R&&D\"\ttab";
+    return texts;
+}();
+
+} // namespace
+
+class TestErrorReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plainReport_data();
+    void plainReport();
+    void jsonReadsBack_data();
+    void jsonReadsBack();
+    void spokenSummary_data();
+    void spokenSummary();
+    void textsAsUtf8_data();
+    void textsAsUtf8();
+    void mnemonicsRemoved_data();
+    void mnemonicsRemoved();
+};
+
+void TestErrorReport::plainReport_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("textCount");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("two active, texts as shown")
+        << QByteArray("00A00000") << 32
+        << QByteArray("00A00000\n21 0x00200000 Power low\n23 0x00800000 Say \"R&D\"\ttab\n");
+    QTest::newRow("none active") << QByteArray("00000000") << 32 << QByteArray("00000000\nNo active errors\n");
+    QTest::newRow("blanks and short codes padded")
+        << QByteArray("  a") << 32 << QByteArray("0000000a\n1 0x00000002 Text 2\n3 0x00000008 Text 4\n");
+    QTest::newRow("top bit, case kept")
+        << QByteArray("8000000f") << 32
+        << QByteArray("8000000f\n0 0x00000001 Text 1\n1 0x00000002 Text 2\n2 0x00000004 Text 3\n"
+                      "3 0x00000008 Text 4\n31 0x80000000 Text 32\n");
+    QTest::newRow("no texts: bit and mask only") << QByteArray("80000001") << 0
+                                                 << QByteArray("80000001\n0 0x00000001\n31 0x80000000\n");
+    QTest::newRow("undecodable") << QByteArray("0000G000") << 32
+                                 << QByteArray("0000G000\n\"$0000G000\" is an invalid integer\n");
+    QTest::newRow("too long") << QByteArray("123456789") << 32
+                              << QByteArray("123456789\n\"$123456789\" is an invalid integer\n");
+}
+
+void TestErrorReport::plainReport()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, textCount);
+    QFETCH(QByteArray, expected);
+    const std::vector<std::string> texts(TEXTS.begin(), TEXTS.begin() + textCount);
+    QCOMPARE(bytes(formatPlainReport(makeErrorReport(stdBytes(input), texts))), expected);
+}
+
+void TestErrorReport::jsonReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QJsonObject>("expected");
+
+    QTest::newRow("active, with quotes and controls")
+        << QByteArray("00000003") << QByteArray("a \"b\" \\ c\x01\n\x1f", 12)
+        << QJsonObject{{"code", "00000003"},
+               {"active",
+                   QJsonArray{QJsonObject{{"bit", 0}, {"mask", "0x00000001"}, {"text", "a \"b\" \\ c\x01\n\x1f"}},
+                       QJsonObject{{"bit", 1}, {"mask", "0x00000002"}, {"text", "second"}}}}};
+    QTest::newRow("NUL in a text") << QByteArray("1") << QByteArray("a\0b", 3)
+                                   << QJsonObject{{"code", "00000001"},
+                                          {"active", QJsonArray{QJsonObject{{"bit", 0}, {"mask", "0x00000001"},
+                                                         {"text", QString::fromUtf8("a\0b", 3)}}}}};
+    QTest::newRow("none active") << QByteArray("0") << QByteArray("x")
+                                 << QJsonObject{{"code", "00000000"}, {"active", QJsonArray{}}};
+    QTest::newRow("failure") << QByteArray("0000G000") << QByteArray("x")
+                             << QJsonObject{{"input", "0000G000"}, {"error", "\"$0000G000\" is an invalid integer"}};
+    QTest::newRow("failure with bytes that are not UTF-8")
+        << QByteArray("caf\xe9") << QByteArray("x")
+        << QJsonObject{{"input", QStringLiteral("caf\u00e9")},
+               {"error", QStringLiteral("\"$caf\u00e9\" is an invalid integer")}};
+}
+
+void TestErrorReport::jsonReadsBack()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, text);
+    QFETCH(QJsonObject, expected);
+    const std::string json = formatJsonReport(makeErrorReport(stdBytes(input), {stdBytes(text), "second"}));
+    QVERIFY2(json.find('\n') == std::string::npos, json.c_str());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes(json), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(document.object(), expected);
+}
+
+void TestErrorReport::spokenSummary_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("two") << QByteArray("00A00000") << QByteArray("2 active: Power low; Say \"R&D\"\ttab");
+    QTest::newRow("none") << QByteArray("00000000") << QByteArray("No active errors");
+    QTest::newRow("undecodable says nothing") << QByteArray("0000G000") << QByteArray();
+}
+
+void TestErrorReport::spokenSummary()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(bytes(formatSpokenSummary(makeErrorReport(stdBytes(input), TEXTS))), expected);
+    // An unlabelled bit is still named.
+    QCOMPARE(formatSpokenSummary(makeErrorReport("00000004", {})), std::string("1 active: bit 2"));
+}
+
+void TestErrorReport::textsAsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray("plain") << "plain";
+    QTest::newRow("UTF-8 kept") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5")
+                                << QStringLiteral("caf\u00e9 \u20ac \U0001F525");
+    QTest::newRow("BOM kept") << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\ufeffx");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
+    QTest::newRow("Windows-1252 punctuation")
+        << QByteArray("\x80 \x93q\x94 \x85") << QStringLiteral("\u20ac \u201cq\u201d \u2026");
+    QTest::newRow("unassigned byte keeps its code point") << QByteArray("\x81") << QStringLiteral("\u0081");
+    QTest::newRow("overlong form is not UTF-8") << QByteArray("\xc0\xaf") << QStringLiteral("\u00c0\u00af");
+    QTest::newRow("surrogate is not UTF-8") << QByteArray("\xed\xa0\x80")
+                                            << QStringLiteral("\u00ed\u00a0\u20ac");
+    QTest::newRow("cut sequence is not UTF-8") << QByteArray("a\xc3") << QStringLiteral("a\u00c3");
+    QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3);
+}
+
+void TestErrorReport::textsAsUtf8()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    const std::string text = errorTextAsUtf8(stdBytes(line));
+    QVERIFY(isValidUtf8(text));
+    // Compared as bytes: QString::fromUtf8 would drop a BOM.
+    QCOMPARE(bytes(text), shown.toUtf8());
+}
+
+void TestErrorReport::mnemonicsRemoved_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::newRow("marker") << QByteArray("a&b") << QByteArray("ab");
+    QTest::newRow("escaped") << QByteArray("R&&D") << QByteArray("R&D");
+    QTest::newRow("three") << QByteArray("a&&&b") << QByteArray("a&b");
+    QTest::newRow("trailing") << QByteArray("a&") << QByteArray("a");
+    QTest::newRow("none") << QByteArray("plain") << QByteArray("plain");
+}
+
+void TestErrorReport::mnemonicsRemoved()
+{
+    QFETCH(QByteArray, label);
+    QFETCH(QByteArray, plain);
+    QCOMPARE(bytes(withoutMnemonics(stdBytes(label))), plain);
+}
+
+QTEST_GUILESS_MAIN(TestErrorReport)
+#include "tst_error_report.moc"
