@@ -1,12 +1,19 @@
 #include "artwork.h"
+#include "command_line.h"
 #include "design_fonts.h"
+#include "error_text_table.h"
 #include "main_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    CommandLine::WindowOptions options;
+    if (const std::optional<int> status = CommandLine::handle(argc, argv, options))
+        return *status;
+
     // On X11, Qt's shared-memory images make every repaint of a region flushed
     // before wait for a server round trip; a keystroke repaints a few thousand
     // pixels, which are cheaper to send than that wait. Other platforms ignore it.
@@ -19,7 +26,10 @@ int main(int argc, char *argv[])
     // also the only font the code field's construction lays text out in.
     QApplication::setFont(DesignFonts::text(11));
 
-    TForm1 Form1(QCoreApplication::applicationFilePath());
+    std::string executable = runningExecutablePath();
+    if (executable.empty())
+        executable = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    TForm1 Form1(executable, options.errorTextsPath);
     Form1.show();
     return QApplication::exec();
 }

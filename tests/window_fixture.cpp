@@ -18,7 +18,7 @@ WindowFixture::WindowFixture(const std::function<bool(const QString &errorTextsP
 {
     if (!dir_.isValid() || !prepare(errorTextsPath()))
         return;
-    form_ = std::make_unique<TForm1>(executablePath());
+    form_ = std::make_unique<TForm1>(QFile::encodeName(executablePath()).toStdString());
     form_->show();
     if (!QTest::qWaitForWindowExposed(form_.get()))
         form_.reset();

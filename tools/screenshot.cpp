@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
-    TForm1 form(args.size() > 3 ? args.at(3) : QCoreApplication::applicationFilePath());
+    TForm1 form(QFile::encodeName(args.size() > 3 ? args.at(3) : QCoreApplication::applicationFilePath()).toStdString());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

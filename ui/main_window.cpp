@@ -5,6 +5,7 @@
 #include "cell_label.h"
 #include "design_fonts.h"
 #include "error_shape.h"
+#include "error_text.h"
 #include "error_text_table.h"
 #include "failure_report.h"
 #include "mask_edit.h"
@@ -41,21 +42,6 @@ QPoint shapePosition(int cellNumber)
     return FIRST_SHAPE + QPoint(CELL_STEP_X * column, CELL_STEP_Y * row);
 }
 
-// A label's text as a screen reader should say it.
-QString withoutMnemonics(const QString &text)
-{
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'&') {
-            plain += text.at(i);
-        } else if (i + 1 < text.size() && text.at(i + 1) == u'&') {
-            plain += u'&'; // "&&" draws one '&'; a lone '&' only marks the next character
-            ++i;
-        }
-    }
-    return plain;
-}
-
 QColor bgrColor(int bgr)
 {
     return {bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff};
@@ -72,9 +58,10 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, con
 
 } // namespace
 
-TForm1::TForm1(QString executablePath, QWidget *parent)
+TForm1::TForm1(std::string executablePath, std::string errorTextsPath, QWidget *parent)
     : QWidget(parent),
-      executablePath_(std::move(executablePath))
+      executablePath_(std::move(executablePath)),
+      errorTextsPath_(std::move(errorTextsPath))
 {
     Accessibility::install();
     createControls();
@@ -170,19 +157,25 @@ void TForm1::FormCreate()
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
         ErrorShapeArray[n] = Panel13->findChild<ErrorShape *>(cellObjectName("shpRealTimeError", n));
 
-    const std::string executable = executablePath_.toStdString();
-    const ErrorTextsResult texts = LoadErrorTexts(executable);
+    const bool besideExecutable = errorTextsPath_.empty();
+    const ErrorTextsResult texts =
+        besideExecutable ? LoadErrorTexts(executablePath_) : loadErrorTextsFile(errorTextsPath_);
     if (const auto *lines = std::get_if<std::vector<std::string>>(&texts)) {
         const int count = std::min<int>(int(lines->size()), ERROR_CODE_BYTES_COUNT);
-        for (int n = 1; n <= count; ++n)
-            ErrorLabelArray[n]->setText(QString::fromStdString((*lines)[std::size_t(n - 1)]));
+        for (int n = 1; n <= count; ++n) {
+            errorTexts_.push_back(errorTextAsUtf8((*lines)[std::size_t(n - 1)]));
+            ErrorLabelArray[n]->setText(QString::fromStdString(errorTexts_.back()));
+        }
     } else {
+        const std::string path = besideExecutable ? errorTextsFilePath(executablePath_) : errorTextsPath_;
         FailureReport::showError(
-            this, QString::fromStdString(loadingReport(executable, std::get<LoadFailure>(texts))));
+            this, QString::fromStdString(loadingReport(path, std::get<LoadFailure>(texts))));
     }
 
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
-        const QString caption = withoutMnemonics(ErrorLabelArray[n]->text());
+        const auto line = std::size_t(n - 1);
+        const QString caption = QString::fromStdString(
+            line < errorTexts_.size() ? withoutMnemonics(errorTexts_[line]) : std::string());
         const QString bit =
             QStringLiteral("Bit %1, 0x%2").arg(n - 1).arg(1u << (n - 1), 8, 16, QLatin1Char('0'));
         ErrorShapeArray[n]->setAccessibleName(

@@ -2,10 +2,11 @@
 
 #include "error_code_decoder.h"
 
-#include <QString>
 #include <QWidget>
 
 #include <array>
+#include <string>
+#include <vector>
 
 class CellLabel;
 class ErrorShape;
@@ -36,8 +37,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // The error texts are read from the folder of executablePath.
-    explicit TForm1(QString executablePath, QWidget *parent = nullptr);
+    // The error texts are read from the folder of executablePath (bytes, as
+    // the file system has them), or from errorTextsPath when it is given.
+    explicit TForm1(std::string executablePath, std::string errorTextsPath = {}, QWidget *parent = nullptr);
 
 private:
     void createControls();
@@ -45,7 +47,9 @@ private:
     void MaskEdit1Change(QObject *sender);
     void MaskEdit1KeyPress(QObject *sender, QChar &key);
 
-    QString executablePath_;
+    std::string executablePath_;
+    std::string errorTextsPath_;
+    std::vector<std::string> errorTexts_; // UTF-8, as the labels show them
     QLabel *Label2 = nullptr;
     QLabel *Label1 = nullptr;
     MaskEdit *MaskEdit1 = nullptr;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The program's options. Read before any application object exists, so that
+// --help, --version and --decode need no display.
+namespace CommandLine {
+
+struct WindowOptions {
+    std::string errorTextsPath; // empty: Qort5_Error.dat beside the executable
+};
+
+// Deals with everything but opening the window: returns the exit status for
+// --help, --version, --decode and usage errors, or nothing when the window
+// should open with the options given.
+std::optional<int> handle(int argc, char *argv[], WindowOptions &window);
+
+} // namespace CommandLine
