@@ -110,6 +110,7 @@ private slots:
     void startsWithLabelsAndClearCode_data();
     void startsWithLabelsAndClearCode();
     void missingFileIsReportedOnce();
+    void textsWrittenOnWindowsAreRead();
     void keysDriveTheGrid_data();
     void keysDriveTheGrid();
     void pasteKeepsToTheMask_data();
@@ -175,6 +176,15 @@ void TestMainWindow::missingFileIsReportedOnce()
         QCOMPARE(window.labelText(n), QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
     QCOMPARE(redCells(window.form()), QList<int>{});
+}
+
+void TestMainWindow::textsWrittenOnWindowsAreRead()
+{
+    // Line 1 is Windows-1252, line 2 UTF-8; each shows as written.
+    const WindowFixture window(QByteArray("Surchauff\xe9 \x80 \x93x\x94\r\nCapteur \xc3\xa9\r\n"));
+    QVERIFY(window.started());
+    QCOMPARE(window.labelText(1), QStringLiteral("Surchauff\u00e9 \u20ac \u201cx\u201d"));
+    QCOMPARE(window.labelText(2), QStringLiteral("Capteur \u00e9"));
 }
 
 void TestMainWindow::keysDriveTheGrid_data()
