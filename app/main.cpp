@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("qort5-decoder"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qort5.decoder"));
     QApplication::setWindowIcon(Artwork::applicationIcon());
     // Message boxes and tooltips speak in the window's font. Set first, it is
     // also the only font the code field's construction lays text out in.

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the window's logo (110x59, 24-bit BMP) and the application icon
-(128x128, 24-bit PNG). Run it from this folder to remake both files."""
+(128x128, 24-bit PNG, with the sizes desktops ask for in icons/). Run it from
+this folder to remake the files."""
+import os
 import struct
 import zlib
 
@@ -80,16 +82,26 @@ def logo():
     return img
 
 
-def icon():
-    img = canvas(128, 128, PANEL)
-    fill(img, 8, 8, 112, 112, SLATE)
-    lit = {0, 5, 6, 11, 12}
-    for i in range(16):
-        row, col = divmod(i, 4)
-        cell(img, 16 + col * 24, 16 + row * 24, 25, 25, RED if i in lit else WHITE)
+def icon(size=128):
+    img = canvas(size, size, PANEL)
+    margin = size // 16
+    fill(img, margin, margin, size - 2 * margin, size - 2 * margin, SLATE)
+    # Below 32 pixels a 4x4 grid would blur into noise; 2x2 still reads as cells.
+    cells, lit = (4, {0, 5, 6, 11, 12}) if size >= 32 else (2, {0, 3})
+    step = (size - 4 * margin) // cells
+    for i in range(cells * cells):
+        row, col = divmod(i, cells)
+        x, y = 2 * margin + col * step, 2 * margin + row * step
+        cell(img, x, y, step + 1, step + 1, RED if i in lit else WHITE)
     return img
+
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 if __name__ == "__main__":
     write_bmp("logo.bmp", logo())
     write_png("icon.png", icon())
+    os.makedirs("icons", exist_ok=True)
+    for size in ICON_SIZES:
+        write_png(f"icons/{size}x{size}.png", icon(size))

@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev
+    qt6-base-dev libqt6test6 libgl-dev qt6-wayland
     fonts-dejavu-core fonts-liberation2
     libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
-    desktop-file-utils dpkg-dev file
+    desktop-file-utils dpkg-dev file lintian appstream man-db hyperfine
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(libx11-dev libxdamage-dev libxtst-dev libxext-dev dbus python3)

@@ -11,11 +11,16 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 program=$prefix/lib/qort5-decoder/qort5-decoder
 [ -x "$program" ] || fail "no executable at lib/qort5-decoder/"
-[ -f "$prefix/lib/qort5-decoder/Qort5_Error.dat" ] || fail "no Qort5_Error.dat beside the executable"
+texts=$prefix/lib/qort5-decoder/Qort5_Error.dat
+[ -f "$texts" ] && [ ! -L "$texts" ] || fail "no Qort5_Error.dat of its own beside the executable"
 [ -L "$prefix/bin/qort5-decoder" ] || fail "bin/qort5-decoder is not a link"
 [ "$(readlink -f "$prefix/bin/qort5-decoder")" = "$(readlink -f "$program")" ] || fail "bin/qort5-decoder links elsewhere"
-desktop=$prefix/share/applications/qort5-decoder.desktop
+desktop=$prefix/share/applications/invalid.qort5.decoder.desktop
 desktop-file-validate "$desktop" || fail "desktop entry does not validate"
-icon=$prefix/share/icons/hicolor/128x128/apps/qort5-decoder.png
-file "$icon" | grep -q 'PNG image data, 128 x 128' || fail "icon is not a 128 x 128 PNG"
+for size in 16 24 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/qort5-decoder.png
+    file "$icon" | grep -q "PNG image data, $size x $size" || fail "no $size x $size PNG icon"
+done
+[ -f "$prefix/share/man/man1/qort5-decoder.1.gz" ] || fail "no man page"
+[ -f "$prefix/share/metainfo/invalid.qort5.decoder.metainfo.xml" ] || fail "no AppStream metainfo"
 echo "1 passed, 0 failed"
