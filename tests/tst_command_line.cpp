@@ -113,6 +113,9 @@ void TestCommandLine::runs_data()
         << 0;
     QTest::newRow("--version") << QStringList{"--version"} << QByteArray()
                                << exactly("qort5-decoder " QORT5_VERSION "\n") << exactly("") << 0;
+    QTest::newRow("Qt's own options are no usage error")
+        << QStringList{"-platform", "offscreen", "-style", "Fusion", "-reverse", "--version"} << QByteArray()
+        << exactly("qort5-decoder " QORT5_VERSION "\n") << exactly("") << 0;
     QTest::newRow("--help") << QStringList{"--help"} << QByteArray()
                             << "(?s)^Usage: qort5-decoder \\[options\\] \\[CODE\\.\\.\\.\\]\n.*--decode.*--json.*"
                                "--texts <FILE>.*Examples:.*"
