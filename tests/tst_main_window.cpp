@@ -50,12 +50,23 @@ void perform(QWidget &field, const QStringList &actions)
         {"<Cut>", {Qt::Key_X, Qt::ControlModifier}},
         {"<Paste>", {Qt::Key_V, Qt::ControlModifier}},
     };
+    // Characters typed with a modifier held: "<Alt+g>", "<Meta+x>", "<Ctrl+Alt+@>".
+    static const QHash<QString, Qt::KeyboardModifier> held{{"Alt", Qt::AltModifier},
+        {"Meta", Qt::MetaModifier}, {"Ctrl", Qt::ControlModifier}, {"Shift", Qt::ShiftModifier},
+        {"AltGr", Qt::GroupSwitchModifier}};
     for (const QString &action : actions) {
         const auto command = commands.constFind(action);
-        if (command != commands.constEnd())
+        const QStringList parts = action.mid(1, action.size() - 2).split(u'+');
+        if (command != commands.constEnd()) {
             QTest::keyClick(&field, command->first, command->second);
-        else
+        } else if (action.startsWith(u'<') && parts.size() > 1 && parts.last().size() == 1) {
+            Qt::KeyboardModifiers modifiers;
+            for (const QString &name : parts.first(parts.size() - 1))
+                modifiers |= held.value(name);
+            QTest::keyClick(&field, char(parts.last().front().unicode()), modifiers);
+        } else {
             typeText(field, action);
+        }
     }
 }
 
@@ -122,6 +133,9 @@ private slots:
     void labelRedrawsWhatItWouldDrawNow();
     void resizingMovesNothing();
     void keystrokeRepaintsOnlyWhatChanged();
+    // Last: its Abort row ends the application's event loops for good.
+    void unhandledReportEndsOnlyOnAbort_data();
+    void unhandledReportEndsOnlyOnAbort();
 };
 
 void TestMainWindow::cleanup()
@@ -203,6 +217,16 @@ void TestMainWindow::keysDriveTheGrid_data()
         << QStringList{"1g-1 1"} << "10010100" << QList<int>{9, 17, 29};
     QTest::newRow("non-ASCII enters 0")
         << QStringList{QStringLiteral("1\u00e91")} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("Alt+g enters 0") << QStringList{"1", "<Alt+g>", "1"} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("Alt+5 enters 5") << QStringList{"<Alt+5>"} << "50000000" << QList<int>{29, 31};
+    QTest::newRow("Alt+Shift+A enters A") << QStringList{"<Alt+Shift+A>"} << "A0000000" << QList<int>{30, 32};
+    QTest::newRow("Meta+x enters 0") << QStringList{"1", "<Meta+x>", "1"} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("AltGr @ (X11) enters 0")
+        << QStringList{"1", "<AltGr+@>", "1"} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("AltGr @ (Windows: Ctrl+Alt) enters 0")
+        << QStringList{"1", "<Ctrl+Alt+@>", "1"} << "10100000" << QList<int>{21, 29};
+    QTest::newRow("Ctrl+Shift+letter is a command, not text")
+        << QStringList{"1", "<Ctrl+Shift+G>", "1"} << "11000000" << QList<int>{25, 29};
     QTest::newRow("typing past the end does nothing") << QStringList{
         "123456789"} << "12345678" << QList<int>{4, 5, 6, 7, 10, 11, 13, 15, 19, 21, 22, 26, 29};
     QTest::newRow("Delete blanks the position")
@@ -439,6 +463,46 @@ void TestMainWindow::keystrokeRepaintsOnlyWhatChanged()
         expected << QStringLiteral("shpRealTimeError%1").arg(n)
                  << QStringLiteral("lblRealTimeError%1").arg(n);
     QCOMPARE(recorder.painted, expected);
+}
+
+void TestMainWindow::unhandledReportEndsOnlyOnAbort_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("loopExit");
+    QTest::newRow("Esc goes on") << "Esc" << 0;
+    QTest::newRow("closing the box goes on") << "close" << 0;
+    QTest::newRow("Abort ends the program") << "Abort" << EXIT_FAILURE;
+}
+
+void TestMainWindow::unhandledReportEndsOnlyOnAbort()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, loopExit);
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+
+    // Stands for the application's event loop: ending the program ends it with 1.
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        if (answer == "Esc")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (answer == "close")
+            box->close(); // as the window manager's close button does
+        else
+            box->button(QMessageBox::Abort)->click();
+        // Had the answer ended the program, the loop would be gone by now.
+        QTimer::singleShot(200, &loop, [&loop] { loop.exit(0); });
+    });
+    poll.start(10);
+    QApplication::clipboard()->setText(QStringLiteral("0000G000"));
+    perform(window.field(), {"<Home>", "<Paste>"});
+    QCOMPARE(loop.exec(), loopExit);
+    QVERIFY(window.form().isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

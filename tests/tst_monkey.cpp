@@ -58,9 +58,14 @@ public:
             return QStringLiteral("type %1").arg(c);
         }
         case 3: {
+            // Alt, Meta and AltGr (Ctrl+Alt on Windows) still type the character.
+            static const std::array<Qt::KeyboardModifiers, 6> held{Qt::NoModifier, Qt::NoModifier,
+                Qt::AltModifier, Qt::MetaModifier, Qt::ControlModifier | Qt::AltModifier,
+                Qt::AltModifier | Qt::ShiftModifier};
             const char c = char(pick(0x20, 0x7e));
-            QTest::keyClick(&field_, c);
-            return QStringLiteral("type ASCII %1").arg(int(c));
+            const Qt::KeyboardModifiers modifiers = held[std::size_t(pick(0, int(held.size()) - 1))];
+            QTest::keyClick(&field_, c, modifiers);
+            return QStringLiteral("type ASCII %1 modifiers %2").arg(int(c)).arg(modifiers.toInt(), 0, 16);
         }
         case 4: {
             const QString text = randomString(1, 1);

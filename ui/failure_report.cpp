@@ -41,6 +41,8 @@ void showUnhandled(const QString &message)
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(QStringLiteral("Press OK to go on, or Abort to end the program."));
     box.setDefaultButton(QMessageBox::Ok);
+    // Esc and closing the box mean "go on": ending the program must be chosen.
+    box.setEscapeButton(QMessageBox::Ok);
     if (box.exec() == QMessageBox::Abort)
         QCoreApplication::exit(EXIT_FAILURE);
 }

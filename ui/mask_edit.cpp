@@ -9,10 +9,11 @@ namespace {
 
 bool isTypedCharacter(const QKeyEvent &event)
 {
-    // Control and Alt combinations are editing commands (Ctrl+V must stay a paste).
-    constexpr Qt::KeyboardModifiers COMMAND_MODIFIERS =
-        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (event.modifiers() & COMMAND_MODIFIERS)
+    // Only Ctrl and Ctrl+Shift make a key an editing command (Ctrl+V must stay
+    // a paste), as in Qt's own input rule. A character typed with Alt, Meta or
+    // AltGr (Ctrl+Alt on Windows) is still typed text.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
         return false;
     const QString text = event.text();
     return !text.isEmpty()
@@ -65,7 +66,9 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     QChar key = text.size() == 1 ? text.front() : QChar(QChar::ReplacementCharacter);
     keyPressHandler_(key);
-    QKeyEvent typed(QEvent::KeyPress, keyFor(key), event->modifiers(), QString(key), event->isAutoRepeat(),
+    // Entered as plain typing: a modifier left on it could make the field
+    // read the key as a command.
+    QKeyEvent typed(QEvent::KeyPress, keyFor(key), Qt::NoModifier, QString(key), event->isAutoRepeat(),
         ushort(event->count()));
     QLineEdit::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
