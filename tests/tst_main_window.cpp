@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStyle>
 #include <QTest>
@@ -132,6 +133,9 @@ private slots:
     void labelsArePlainTextWithMnemonics();
     void labelRedrawsWhatItWouldDrawNow();
     void resizingMovesNothing();
+    void panelPositionsCountFromItsCorner();
+    void captionsReadOnEveryColourScheme_data();
+    void captionsReadOnEveryColourScheme();
     void keystrokeRepaintsOnlyWhatChanged();
     // Last: its Abort row ends the application's event loops for good.
     void unhandledReportEndsOnlyOnAbort_data();
@@ -419,6 +423,72 @@ void TestMainWindow::resizingMovesNothing()
     window.form().resize(200, 200);
     QTRY_COMPARE(window.form().size(), QSize(200, 200));
     QCOMPARE(window.form().grab().toImage(), before.copy(0, 0, 200, 200));
+}
+
+void TestMainWindow::panelPositionsCountFromItsCorner()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    const QImage image = window.form().grab().toImage();
+    const auto rgb = [&image](int x, int y) { return image.pixel(x, y) & RGB_MASK; };
+    const QRgb black = qRgb(0, 0, 0) & RGB_MASK;
+    const QRgb panel = qRgb(213, 216, 223) & RGB_MASK;
+    // Cell 1's outline starts at the panel's 8,64 plus 24,36.
+    QCOMPARE(rgb(32, 100), black);
+    QCOMPARE(rgb(31, 110), panel);
+    QCOMPARE(rgb(40, 99), panel);
+    QCOMPARE(rgb(33, 146), CELL_OFF_COLOR & RGB_MASK);
+    // Cell 32's outline ends 72 x 3 and 48 x 7 further, one cell's size on.
+    QCOMPARE(rgb(32 + 216 + 72, 100 + 336 + 48), black);
+    QCOMPARE(rgb(32 + 216 + 73, 100 + 336 + 48), panel);
+    // The heading's box starts at 32,80 too.
+    const QWidget *heading = window.form().findChild<QWidget *>(QStringLiteral("lblErrorTable"));
+    QCOMPARE(QRect(heading->mapTo(&window.form(), QPoint(0, 0)), heading->size()), QRect(32, 80, 61, 14));
+}
+
+void TestMainWindow::captionsReadOnEveryColourScheme_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("dark (KDE Breeze Dark)") << QColor(32, 35, 38) << QColor(252, 252, 252);
+    QTest::newRow("high contrast, white on black") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("high contrast, yellow on black") << QColor(Qt::black) << QColor(Qt::yellow);
+}
+
+void TestMainWindow::captionsReadOnEveryColourScheme()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    const QPalette original = QApplication::palette();
+    QPalette scheme(text, background, background.lighter(), background.darker(), background, text,
+        text, background, background);
+    scheme.setColor(QPalette::ButtonText, text);
+    QApplication::setPalette(scheme);
+    const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    QTest::keyClicks(&window.field(), "FFFF0000");
+    const QImage image = window.form().grab().toImage();
+
+    // The captions' ink is dark on every white and every red cell.
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+        const QWidget *label =
+            window.form().findChild<QWidget *>(QStringLiteral("lblRealTimeError%1").arg(n));
+        const QImage box = image.copy(QRect(label->mapTo(&window.form(), QPoint(0, 0)), label->size()));
+        int darkest = 255;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x)
+                darkest = std::min(darkest, qGray(box.pixel(x, y)));
+        QVERIFY2(darkest < 60, qPrintable(QStringLiteral("cell %1: darkest ink %2").arg(n).arg(darkest)));
+    }
+    // What lies on the window itself follows the scheme; the heading stays red.
+    const auto textColour = [&window](const char *name) {
+        return window.form().findChild<QWidget *>(QLatin1String(name))->palette().color(QPalette::WindowText);
+    };
+    QCOMPARE(textColour("Label2"), text);
+    QCOMPARE(textColour("Label1"), text);
+    QCOMPARE(textColour("lblErrorTable"), QColor(Qt::red));
 }
 
 namespace {

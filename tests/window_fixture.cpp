@@ -37,10 +37,10 @@ QString WindowFixture::labelText(int cellNumber) const
 
 QPoint cellFillPixel(int cellNumber)
 {
-    // Panel at (8, 64) with a 1-pixel bevel; cells step 72 x 48 from (24, 36).
+    // Panel at (8, 64); cells step 72 x 48 from (24, 36) in it.
     const int row = (cellNumber - 1) / 4;
     const int column = (cellNumber - 1) % 4;
-    const QPoint outline(8 + 1 + 24 + 72 * column, 64 + 1 + 36 + 48 * row);
+    const QPoint outline(8 + 24 + 72 * column, 64 + 36 + 48 * row);
     return outline + QPoint(2, 46);
 }
 

@@ -117,27 +117,31 @@ void TForm1::createControls()
     Panel13->setAutoFillBackground(true);
     QPalette panelPalette = Panel13->palette();
     panelPalette.setColor(QPalette::Window, bgrColor(PANEL_BACKGROUND));
+
+    // The cells' fills and the panel are fixed colours, so are the captions on
+    // them: a dark colour scheme's light text would vanish on the white cells.
+    panelPalette.setColor(QPalette::WindowText, Qt::black);
     Panel13->setPalette(panelPalette);
 
-    // Positions in the panel count from inside its bevel. Siblings stack in
-    // creation order: rectangles, then their labels on top, half a grid at a time.
-    const QPoint client(Panel13->frameWidth(), Panel13->frameWidth());
+    // Positions count from the panel's top-left corner: its bevel is drawn
+    // inside the same area. Siblings stack in creation order: rectangles, then
+    // their labels on top, half a grid at a time.
     constexpr int HALF = ERROR_CODE_BYTES_COUNT / 2;
     for (const int first : {1, HALF + 1}) {
         for (int n = first; n < first + HALF; ++n) {
             auto *shape = new ErrorShape(Panel13);
             shape->setObjectName(cellObjectName("shpRealTimeError", n));
-            shape->setGeometry(QRect(client + shapePosition(n), SHAPE_SIZE));
+            shape->setGeometry(QRect(shapePosition(n), SHAPE_SIZE));
         }
         for (int n = first; n < first + HALF; ++n) {
             auto *label = new CellLabel(Panel13);
             label->setObjectName(cellObjectName("lblRealTimeError", n));
-            label->setGeometry(QRect(client + shapePosition(n) + LABEL_INSET, LABEL_SIZE));
+            label->setGeometry(QRect(shapePosition(n) + LABEL_INSET, LABEL_SIZE));
         }
     }
 
     lblErrorTable = makeLabel(Panel13, "lblErrorTable", QStringLiteral("Error table"),
-        QRect(client + QPoint(24, 16), QSize(61, 14)));
+        QRect(24, 16, 61, 14));
     QFont headingFont = DesignFonts::text(11);
     headingFont.setBold(true);
     lblErrorTable->setFont(headingFont);
