@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -51,10 +52,33 @@ QFont text(int pixelSize)
 
 QFont code(int pixelSize)
 {
-    return fitted(isInstalled(QStringLiteral("DejaVu Sans Mono"))
+    QFont font = fitted(isInstalled(QStringLiteral("DejaVu Sans Mono"))
             ? QFont(QStringLiteral("DejaVu Sans Mono"))
             : QFontDatabase::systemFont(QFontDatabase::FixedFont),
         pixelSize);
+    // Antialiased, neighbouring digits share grey columns (the zero's dot
+    // even joins them into one band) wherever fontconfig turns hinting down.
+    font.setStyleStrategy(QFont::NoAntialias);
+    // Not narrowed with the window's font: digits keep their whole pitch.
+    font.setStretch(QFont::Unstretched);
+    return font;
+}
+
+QFont fittedToWidth(QFont font, const QString &text, int width)
+{
+    constexpr int NARROWEST_STRETCH = 80;
+    constexpr int STRETCH_STEP = 5;
+    constexpr int SMALLEST_PIXEL_SIZE = 7;
+    while (QFontMetrics(font).horizontalAdvance(text) > width) {
+        const int stretch = font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch();
+        if (stretch > NARROWEST_STRETCH)
+            font.setStretch(stretch - STRETCH_STEP);
+        else if (font.pixelSize() > SMALLEST_PIXEL_SIZE)
+            font.setPixelSize(font.pixelSize() - 1);
+        else
+            break;
+    }
+    return font;
 }
 
 } // namespace DesignFonts

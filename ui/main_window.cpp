@@ -47,12 +47,14 @@ QColor bgrColor(int bgr)
     return {bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff};
 }
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+QLabel *makeLabel(
+    QWidget *parent, const char *name, const QString &caption, const QRect &geometry, const QFont &font)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(geometry);
+    label->setFont(DesignFonts::fittedToWidth(font, caption, geometry.width()));
     return label;
 }
 
@@ -79,18 +81,20 @@ void TForm1::createControls()
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
 
-    Label2 = makeLabel(
-        this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"),
+        QRect(8, 8, 224, 14), font());
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21));
-    Label1->setFont(DesignFonts::text(17));
+    Label1 = makeLabel(
+        this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
 
     MaskEdit1 = new MaskEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setAccessibleName(QStringLiteral("Error code"));
     MaskEdit1->setGeometry(104, 32, 57, 21);
     MaskEdit1->setMaxLength(8);
-    MaskEdit1->setFont(DesignFonts::code(11));
+    // Eight digits at a 6-pixel pitch, as in the design's font, with room
+    // for the cursor at either end.
+    MaskEdit1->setFont(DesignFonts::code(10));
     // The design's square, sunken edit box. Fusion's rounded, antialiased
     // frame also cost more than a third of a keystroke's repaint.
     if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -140,11 +144,10 @@ void TForm1::createControls()
         }
     }
 
-    lblErrorTable = makeLabel(Panel13, "lblErrorTable", QStringLiteral("Error table"),
-        QRect(24, 16, 61, 14));
     QFont headingFont = DesignFonts::text(11);
     headingFont.setBold(true);
-    lblErrorTable->setFont(headingFont);
+    lblErrorTable =
+        makeLabel(Panel13, "lblErrorTable", QStringLiteral("Error table"), QRect(24, 16, 61, 14), headingFont);
     QPalette headingPalette = lblErrorTable->palette();
     headingPalette.setColor(QPalette::WindowText, Qt::red);
     lblErrorTable->setPalette(headingPalette);
