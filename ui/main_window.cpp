@@ -13,6 +13,9 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -195,6 +198,42 @@ void TForm1::FormCreate()
     // Qt leaves the cursor past the end, where typing does nothing.
     MaskEdit1->setCursorPosition(0);
     MaskEdit1->setFocus();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !windowHandle() || placed_)
+        return;
+    placed_ = true;
+    keepOnScreen();
+    // The window manager's frame is known only once the window is on screen.
+    windowHandle()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        keepOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The design's position, unless the window would not fit there: a small
+// screen must still show the whole window, frame included.
+void TForm1::keepOnScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    const QRect available = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QPoint topLeft(
+        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())),
+        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
+    if (topLeft != frame.topLeft())
+        move(topLeft);
 }
 
 void TForm1::MaskEdit1Change(QObject * /*sender*/)

@@ -41,8 +41,13 @@ public:
     // the file system has them), or from errorTextsPath when it is given.
     explicit TForm1(std::string executablePath, std::string errorTextsPath = {}, QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createControls();
+    void keepOnScreen();
     void FormCreate();
     void MaskEdit1Change(QObject *sender);
     void MaskEdit1KeyPress(QObject *sender, QChar &key);
@@ -50,6 +55,7 @@ private:
     std::string executablePath_;
     std::string errorTextsPath_;
     std::vector<std::string> errorTexts_; // UTF-8, as the labels show them
+    bool placed_ = false;
     QLabel *Label2 = nullptr;
     QLabel *Label1 = nullptr;
     MaskEdit *MaskEdit1 = nullptr;
