@@ -9,7 +9,7 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth weston
     desktop-file-utils dpkg-dev file lintian appstream man-db hyperfine
 )
 if [ "${1:-}" = "--bench" ]; then
