@@ -6,8 +6,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -30,6 +34,7 @@ private slots:
     void runs_data();
     void runs();
     void jsonLinesReadBack();
+    void findsTextsBesideItInAnyFolder();
 
 private:
     struct Result {
@@ -168,6 +173,26 @@ void TestCommandLine::jsonLinesReadBack()
         (QJsonObject{{"bit", 1}, {"mask", "0x00000002"}, {"text", "Fan stall"}}));
     QCOMPARE(objects[3]["active"].toArray().at(0).toObject()["text"],
         QJsonValue(QStringLiteral("Surchauff\u00e9 \u20ac")));
+}
+
+void TestCommandLine::findsTextsBesideItInAnyFolder()
+{
+    // A folder name in Latin-1, as old archives and USB sticks bring: no
+    // QString can name it, so it is made and entered as bytes.
+    const std::filesystem::path folder = QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9";
+    std::filesystem::create_directory(folder);
+    // QTemporaryDir could not name it to remove it either.
+    const auto removeFolder = qScopeGuard([&folder] { std::filesystem::remove_all(folder); });
+    std::filesystem::copy_file(QFile::encodeName(program_).toStdString(), folder / "qort5-decoder",
+        std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder / "Qort5_Error.dat", std::ios::binary) << "Beside me\n";
+
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+        {"-c", "cd \"$1\"/caf?/ && ./qort5-decoder --decode 1", "sh", dir_.path()});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("00000001\n0 0x00000001 Beside me\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

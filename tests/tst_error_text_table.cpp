@@ -53,6 +53,8 @@ private slots:
     void loadsLines();
     void filePath_data();
     void filePath();
+    void unknownExecutableFolder_data();
+    void unknownExecutableFolder();
     void loadsBesideExecutableInNestedFolder();
     void missingFileReport();
     void notARegularFile_data();
@@ -118,26 +120,45 @@ void TestErrorTextTable::loadsLines()
 
 void TestErrorTextTable::filePath_data()
 {
-    QTest::addColumn<QString>("executable");
-    QTest::addColumn<QString>("expected");
+    // Bytes, as the file system has them.
+    QTest::addColumn<QByteArray>("executable");
+    QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("nested folder") << "/opt/qort5/lib/qort5-decoder"
-                                   << "/opt/qort5/lib/Qort5_Error.dat";
-    QTest::newRow("root folder") << "/qort5-decoder"
-                                 << "/Qort5_Error.dat";
-    QTest::newRow("folder with spaces") << "/home/a b/x y"
-                                        << "/home/a b/Qort5_Error.dat";
+    QTest::newRow("nested folder") << QByteArray("/opt/qort5/lib/qort5-decoder")
+                                   << QByteArray("/opt/qort5/lib/Qort5_Error.dat");
+    QTest::newRow("root folder") << QByteArray("/qort5-decoder") << QByteArray("/Qort5_Error.dat");
+    QTest::newRow("folder with spaces") << QByteArray("/home/a b/x y") << QByteArray("/home/a b/Qort5_Error.dat");
+    QTest::newRow("folder not in UTF-8") << QByteArray("/media/caf\xe9/qort5-decoder")
+                                         << QByteArray("/media/caf\xe9/Qort5_Error.dat");
 #ifdef _WIN32
-    QTest::newRow("backslashes") << "C:\\Qort5\\decoder.exe"
-                                 << "C:\\Qort5\\Qort5_Error.dat";
+    QTest::newRow("backslashes") << QByteArray("C:\\Qort5\\decoder.exe")
+                                 << QByteArray("C:\\Qort5\\Qort5_Error.dat");
 #endif
 }
 
 void TestErrorTextTable::filePath()
 {
-    QFETCH(QString, executable);
-    QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(errorTextsFilePath(stdString(executable))), expected);
+    QFETCH(QByteArray, executable);
+    QFETCH(QByteArray, expected);
+    const std::string path = errorTextsFilePath(executable.toStdString());
+    QCOMPARE(QByteArray(path.data(), qsizetype(path.size())), expected);
+}
+
+void TestErrorTextTable::unknownExecutableFolder_data()
+{
+    QTest::addColumn<QByteArray>("executable");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a bare name") << QByteArray("qort5-decoder");
+}
+
+void TestErrorTextTable::unknownExecutableFolder()
+{
+    // Never the root folder, nor the working folder.
+    QFETCH(QByteArray, executable);
+    const ErrorTextsResult result = LoadErrorTexts(executable.toStdString());
+    const auto *failure = std::get_if<LoadFailure>(&result);
+    QVERIFY(failure);
+    QCOMPARE(failure->message, std::string("The program's own folder is unknown"));
 }
 
 void TestErrorTextTable::loadsBesideExecutableInNestedFolder()
