@@ -1,9 +1,13 @@
 #include "accessibility.h"
 #include "cell_label.h"
 #include "error_shape.h"
+#include "failure_report.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTextDocument>
 #include <QTest>
 
 namespace {
@@ -32,6 +36,10 @@ class TestAccessibility : public QObject {
 private slots:
     void cleanup() { Accessibility::setEventObserver({}); }
     void fieldReadsAsShown();
+    void fieldTextAsAssistiveToolsReadIt();
+    void fieldEditedLikeAPaste_data();
+    void fieldEditedLikeAPaste();
+    void activeErrorsSpokenAfterAPause();
     void cellsAreNamedCheckBoxes_data();
     void cellsAreNamedCheckBoxes();
     void checkedStateFollowsTheCode();
@@ -56,22 +64,138 @@ void TestAccessibility::fieldReadsAsShown()
     QCOMPARE(text->cursorPosition(), 4);
 }
 
+void TestAccessibility::fieldTextAsAssistiveToolsReadIt()
+{
+    const WindowFixture window(QByteArray("a\n"));
+    QVERIFY(window.started());
+    QTest::keyClicks(&window.field(), "00A0");
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&window.field())->textInterface();
+
+    // One run over the whole text, wherever it is asked: an empty run made
+    // Orca read the value one character short.
+    for (const int offset : {0, 3, 7}) {
+        int start = -1;
+        int end = -1;
+        text->attributes(offset, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 8));
+    }
+    // Each character has its own box, left to right, and is found there again.
+    int previousRight = -1;
+    for (int offset = 0; offset < 8; ++offset) {
+        const QRect box = text->characterRect(offset);
+        QVERIFY2(box.width() > 0 && box.height() > 0, qPrintable(QString::number(offset)));
+        QVERIFY(box.left() >= previousRight);
+        previousRight = box.right();
+        QVERIFY2(window.field().rect().contains(window.field().mapFromGlobal(box.center())), qPrintable(QStringLiteral("%1,%2 %3x%4 field at %5,%6").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).arg(window.field().mapToGlobal(QPoint()).x()).arg(window.field().mapToGlobal(QPoint()).y())));
+        QCOMPARE(text->offsetAtPoint(box.center()), offset);
+    }
+    QCOMPARE(text->characterRect(8), QRect());
+}
+
+void TestAccessibility::fieldEditedLikeAPaste_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<int>>("checked");
+    QTest::addColumn<QStringList>("reports");
+
+    QTest::newRow("set the whole text") << "replace 0 8 00a00000" << "00a00000" << QList<int>{22, 24}
+                                        << QStringList{};
+    QTest::newRow("insert overwrites, as typing does")
+        << "insert 7 1" << "00000001" << QList<int>{1} << QStringList{};
+    QTest::newRow("delete blanks") << "delete 0 8" << "00000000" << QList<int>{} << QStringList{};
+    QTest::newRow("a letter past F is reported, as in a paste")
+        << "replace 0 8 0000G000" << "0000G000" << QList<int>{}
+        << QStringList{"\"$0000G000\" is an invalid integer"};
+    QTest::newRow("a non-ASCII letter is refused, as in a paste")
+        << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{} << QStringList{};
+}
+
+void TestAccessibility::fieldEditedLikeAPaste()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, shown);
+    QFETCH(QList<int>, checked);
+    QFETCH(QStringList, reports);
+
+    QStringList told;
+    FailureReport::setSink([&told](FailureReport::Kind, const QString &message) { told << message; });
+    const auto restore = qScopeGuard([] { FailureReport::setSink({}); });
+    const WindowFixture window(QByteArray("a\n"));
+    QVERIFY(window.started());
+    QAccessibleEditableTextInterface *editable =
+        QAccessible::queryAccessibleInterface(&window.field())->editableTextInterface();
+    QVERIFY(editable);
+
+    const QStringList words = edit.split(u' ');
+    if (words[0] == "replace")
+        editable->replaceText(words[1].toInt(), words[2].toInt(), words[3]);
+    else if (words[0] == "insert")
+        editable->insertText(words[1].toInt(), words[2]);
+    else
+        editable->deleteText(words[1].toInt(), words[2].toInt());
+
+    QCOMPARE(window.field().displayText(), shown);
+    QCOMPARE(checkedCells(window), checked);
+    QCOMPARE(redCells(window.form()), checked);
+    QTRY_COMPARE(told, reports);
+}
+
+void TestAccessibility::activeErrorsSpokenAfterAPause()
+{
+    const WindowFixture window(QByteArray("Power low\nFan stall\n"));
+    QVERIFY(window.started());
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(&window.field());
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("No active errors"));
+
+    QStringList spoken;
+    Accessibility::setEventObserver([&spoken](QAccessibleEvent *event) {
+        if (event->type() != QAccessible::ObjectShow)
+            return;
+        QAccessibleInterface *shown = event->accessibleInterface();
+        QCOMPARE(shown->role(), QAccessible::Notification);
+        spoken << shown->text(QAccessible::Name);
+    });
+
+    // Eight keys in a row give one summary, once the typing stops.
+    QTest::keyClicks(&window.field(), "00000003");
+    QCOMPARE(spoken, QStringList{});
+    QTRY_COMPARE(spoken, QStringList{"2 active: Power low; Fan stall"});
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("2 active: Power low; Fan stall"));
+    QCOMPARE(QApplication::focusWidget(), &window.field());
+
+    QTest::keyClick(&window.field(), Qt::Key_Home);
+    QTest::keyClicks(&window.field(), "00000000");
+    QTRY_COMPARE(spoken.size(), 2);
+    QCOMPARE(spoken.last(), QStringLiteral("No active errors"));
+
+    // An undecodable code speaks through its own report only.
+    FailureReport::setSink([](FailureReport::Kind, const QString &) {});
+    const auto restore = qScopeGuard([] { FailureReport::setSink({}); });
+    window.field().selectAll();
+    window.field().insert(QStringLiteral("0000G000"));
+    QTest::qWait(800);
+    QCOMPARE(spoken.size(), 2);
+}
+
 void TestAccessibility::cellsAreNamedCheckBoxes_data()
 {
     QTest::addColumn<int>("cellNumber");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("tooltip"); // as the tooltip reads
 
-    QTest::newRow("mnemonic marker dropped") << 1 << "Door open"
-                                             << "Bit 0, 0x00000001";
-    QTest::newRow("double ampersand is one") << 2 << "Heat & cool"
-                                             << "Bit 1, 0x00000002";
-    QTest::newRow("empty line") << 3 << "Bit 2"
-                                << "Bit 2, 0x00000004";
-    QTest::newRow("plain") << 5 << "Fifth"
-                           << "Bit 4, 0x00000010";
-    QTest::newRow("beyond the file") << 32 << "Bit 31"
-                                     << "Bit 31, 0x80000000";
+    QTest::newRow("mnemonic marker dropped")
+        << 1 << "Door open" << "Bit 0, 0x00000001" << "Door open\nBit 0, 0x00000001";
+    QTest::newRow("double ampersand is one")
+        << 2 << "Heat & cool" << "Bit 1, 0x00000002" << "Heat & cool\nBit 1, 0x00000002";
+    QTest::newRow("empty line") << 3 << "Bit 2" << "Bit 2, 0x00000004" << "Bit 2, 0x00000004";
+    QTest::newRow("tags shown as written")
+        << 4 << "<b>Fourth</b>" << "Bit 3, 0x00000008" << "<b>Fourth</b>\nBit 3, 0x00000008";
+    QTest::newRow("longer than its box")
+        << 5 << "Fifth, a text far longer than the label's box can show"
+        << "Bit 4, 0x00000010" << "Fifth, a text far longer than the label's box can show\nBit 4, 0x00000010";
+    QTest::newRow("beyond the file") << 32 << "Bit 31" << "Bit 31, 0x80000000" << "Bit 31, 0x80000000";
 }
 
 void TestAccessibility::cellsAreNamedCheckBoxes()
@@ -79,8 +203,10 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
     QFETCH(int, cellNumber);
     QFETCH(QString, name);
     QFETCH(QString, description);
+    QFETCH(QString, tooltip);
 
-    const WindowFixture window(QByteArray("&Door open\nHeat && cool\n\nFourth\nFifth\n"));
+    const WindowFixture window(
+        QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far longer than the label's box can show\n"));
     QVERIFY(window.started());
     QAccessibleInterface *interface = cell(window, cellNumber);
     QVERIFY(interface);
@@ -88,7 +214,9 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
     QCOMPARE(interface->text(QAccessible::Name), name);
     QCOMPARE(interface->text(QAccessible::Description), description);
     QVERIFY(interface->state().checkable);
-    QCOMPARE(interface->object()->property("toolTip").toString(), description);
+    QTextDocument shownTip;
+    shownTip.setHtml(interface->object()->property("toolTip").toString());
+    QCOMPARE(shownTip.toPlainText(), tooltip);
 }
 
 void TestAccessibility::checkedStateFollowsTheCode()

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
@@ -130,6 +131,9 @@ private slots:
     void allEightDigitsVisible_data();
     void allEightDigitsVisible();
     void pastedNonHexIsReportedAndGridKept();
+    void copiesTheErrorReport_data();
+    void copiesTheErrorReport();
+    void ctrlCStillCopiesTheSelection();
     void labelsArePlainTextWithMnemonics();
     void labelRedrawsWhatItWouldDrawNow();
     void resizingMovesNothing();
@@ -341,6 +345,72 @@ void TestMainWindow::pastedNonHexIsReportedAndGridKept()
     QCOMPARE(field.displayText(), QStringLiteral("00001000"));
     QCOMPARE(redCells(window.form()), QList<int>{13});
     QCOMPARE(answer.boxes, 1);
+}
+
+void TestMainWindow::copiesTheErrorReport_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("report");
+
+    const QString twoActive = "00a00000\n21 0x00200000 Text 22\n23 0x00800000 Text 24\n";
+    QTest::newRow("Ctrl+Shift+C") << "00a00000" << "shortcut" << twoActive;
+    QTest::newRow("the field's menu") << "00a00000" << "field menu" << twoActive;
+    QTest::newRow("the grid's menu") << "00a00000" << "grid menu" << twoActive;
+    QTest::newRow("no active errors") << "00000000" << "shortcut" << "00000000\nNo active errors\n";
+    QTest::newRow("undecodable") << "0000G000" << "shortcut"
+                                 << "0000G000\n\"$0000G000\" is an invalid integer\n";
+}
+
+void TestMainWindow::copiesTheErrorReport()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, how);
+    QFETCH(QString, report);
+
+    int reports = 0;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &) { ++reports; });
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    QApplication::clipboard()->setText(code);
+    perform(window.field(), {"<SelectAll>", "<Paste>", "<Home>"});
+    // The report of an undecodable paste comes once the paste is done.
+    QTRY_COMPARE(reports, code.contains(u'G') ? 1 : 0);
+    QApplication::clipboard()->clear();
+
+    if (how == "shortcut") {
+        QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        QWidget *widget = how == "field menu" ? static_cast<QWidget *>(&window.field())
+                                              : window.form().findChild<QWidget *>(QStringLiteral("Panel13"));
+        emit widget->customContextMenuRequested(QPoint(10, 10));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList entries;
+        QAction *copy = nullptr;
+        for (QAction *action : menu->actions()) {
+            entries << action->text();
+            if (action->text() == QStringLiteral("Copy error report"))
+                copy = action;
+        }
+        QVERIFY2(copy, qPrintable(entries.join(u'|')));
+        // The field keeps its own editing entries.
+        if (widget == &window.field())
+            QVERIFY2(entries.size() > 2, qPrintable(entries.join(u'|')));
+        menu->close();
+        copy->trigger();
+    }
+    QCOMPARE(QApplication::clipboard()->text(), report);
+}
+
+void TestMainWindow::ctrlCStillCopiesTheSelection()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    QTest::keyClicks(&window.field(), "00a0");
+    perform(window.field(), {"<Home>", "<Shift+Right>", "<Shift+Right>", "<Shift+Right>"});
+    QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("00a"));
 }
 
 void TestMainWindow::labelsArePlainTextWithMnemonics()

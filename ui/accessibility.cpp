@@ -1,11 +1,15 @@
 #include "accessibility.h"
 
+#include "announcer.h"
 #include "cell_label.h"
 #include "error_shape.h"
 #include "main_window.h"
 #include "mask_edit.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 namespace Accessibility {
 namespace {
@@ -24,14 +28,16 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = static_cast<ErrorShape *>(widget())->brushColor() == QColor(CELL_ON_COLOR);
+        state.checked = static_cast<ErrorShape *>(widget())->isOn();
         return state;
     }
 };
 
 // The code field, read as shown: QLineEdit's own interface reports text(),
 // which drops every "0" when "0" is the mask's blank.
-class CodeFieldInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+class CodeFieldInterface : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
 public:
     explicit CodeFieldInterface(MaskEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) { }
 
@@ -39,6 +45,8 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -78,18 +86,68 @@ public:
         return shown().mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return int(shown().size()); }
-    QRect characterRect(int /*offset*/) const override { return {}; }
-    int offsetAtPoint(const QPoint & /*point*/) const override { return -1; }
-    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    // In screen coordinates, from where the field draws its cursor: the text
+    // may be scrolled, and the cursor knows by how much.
+    QRect characterRect(int offset) const override
     {
-        *startOffset = *endOffset = offset;
+        const QString text = shown();
+        if (offset < 0 || offset >= text.size())
+            return {};
+        const QFontMetrics metrics(field()->font());
+        // QLineEdit pads the cursor's rectangle evenly on both sides.
+        const QRect cursor = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = cursor.x() + cursor.width() / 2 + metrics.horizontalAdvance(text.left(offset))
+            - metrics.horizontalAdvance(text.left(field()->cursorPosition()));
+        const QRect local(x, cursor.y(), metrics.horizontalAdvance(text.at(offset)), cursor.height());
+        return QRect(field()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = field()->mapFromGlobal(point);
+        if (!field()->rect().contains(local))
+            return -1;
+        return std::min(field()->cursorPositionAt(local), characterCount() - 1);
+    }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
+    // One run without attributes over the whole text: an empty run makes
+    // Orca read the value one character short.
+    QString attributes(int /*offset*/, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
+    }
+
+    // QAccessibleEditableTextInterface: the same road as a paste, through the
+    // mask, the validator and the change handler.
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        field()->setSelection(startOffset, endOffset - startOffset);
+        if (text.isEmpty())
+            field()->del();
+        else
+            field()->insert(text);
     }
 
 private:
     MaskEdit *field() const { return static_cast<MaskEdit *>(widget()); }
     QString shown() const { return field()->shownText(); }
+};
+
+// Spoken when shown; never painted, and the focus stays where it is.
+class AnnouncerInterface : public QAccessibleWidget {
+public:
+    explicit AnnouncerInterface(Announcer *announcer) : QAccessibleWidget(announcer, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Name ? static_cast<Announcer *>(widget())->text()
+                                         : QAccessibleWidget::text(type);
+    }
 };
 
 // The grid's panel lists the cells but not their labels: each label's text
@@ -129,6 +187,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new CellInterface(static_cast<ErrorShape *>(object));
     if (className == QLatin1String("MaskEdit"))
         return new CodeFieldInterface(static_cast<MaskEdit *>(object));
+    if (className == QLatin1String("Announcer"))
+        return new AnnouncerInterface(static_cast<Announcer *>(object));
     if (object->objectName() == QLatin1String("Panel13") && object->isWidgetType())
         return new PanelInterface(static_cast<QWidget *>(object));
     return nullptr;
@@ -145,15 +205,30 @@ void install()
     Q_UNUSED(installed);
 }
 
+bool isListening()
+{
+    return observer() || QAccessible::isActive();
+}
+
 void cellStateChanged(ErrorShape *cell)
 {
     // Without a listener Qt would still build and cache the cell's interface,
     // on the keystroke's path, only to drop the event.
-    if (!observer() && !QAccessible::isActive())
+    if (!isListening())
         return;
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(cell, changed);
+    if (observer())
+        observer()(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announced(Announcer *announcer)
+{
+    if (!isListening())
+        return;
+    QAccessibleEvent event(announcer, QAccessible::ObjectShow);
     if (observer())
         observer()(&event);
     QAccessible::updateAccessibility(&event);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class Announcer;
 class ErrorShape;
 class QAccessibleEvent;
 
@@ -13,8 +14,15 @@ namespace Accessibility {
 // Installs the interfaces; once per application is enough, more is harmless.
 void install();
 
+// Whether an assistive tool (or a test) listens: work done only for them is
+// skipped otherwise.
+[[nodiscard]] bool isListening();
+
 // Tells assistive tools that a cell turned on or off.
 void cellStateChanged(ErrorShape *cell);
+
+// Shows the announcer's notification, which a screen reader speaks.
+void announced(Announcer *announcer);
 
 // Qt delivers events only while an assistive tool listens, so tests watch here.
 using EventObserver = std::function<void(QAccessibleEvent *event)>;

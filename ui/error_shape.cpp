@@ -15,6 +15,13 @@ void ErrorShape::setBrushColor(const QColor &color)
         return;
     brushColor_ = color;
     update();
+}
+
+void ErrorShape::setOn(bool on)
+{
+    if (on == on_)
+        return;
+    on_ = on;
     Accessibility::cellStateChanged(this);
 }
 

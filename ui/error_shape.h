@@ -16,9 +16,14 @@ public:
     // no more than the cells it turns.
     void setBrushColor(const QColor &color);
 
+    // The decoded flag the cell stands for, as assistive tools read it.
+    [[nodiscard]] bool isOn() const { return on_; }
+    void setOn(bool on);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor brushColor_ = Qt::white;
+    bool on_ = false;
 };

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "accessibility.h"
+#include "announcer.h"
 #include "artwork.h"
 #include "cell_label.h"
 #include "design_fonts.h"
@@ -11,7 +12,12 @@
 #include "mask_edit.h"
 #include "picture_box.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -155,6 +161,18 @@ void TForm1::createControls()
     headingPalette.setColor(QPalette::WindowText, Qt::red);
     lblErrorTable->setPalette(headingPalette);
 
+    announcer_ = Announcer::create(this);
+
+    copyReportAction_ = new QAction(QStringLiteral("Copy error report"), this);
+    copyReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    addAction(copyReportAction_);
+    connect(copyReportAction_, &QAction::triggered, this, [this] { FailureReport::guarded([this] { copyReport(); }); });
+    for (QWidget *widget : {static_cast<QWidget *>(MaskEdit1), static_cast<QWidget *>(Panel13)}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint &position) { showContextMenu(widget, position); });
+    }
+
     MaskEdit1->setKeyPressHandler([this](QChar &key) { MaskEdit1KeyPress(MaskEdit1, key); });
     connect(MaskEdit1, &MaskEdit::shownTextChanged, this,
         [this] { FailureReport::guarded([this] { MaskEdit1Change(MaskEdit1); }); });
@@ -187,17 +205,72 @@ void TForm1::FormCreate()
         const QString caption = QString::fromStdString(
             line < errorTexts_.size() ? withoutMnemonics(errorTexts_[line]) : std::string());
         const QString bit =
-            QStringLiteral("Bit %1, 0x%2").arg(n - 1).arg(1u << (n - 1), 8, 16, QLatin1Char('0'));
+            QStringLiteral("Bit %1, %2").arg(n - 1).arg(QString::fromStdString(maskText(1u << (n - 1))));
         ErrorShapeArray[n]->setAccessibleName(
             caption.isEmpty() ? QStringLiteral("Bit %1").arg(n - 1) : caption);
         ErrorShapeArray[n]->setAccessibleDescription(bit);
-        ErrorShapeArray[n]->setToolTip(bit);
+        // The whole text, which the label's box may clip; escaped, since a
+        // tooltip would take a text with tags for rich text.
+        ErrorShapeArray[n]->setToolTip(caption.isEmpty()
+                ? bit
+                : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>").arg(caption.toHtmlEscaped(), bit));
     }
 
     MaskEdit1->setText(QStringLiteral("00000000"));
     // Qt leaves the cursor past the end, where typing does nothing.
     MaskEdit1->setCursorPosition(0);
     MaskEdit1->setFocus();
+    // Where-am-I reads the summary from the start; later changes are spoken.
+    MaskEdit1->setAccessibleDescription(QString::fromStdString(formatSpokenSummary(report())));
+    connect(MaskEdit1, &MaskEdit::shownTextChanged, this, &TForm1::scheduleSummary);
+}
+
+ErrorReport TForm1::report() const
+{
+    return makeErrorReport(MaskEdit1->shownText().toStdString(), errorTexts_);
+}
+
+void TForm1::copyReport() const
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(formatPlainReport(report())));
+}
+
+void TForm1::showContextMenu(QWidget *widget, const QPoint &position)
+{
+    // The field keeps its own editing entries.
+    QMenu *menu = widget == MaskEdit1 ? MaskEdit1->createStandardContextMenu() : new QMenu(widget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    menu->addAction(copyReportAction_);
+    menu->popup(widget->mapToGlobal(position));
+}
+
+// Spoken once the user pauses, so that typing eight digits does not give
+// eight summaries; built only for someone who listens.
+void TForm1::scheduleSummary()
+{
+    if (!Accessibility::isListening())
+        return;
+    if (!summaryTimer_) {
+        constexpr int PAUSE_MS = 500;
+        summaryTimer_ = new QTimer(this);
+        summaryTimer_->setSingleShot(true);
+        summaryTimer_->setInterval(PAUSE_MS);
+        connect(summaryTimer_, &QTimer::timeout, this, [this] { FailureReport::guarded([this] { speakSummary(); }); });
+    }
+    summaryTimer_->start();
+}
+
+void TForm1::speakSummary()
+{
+    // An undecodable code has its own report, which speaks for itself.
+    const std::string summary = formatSpokenSummary(report());
+    if (summary.empty())
+        return;
+    const QString text = QString::fromStdString(summary);
+    MaskEdit1->setAccessibleDescription(text);
+    announcer_->announce(text);
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -239,8 +312,10 @@ void TForm1::keepOnScreen()
 void TForm1::MaskEdit1Change(QObject * /*sender*/)
 {
     const ErrorFlags flags = DecodeErrorCode(MaskEdit1->shownText().toStdString());
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
         ErrorShapeArray[n]->setBrushColor(flags[n] ? CELL_ON_COLOR : CELL_OFF_COLOR);
+        ErrorShapeArray[n]->setOn(flags[n]);
+    }
 }
 
 void TForm1::MaskEdit1KeyPress(QObject * /*sender*/, QChar &key)

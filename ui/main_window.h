@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_code_decoder.h"
+#include "error_report.h"
 
 #include <QWidget>
 
@@ -8,12 +9,15 @@
 #include <string>
 #include <vector>
 
+class Announcer;
 class CellLabel;
 class ErrorShape;
 class MaskEdit;
 class PictureBox;
+class QAction;
 class QFrame;
 class QLabel;
+class QTimer;
 
 // References to the 32 cells' parts, addressed by cell number 1 to 32.
 // The window owns the widgets.
@@ -41,6 +45,12 @@ public:
     // the file system has them), or from errorTextsPath when it is given.
     explicit TForm1(std::string executablePath, std::string errorTextsPath = {}, QWidget *parent = nullptr);
 
+    // The code shown and its active errors, as the clipboard and a screen
+    // reader get them.
+    [[nodiscard]] ErrorReport report() const;
+    // Puts the report on the clipboard as plain text.
+    void copyReport() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +58,9 @@ protected:
 private:
     void createControls();
     void keepOnScreen();
+    void showContextMenu(QWidget *widget, const QPoint &position);
+    void scheduleSummary();
+    void speakSummary();
     void FormCreate();
     void MaskEdit1Change(QObject *sender);
     void MaskEdit1KeyPress(QObject *sender, QChar &key);
@@ -56,6 +69,9 @@ private:
     std::string errorTextsPath_;
     std::vector<std::string> errorTexts_; // UTF-8, as the labels show them
     bool placed_ = false;
+    QAction *copyReportAction_ = nullptr;
+    Announcer *announcer_ = nullptr;
+    QTimer *summaryTimer_ = nullptr; // made once someone listens
     QLabel *Label2 = nullptr;
     QLabel *Label1 = nullptr;
     MaskEdit *MaskEdit1 = nullptr;

@@ -1,0 +1,18 @@
+#include "announcer.h"
+
+#include "accessibility.h"
+
+Announcer *Announcer::create(QWidget *parent)
+{
+    auto *announcer = new Announcer;
+    announcer->setObjectName(QStringLiteral("announcer"));
+    announcer->setParent(parent);
+    announcer->hide();
+    return announcer;
+}
+
+void Announcer::announce(const QString &text)
+{
+    text_ = text;
+    Accessibility::announced(this);
+}
