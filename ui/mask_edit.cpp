@@ -52,6 +52,8 @@ MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setInputMask(QStringLiteral("NNNNNNNN;0"));
     setValidator(new AsciiLetterOrDigitValidator(this));
+    // The blanks already show: typing "0" over one of them is no change.
+    lastShownText_ = shownText();
     connect(this, &QLineEdit::textChanged, this, &MaskEdit::onTextChanged);
 }
 
