@@ -146,9 +146,9 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     QCommandLineParser parser;
     // Qt's own options are single-dash words (-platform xcb, -reverse).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows which error conditions a QORT5 error code contains.\n"
-        "Without options, opens the decoder window."));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows which error conditions a QORT5 error code contains.\n"
+                       "Without options, opens the decoder window."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption decodeOption(QStringLiteral("decode"),
@@ -161,12 +161,13 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         QStringLiteral("FILE"));
     parser.addOptions({decodeOption, jsonOption, textsOption});
     parser.addPositionalArgument(QStringLiteral("CODE"),
-        QStringLiteral("An error code of 1 to 8 hexadecimal digits (with --decode)."), QStringLiteral("[CODE...]"));
+        QStringLiteral("An error code of 1 to 8 hexadecimal digits (with --decode)."),
+        QStringLiteral("[CODE...]"));
 
     // Qt's options reach QApplication untouched; they are no usage error.
     for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-             "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name", "style",
-             "stylesheet", "qmljsdebugger"}) {
+             "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name",
+             "style", "stylesheet", "qmljsdebugger"}) {
         QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qtOption);
@@ -177,8 +178,9 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         parser.addOption(qtOption);
     }
 
-    const QString helpText = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                 QStringLiteral("qort5-decoder")) + QString::fromLatin1(EXAMPLES);
+    const QString helpText =
+        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("qort5-decoder"))
+        + QString::fromLatin1(EXAMPLES);
     const auto usageError = [&helpText](const QString &message) {
         write(stderr, "qort5-decoder: " + message.toStdString() + "\n\n" + helpText.toStdString());
         return EXIT_USAGE;

@@ -26,7 +26,8 @@ public:
                 texts.write("Example error text\n");
         }
         texts.close();
-        form_ = std::make_unique<TForm1>(QFile::encodeName(dir_.filePath(QStringLiteral("qort5-decoder"))).toStdString());
+        form_ = std::make_unique<TForm1>(
+            QFile::encodeName(dir_.filePath(QStringLiteral("qort5-decoder"))).toStdString());
         form_->show();
         QApplication::processEvents();
     }

@@ -52,7 +52,7 @@ OpenResult openForReading(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return result;
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         result.regular = false;
         ::close(fd);
@@ -181,6 +181,6 @@ ErrorTextsResult loadErrorTextsFile(const std::string &path)
 
 std::string loadingReport(std::string_view errorTextsPath, const LoadFailure &failure)
 {
-    return "Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!\r\n" + failure.message
-        + " [" + failure.kindName + "]";
+    return "Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!\r\n"
+        + failure.message + " [" + failure.kindName + "]";
 }

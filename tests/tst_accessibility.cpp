@@ -7,8 +7,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QScopeGuard>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -86,7 +86,14 @@ void TestAccessibility::fieldTextAsAssistiveToolsReadIt()
         QVERIFY2(box.width() > 0 && box.height() > 0, qPrintable(QString::number(offset)));
         QVERIFY(box.left() >= previousRight);
         previousRight = box.right();
-        QVERIFY2(window.field().rect().contains(window.field().mapFromGlobal(box.center())), qPrintable(QStringLiteral("%1,%2 %3x%4 field at %5,%6").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).arg(window.field().mapToGlobal(QPoint()).x()).arg(window.field().mapToGlobal(QPoint()).y())));
+        QVERIFY2(window.field().rect().contains(window.field().mapFromGlobal(box.center())),
+            qPrintable(QStringLiteral("%1,%2 %3x%4 field at %5,%6")
+                           .arg(box.x())
+                           .arg(box.y())
+                           .arg(box.width())
+                           .arg(box.height())
+                           .arg(window.field().mapToGlobal(QPoint()).x())
+                           .arg(window.field().mapToGlobal(QPoint()).y())));
         QCOMPARE(text->offsetAtPoint(box.center()), offset);
     }
     QCOMPARE(text->characterRect(8), QRect());
@@ -99,14 +106,15 @@ void TestAccessibility::fieldEditedLikeAPaste_data()
     QTest::addColumn<QList<int>>("checked");
     QTest::addColumn<QStringList>("reports");
 
-    QTest::newRow("set the whole text") << "replace 0 8 00a00000" << "00a00000" << QList<int>{22, 24}
-                                        << QStringList{};
-    QTest::newRow("insert overwrites, as typing does")
-        << "insert 7 1" << "00000001" << QList<int>{1} << QStringList{};
-    QTest::newRow("delete blanks") << "delete 0 8" << "00000000" << QList<int>{} << QStringList{};
+    QTest::newRow("set the whole text") << "replace 0 8 00a00000"
+                                        << "00a00000" << QList<int>{22, 24} << QStringList{};
+    QTest::newRow("insert overwrites, as typing does") << "insert 7 1"
+                                                       << "00000001" << QList<int>{1} << QStringList{};
+    QTest::newRow("delete blanks") << "delete 0 8"
+                                   << "00000000" << QList<int>{} << QStringList{};
     QTest::newRow("a letter past F is reported, as in a paste")
-        << "replace 0 8 0000G000" << "0000G000" << QList<int>{}
-        << QStringList{"\"$0000G000\" is an invalid integer"};
+        << "replace 0 8 0000G000"
+        << "0000G000" << QList<int>{} << QStringList{"\"$0000G000\" is an invalid integer"};
     QTest::newRow("a non-ASCII letter is refused, as in a paste")
         << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{} << QStringList{};
 }
@@ -185,17 +193,25 @@ void TestAccessibility::cellsAreNamedCheckBoxes_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("tooltip"); // as the tooltip reads
 
-    QTest::newRow("mnemonic marker dropped")
-        << 1 << "Door open" << "Bit 0, 0x00000001" << "Door open\nBit 0, 0x00000001";
-    QTest::newRow("double ampersand is one")
-        << 2 << "Heat & cool" << "Bit 1, 0x00000002" << "Heat & cool\nBit 1, 0x00000002";
-    QTest::newRow("empty line") << 3 << "Bit 2" << "Bit 2, 0x00000004" << "Bit 2, 0x00000004";
-    QTest::newRow("tags shown as written")
-        << 4 << "<b>Fourth</b>" << "Bit 3, 0x00000008" << "<b>Fourth</b>\nBit 3, 0x00000008";
+    QTest::newRow("mnemonic marker dropped") << 1 << "Door open"
+                                             << "Bit 0, 0x00000001"
+                                             << "Door open\nBit 0, 0x00000001";
+    QTest::newRow("double ampersand is one") << 2 << "Heat & cool"
+                                             << "Bit 1, 0x00000002"
+                                             << "Heat & cool\nBit 1, 0x00000002";
+    QTest::newRow("empty line") << 3 << "Bit 2"
+                                << "Bit 2, 0x00000004"
+                                << "Bit 2, 0x00000004";
+    QTest::newRow("tags shown as written") << 4 << "<b>Fourth</b>"
+                                           << "Bit 3, 0x00000008"
+                                           << "<b>Fourth</b>\nBit 3, 0x00000008";
     QTest::newRow("longer than its box")
         << 5 << "Fifth, a text far longer than the label's box can show"
-        << "Bit 4, 0x00000010" << "Fifth, a text far longer than the label's box can show\nBit 4, 0x00000010";
-    QTest::newRow("beyond the file") << 32 << "Bit 31" << "Bit 31, 0x80000000" << "Bit 31, 0x80000000";
+        << "Bit 4, 0x00000010"
+        << "Fifth, a text far longer than the label's box can show\nBit 4, 0x00000010";
+    QTest::newRow("beyond the file") << 32 << "Bit 31"
+                                     << "Bit 31, 0x80000000"
+                                     << "Bit 31, 0x80000000";
 }
 
 void TestAccessibility::cellsAreNamedCheckBoxes()
@@ -205,8 +221,8 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
     QFETCH(QString, description);
     QFETCH(QString, tooltip);
 
-    const WindowFixture window(
-        QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far longer than the label's box can show\n"));
+    const WindowFixture window(QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far "
+                                          "longer than the label's box can show\n"));
     QVERIFY(window.started());
     QAccessibleInterface *interface = cell(window, cellNumber);
     QVERIFY(interface);

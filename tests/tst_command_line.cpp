@@ -90,23 +90,25 @@ void TestCommandLine::runs_data()
     const QByteArray code3 = "00000003\n0 0x00000001 Power low\n1 0x00000002 Fan stall\n";
     QTest::newRow("codes as arguments")
         << QStringList{"--decode", "3", "0", "  C"} << QByteArray()
-        << exactly(code3 + "00000000\nNo active errors\n0000000C\n"
-                   "2 0x00000004 Surchauff\xc3\xa9 \xe2\x82\xac\n3 0x00000008 Capteur \xc3\xa9\n")
+        << exactly(code3
+               + "00000000\nNo active errors\n0000000C\n"
+                 "2 0x00000004 Surchauff\xc3\xa9 \xe2\x82\xac\n3 0x00000008 Capteur \xc3\xa9\n")
         << exactly("") << 0;
     QTest::newRow("bits without a text")
         << QStringList{"--decode", "80000010"} << QByteArray()
         << exactly("80000010\n4 0x00000010\n31 0x80000000\n") << exactly("") << 0;
     QTest::newRow("an invalid code among valid ones")
         << QStringList{"--decode", "3", "0000G000", "0"} << QByteArray()
-        << exactly(code3 + "00000000\nNo active errors\n")
-        << exactly("\"$0000G000\" is an invalid integer\n") << 1;
+        << exactly(code3 + "00000000\nNo active errors\n") << exactly("\"$0000G000\" is an invalid integer\n")
+        << 1;
     QTest::newRow("standard input, mixed line ends, empty lines skipped")
         << QStringList{"--decode", "-"} << QByteArray("3\r\n\r\n0\rzz\n\n3")
         << exactly(code3 + "00000000\nNo active errors\n" + code3)
         << exactly("\"$zz\" is an invalid integer\n") << 1;
     QTest::newRow("arguments around standard input")
         << QStringList{"--decode", "0", "-", "0"} << QByteArray("3\n")
-        << exactly("00000000\nNo active errors\n" + code3 + "00000000\nNo active errors\n") << exactly("") << 0;
+        << exactly("00000000\nNo active errors\n" + code3 + "00000000\nNo active errors\n") << exactly("")
+        << 0;
     QTest::newRow("--texts") << QStringList{"--decode", "--texts", "other.dat", "3"} << QByteArray()
                              << exactly("00000003\n0 0x00000001 other one\n1 0x00000002 other two\n")
                              << exactly("") << 0;
@@ -121,10 +123,11 @@ void TestCommandLine::runs_data()
     QTest::newRow("Qt's own options are no usage error")
         << QStringList{"-platform", "offscreen", "-style", "Fusion", "-reverse", "--version"} << QByteArray()
         << exactly("qort5-decoder " QORT5_VERSION "\n") << exactly("") << 0;
-    QTest::newRow("--help") << QStringList{"--help"} << QByteArray()
-                            << "(?s)^Usage: qort5-decoder \\[options\\] \\[CODE\\.\\.\\.\\]\n.*--decode.*--json.*"
-                               "--texts <FILE>.*Examples:.*"
-                            << exactly("") << 0;
+    QTest::newRow("--help")
+        << QStringList{"--help"} << QByteArray()
+        << "(?s)^Usage: qort5-decoder \\[options\\] \\[CODE\\.\\.\\.\\]\n.*--decode.*--json.*"
+           "--texts <FILE>.*Examples:.*"
+        << exactly("") << 0;
     QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << exactly("")
                                     << "(?s)^qort5-decoder: Unknown option 'bogus'\\.\n\nUsage: .*" << 2;
     QTest::newRow("--decode without codes") << QStringList{"--decode"} << QByteArray() << exactly("")
@@ -165,8 +168,8 @@ void TestCommandLine::jsonLinesReadBack()
         objects << QJsonDocument::fromJson(line, &error).object();
         QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
     }
-    QCOMPARE(objects[0],
-        (QJsonObject{{"input", "0000G000"}, {"error", "\"$0000G000\" is an invalid integer"}}));
+    QCOMPARE(
+        objects[0], (QJsonObject{{"input", "0000G000"}, {"error", "\"$0000G000\" is an invalid integer"}}));
     QCOMPARE(objects[1], (QJsonObject{{"input", "\""}, {"error", "\"$\"\" is an invalid integer"}}));
     QCOMPARE(objects[2]["code"], QJsonValue("00000003"));
     QCOMPARE(objects[2]["active"].toArray().at(1).toObject(),

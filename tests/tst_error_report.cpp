@@ -57,15 +57,16 @@ void TestErrorReport::plainReport_data()
     QTest::newRow("two active, texts as shown")
         << QByteArray("00A00000") << 32
         << QByteArray("00A00000\n21 0x00200000 Power low\n23 0x00800000 Say \"R&D\"\ttab\n");
-    QTest::newRow("none active") << QByteArray("00000000") << 32 << QByteArray("00000000\nNo active errors\n");
+    QTest::newRow("none active") << QByteArray("00000000") << 32
+                                 << QByteArray("00000000\nNo active errors\n");
     QTest::newRow("blanks and short codes padded")
         << QByteArray("  a") << 32 << QByteArray("0000000a\n1 0x00000002 Text 2\n3 0x00000008 Text 4\n");
     QTest::newRow("top bit, case kept")
         << QByteArray("8000000f") << 32
         << QByteArray("8000000f\n0 0x00000001 Text 1\n1 0x00000002 Text 2\n2 0x00000004 Text 3\n"
                       "3 0x00000008 Text 4\n31 0x80000000 Text 32\n");
-    QTest::newRow("no texts: bit and mask only") << QByteArray("80000001") << 0
-                                                 << QByteArray("80000001\n0 0x00000001\n31 0x80000000\n");
+    QTest::newRow("no texts: bit and mask only")
+        << QByteArray("80000001") << 0 << QByteArray("80000001\n0 0x00000001\n31 0x80000000\n");
     QTest::newRow("undecodable") << QByteArray("0000G000") << 32
                                  << QByteArray("0000G000\n\"$0000G000\" is an invalid integer\n");
     QTest::newRow("too long") << QByteArray("123456789") << 32
@@ -91,16 +92,19 @@ void TestErrorReport::jsonReadsBack_data()
         << QByteArray("00000003") << QByteArray("a \"b\" \\ c\x01\n\x1f", 12)
         << QJsonObject{{"code", "00000003"},
                {"active",
-                   QJsonArray{QJsonObject{{"bit", 0}, {"mask", "0x00000001"}, {"text", "a \"b\" \\ c\x01\n\x1f"}},
+                   QJsonArray{
+                       QJsonObject{{"bit", 0}, {"mask", "0x00000001"}, {"text", "a \"b\" \\ c\x01\n\x1f"}},
                        QJsonObject{{"bit", 1}, {"mask", "0x00000002"}, {"text", "second"}}}}};
     QTest::newRow("NUL in a text") << QByteArray("1") << QByteArray("a\0b", 3)
                                    << QJsonObject{{"code", "00000001"},
-                                          {"active", QJsonArray{QJsonObject{{"bit", 0}, {"mask", "0x00000001"},
-                                                         {"text", QString::fromUtf8("a\0b", 3)}}}}};
+                                          {"active",
+                                              QJsonArray{QJsonObject{{"bit", 0}, {"mask", "0x00000001"},
+                                                  {"text", QString::fromUtf8("a\0b", 3)}}}}};
     QTest::newRow("none active") << QByteArray("0") << QByteArray("x")
                                  << QJsonObject{{"code", "00000000"}, {"active", QJsonArray{}}};
     QTest::newRow("failure") << QByteArray("0000G000") << QByteArray("x")
-                             << QJsonObject{{"input", "0000G000"}, {"error", "\"$0000G000\" is an invalid integer"}};
+                             << QJsonObject{
+                                    {"input", "0000G000"}, {"error", "\"$0000G000\" is an invalid integer"}};
     QTest::newRow("failure with bytes that are not UTF-8")
         << QByteArray("caf\xe9") << QByteArray("x")
         << QJsonObject{{"input", QStringLiteral("caf\u00e9")},
@@ -151,8 +155,8 @@ void TestErrorReport::textsAsUtf8_data()
         << QByteArray("\x80 \x93q\x94 \x85") << QStringLiteral("\u20ac \u201cq\u201d \u2026");
     QTest::newRow("unassigned byte keeps its code point") << QByteArray("\x81") << QStringLiteral("\u0081");
     QTest::newRow("overlong form is not UTF-8") << QByteArray("\xc0\xaf") << QStringLiteral("\u00c0\u00af");
-    QTest::newRow("surrogate is not UTF-8") << QByteArray("\xed\xa0\x80")
-                                            << QStringLiteral("\u00ed\u00a0\u20ac");
+    QTest::newRow("surrogate is not UTF-8")
+        << QByteArray("\xed\xa0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
     QTest::newRow("cut sequence is not UTF-8") << QByteArray("a\xc3") << QStringLiteral("a\u00c3");
     QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3);
 }

@@ -127,9 +127,10 @@ void TestErrorTextTable::filePath_data()
     QTest::newRow("nested folder") << QByteArray("/opt/qort5/lib/qort5-decoder")
                                    << QByteArray("/opt/qort5/lib/Qort5_Error.dat");
     QTest::newRow("root folder") << QByteArray("/qort5-decoder") << QByteArray("/Qort5_Error.dat");
-    QTest::newRow("folder with spaces") << QByteArray("/home/a b/x y") << QByteArray("/home/a b/Qort5_Error.dat");
-    QTest::newRow("folder not in UTF-8") << QByteArray("/media/caf\xe9/qort5-decoder")
-                                         << QByteArray("/media/caf\xe9/Qort5_Error.dat");
+    QTest::newRow("folder with spaces")
+        << QByteArray("/home/a b/x y") << QByteArray("/home/a b/Qort5_Error.dat");
+    QTest::newRow("folder not in UTF-8")
+        << QByteArray("/media/caf\xe9/qort5-decoder") << QByteArray("/media/caf\xe9/Qort5_Error.dat");
 #ifdef _WIN32
     QTest::newRow("backslashes") << QByteArray("C:\\Qort5\\decoder.exe")
                                  << QByteArray("C:\\Qort5\\Qort5_Error.dat");

@@ -95,8 +95,8 @@ void TestFonts::codeDigitsWholeAndApart()
     QVERIFY2(runs.last().second < image.width() - frame - 1, "the last digit touches the frame");
     // Whole digits are all about as wide; a cut one is not.
     const auto width = [](std::pair<int, int> run) { return run.second - run.first + 1; };
-    const int widest = width(*std::max_element(
-        runs.begin(), runs.end(), [&](auto a, auto b) { return width(a) < width(b); }));
+    const int widest = width(
+        *std::max_element(runs.begin(), runs.end(), [&](auto a, auto b) { return width(a) < width(b); }));
     QVERIFY2(width(runs.first()) >= widest - 2 && width(runs.last()) >= widest - 2, "a digit is cut");
 }
 

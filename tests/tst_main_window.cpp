@@ -354,11 +354,17 @@ void TestMainWindow::copiesTheErrorReport_data()
     QTest::addColumn<QString>("report");
 
     const QString twoActive = "00a00000\n21 0x00200000 Text 22\n23 0x00800000 Text 24\n";
-    QTest::newRow("Ctrl+Shift+C") << "00a00000" << "shortcut" << twoActive;
-    QTest::newRow("the field's menu") << "00a00000" << "field menu" << twoActive;
-    QTest::newRow("the grid's menu") << "00a00000" << "grid menu" << twoActive;
-    QTest::newRow("no active errors") << "00000000" << "shortcut" << "00000000\nNo active errors\n";
-    QTest::newRow("undecodable") << "0000G000" << "shortcut"
+    QTest::newRow("Ctrl+Shift+C") << "00a00000"
+                                  << "shortcut" << twoActive;
+    QTest::newRow("the field's menu") << "00a00000"
+                                      << "field menu" << twoActive;
+    QTest::newRow("the grid's menu") << "00a00000"
+                                     << "grid menu" << twoActive;
+    QTest::newRow("no active errors") << "00000000"
+                                      << "shortcut"
+                                      << "00000000\nNo active errors\n";
+    QTest::newRow("undecodable") << "0000G000"
+                                 << "shortcut"
                                  << "0000G000\n\"$0000G000\" is an invalid integer\n";
 }
 
@@ -530,8 +536,8 @@ void TestMainWindow::captionsReadOnEveryColourScheme()
     QFETCH(QColor, background);
     QFETCH(QColor, text);
     const QPalette original = QApplication::palette();
-    QPalette scheme(text, background, background.lighter(), background.darker(), background, text,
-        text, background, background);
+    QPalette scheme(text, background, background.lighter(), background.darker(), background, text, text,
+        background, background);
     scheme.setColor(QPalette::ButtonText, text);
     QApplication::setPalette(scheme);
     const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });

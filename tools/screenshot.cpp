@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
-    TForm1 form(QFile::encodeName(args.size() > 3 ? args.at(3) : QCoreApplication::applicationFilePath()).toStdString());
+    TForm1 form(QFile::encodeName(args.size() > 3 ? args.at(3) : QCoreApplication::applicationFilePath())
+                    .toStdString());
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

@@ -139,7 +139,8 @@ private:
 // Spoken when shown; never painted, and the focus stays where it is.
 class AnnouncerInterface : public QAccessibleWidget {
 public:
-    explicit AnnouncerInterface(Announcer *announcer) : QAccessibleWidget(announcer, QAccessible::Notification)
+    explicit AnnouncerInterface(Announcer *announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
     {
     }
 

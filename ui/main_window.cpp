@@ -16,14 +16,14 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -93,8 +93,8 @@ void TForm1::createControls()
     Label2 = makeLabel(this, "Label2", QStringLiteral("Enter Error code that apears on QORT5 screen"),
         QRect(8, 8, 224, 14), font());
 
-    Label1 = makeLabel(
-        this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
+    Label1 =
+        makeLabel(this, "Label1", QStringLiteral("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
 
     MaskEdit1 = new MaskEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
@@ -155,8 +155,8 @@ void TForm1::createControls()
 
     QFont headingFont = DesignFonts::text(11);
     headingFont.setBold(true);
-    lblErrorTable =
-        makeLabel(Panel13, "lblErrorTable", QStringLiteral("Error table"), QRect(24, 16, 61, 14), headingFont);
+    lblErrorTable = makeLabel(
+        Panel13, "lblErrorTable", QStringLiteral("Error table"), QRect(24, 16, 61, 14), headingFont);
     QPalette headingPalette = lblErrorTable->palette();
     headingPalette.setColor(QPalette::WindowText, Qt::red);
     lblErrorTable->setPalette(headingPalette);
@@ -166,7 +166,8 @@ void TForm1::createControls()
     copyReportAction_ = new QAction(QStringLiteral("Copy error report"), this);
     copyReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     addAction(copyReportAction_);
-    connect(copyReportAction_, &QAction::triggered, this, [this] { FailureReport::guarded([this] { copyReport(); }); });
+    connect(copyReportAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { copyReport(); }); });
     for (QWidget *widget : {static_cast<QWidget *>(MaskEdit1), static_cast<QWidget *>(Panel13)}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this,
@@ -213,7 +214,8 @@ void TForm1::FormCreate()
         // tooltip would take a text with tags for rich text.
         ErrorShapeArray[n]->setToolTip(caption.isEmpty()
                 ? bit
-                : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>").arg(caption.toHtmlEscaped(), bit));
+                : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>")
+                      .arg(caption.toHtmlEscaped(), bit));
     }
 
     MaskEdit1->setText(QStringLiteral("00000000"));
@@ -257,7 +259,8 @@ void TForm1::scheduleSummary()
         summaryTimer_ = new QTimer(this);
         summaryTimer_->setSingleShot(true);
         summaryTimer_->setInterval(PAUSE_MS);
-        connect(summaryTimer_, &QTimer::timeout, this, [this] { FailureReport::guarded([this] { speakSummary(); }); });
+        connect(summaryTimer_, &QTimer::timeout, this,
+            [this] { FailureReport::guarded([this] { speakSummary(); }); });
     }
     summaryTimer_->start();
 }
