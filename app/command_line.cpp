@@ -143,6 +143,9 @@ int decode(const QStringList &codes, const std::string &errorTextsPath, bool jso
 
 std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
 {
+    // Started without options, as from the desktop: nothing to read.
+    if (argc <= 1)
+        return std::nullopt;
     QCommandLineParser parser;
     // Qt's own options are single-dash words (-platform xcb, -reverse).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -178,11 +181,14 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         parser.addOption(qtOption);
     }
 
-    const QString helpText =
-        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("qort5-decoder"))
-        + QString::fromLatin1(EXAMPLES);
+    const auto helpText = [&parser] {
+        return parser.helpText()
+                   .replace(QStringLiteral("<executable_name>"), QStringLiteral("qort5-decoder"))
+                   .toStdString()
+            + EXAMPLES;
+    };
     const auto usageError = [&helpText](const QString &message) {
-        write(stderr, "qort5-decoder: " + message.toStdString() + "\n\n" + helpText.toStdString());
+        write(stderr, "qort5-decoder: " + message.toStdString() + "\n\n" + helpText());
         return EXIT_USAGE;
     };
 
@@ -190,7 +196,7 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         return usageError(parser.errorText());
     // --help-all would list Qt's options, which need an application object.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        write(stdout, helpText.toStdString());
+        write(stdout, helpText());
         return EXIT_SUCCESS;
     }
     if (parser.isSet(version)) {
