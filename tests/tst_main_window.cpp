@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -124,6 +126,7 @@ private slots:
     void startsWithLabelsAndClearCode();
     void missingFileIsReportedOnce();
     void textsWrittenOnWindowsAreRead();
+    void textsFromAFileNamedByTheUser();
     void keysDriveTheGrid_data();
     void keysDriveTheGrid();
     void pasteKeepsToTheMask_data();
@@ -198,6 +201,32 @@ void TestMainWindow::missingFileIsReportedOnce()
         QCOMPARE(window.labelText(n), QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
     QCOMPARE(redCells(window.form()), QList<int>{});
+}
+
+void TestMainWindow::textsFromAFileNamedByTheUser()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile texts(dir.filePath("mine.dat"));
+    QVERIFY(texts.open(QIODevice::WriteOnly) && texts.write("Mine\n") == 5);
+    texts.close();
+    const std::string executable = QFile::encodeName(dir.filePath("qort5-decoder")).toStdString();
+
+    // Read instead of the file beside the program, which is missing here.
+    QList<QString> reports;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    const TForm1 form(executable, QFile::encodeName(texts.fileName()).toStdString());
+    QCOMPARE(reports, QList<QString>{});
+    QCOMPARE(
+        form.findChild<CellLabel *>(QStringLiteral("lblRealTimeError1"))->text(), QStringLiteral("Mine"));
+
+    // A file that cannot be read is the one the report names.
+    const QString missing = dir.filePath("missing.dat");
+    const TForm1 without(executable, QFile::encodeName(missing).toStdString());
+    QCOMPARE(reports,
+        QList<QString>{QStringLiteral(
+            "Loading ErrorCodes from file \"%1\" failed!\r\nUnable to open file \"%1\" [EFOpenError]")
+                           .arg(missing)});
 }
 
 void TestMainWindow::textsWrittenOnWindowsAreRead()
