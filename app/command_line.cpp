@@ -102,23 +102,14 @@ private:
 
 std::vector<std::string> loadTexts(const std::string &errorTextsPath)
 {
-    const std::string executable = errorTextsPath.empty() ? runningExecutablePath() : std::string();
-    const std::string path = errorTextsPath.empty()
-        ? (executable.empty() ? fileName(QCoreApplication::applicationFilePath()) : executable)
-        : errorTextsPath;
-    const ErrorTextsResult loaded = errorTextsPath.empty() ? LoadErrorTexts(path) : loadErrorTextsFile(path);
-    if (const auto *failure = std::get_if<LoadFailure>(&loaded)) {
-        std::string report =
-            loadingReport(errorTextsPath.empty() ? errorTextsFilePath(path) : path, *failure);
+    CellTexts cells = loadCellTexts(executablePath(), errorTextsPath);
+    if (cells.loadingReport) {
+        std::string report = *cells.loadingReport;
         if (const std::size_t crlf = report.find("\r\n"); crlf != std::string::npos)
             report.replace(crlf, 2, "\n");
         write(stderr, report + '\n');
-        return {};
     }
-    std::vector<std::string> texts;
-    for (const std::string &line : std::get<std::vector<std::string>>(loaded))
-        texts.push_back(errorTextAsUtf8(line));
-    return texts;
+    return std::move(cells.texts);
 }
 
 int decode(const QStringList &codes, const std::string &errorTextsPath, bool json, int argc, char *argv[])
@@ -140,6 +131,14 @@ int decode(const QStringList &codes, const std::string &errorTextsPath, bool jso
 }
 
 } // namespace
+
+std::string executablePath()
+{
+    std::string path = runningExecutablePath();
+    if (path.empty() && QCoreApplication::instance())
+        path = fileName(QCoreApplication::applicationFilePath());
+    return path;
+}
 
 std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
 {

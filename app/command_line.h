@@ -11,6 +11,10 @@ struct WindowOptions {
     std::string errorTextsPath; // empty: Qort5_Error.dat beside the executable
 };
 
+// The running program's path as the file system has it; where the platform
+// cannot tell, Qt's idea of it, which needs the application object.
+std::string executablePath();
+
 // Deals with everything but opening the window: returns the exit status for
 // --help, --version, --decode and usage errors, or nothing when the window
 // should open with the options given.

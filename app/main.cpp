@@ -1,11 +1,9 @@
 #include "artwork.h"
 #include "command_line.h"
 #include "design_fonts.h"
-#include "error_text_table.h"
 #include "main_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 
 int main(int argc, char *argv[])
@@ -26,10 +24,7 @@ int main(int argc, char *argv[])
     // also the only font the code field's construction lays text out in.
     QApplication::setFont(DesignFonts::text(11));
 
-    std::string executable = runningExecutablePath();
-    if (executable.empty())
-        executable = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-    TForm1 Form1(executable, options.errorTextsPath);
+    TForm1 Form1(CommandLine::executablePath(), options.errorTextsPath);
     Form1.show();
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "error_text.h"
 
+#include "error_text_table.h"
+
 #include <array>
 #include <cstdint>
 
@@ -127,4 +129,20 @@ std::string withoutMnemonics(std::string_view text)
         }
     }
     return plain;
+}
+
+CellTexts loadCellTexts(std::string_view executablePath, const std::string &errorTextsPath)
+{
+    const bool besideExecutable = errorTextsPath.empty();
+    const ErrorTextsResult loaded =
+        besideExecutable ? LoadErrorTexts(executablePath) : loadErrorTextsFile(errorTextsPath);
+    CellTexts cells;
+    if (const auto *failure = std::get_if<LoadFailure>(&loaded)) {
+        cells.loadingReport =
+            loadingReport(besideExecutable ? errorTextsFilePath(executablePath) : errorTextsPath, *failure);
+        return cells;
+    }
+    for (const std::string &line : std::get<std::vector<std::string>>(loaded))
+        cells.texts.push_back(errorTextAsUtf8(line));
+    return cells;
 }

@@ -7,7 +7,6 @@
 #include "design_fonts.h"
 #include "error_shape.h"
 #include "error_text.h"
-#include "error_text_table.h"
 #include "failure_report.h"
 #include "mask_edit.h"
 #include "picture_box.h"
@@ -186,19 +185,13 @@ void TForm1::FormCreate()
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
         ErrorShapeArray[n] = Panel13->findChild<ErrorShape *>(cellObjectName("shpRealTimeError", n));
 
-    const bool besideExecutable = errorTextsPath_.empty();
-    const ErrorTextsResult texts =
-        besideExecutable ? LoadErrorTexts(executablePath_) : loadErrorTextsFile(errorTextsPath_);
-    if (const auto *lines = std::get_if<std::vector<std::string>>(&texts)) {
-        const int count = std::min<int>(int(lines->size()), ERROR_CODE_BYTES_COUNT);
-        for (int n = 1; n <= count; ++n) {
-            errorTexts_.push_back(errorTextAsUtf8((*lines)[std::size_t(n - 1)]));
-            ErrorLabelArray[n]->setText(QString::fromStdString(errorTexts_.back()));
-        }
+    CellTexts cells = loadCellTexts(executablePath_, errorTextsPath_);
+    if (cells.loadingReport) {
+        FailureReport::showError(this, QString::fromStdString(*cells.loadingReport));
     } else {
-        const std::string path = besideExecutable ? errorTextsFilePath(executablePath_) : errorTextsPath_;
-        FailureReport::showError(
-            this, QString::fromStdString(loadingReport(path, std::get<LoadFailure>(texts))));
+        errorTexts_ = std::move(cells.texts);
+        for (std::size_t line = 0; line < errorTexts_.size(); ++line)
+            ErrorLabelArray[int(line) + 1]->setText(QString::fromStdString(errorTexts_[line]));
     }
 
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
