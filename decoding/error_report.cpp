@@ -104,7 +104,7 @@ std::string formatJsonReport(const ErrorReport &report)
         const ActiveError &error = report.active[i];
         json += i == 0 ? "{\"bit\":" : ",{\"bit\":";
         json += std::to_string(error.bit);
-        json += ",\"mask\":\"" + maskText(error.mask) + "\",\"text\":";
+        json += R"(,"mask":")" + maskText(error.mask) + R"(","text":)";
         appendJsonString(json, error.text);
         json += '}';
     }

@@ -99,7 +99,7 @@ public:
         const int x = cursor.x() + cursor.width() / 2 + metrics.horizontalAdvance(text.left(offset))
             - metrics.horizontalAdvance(text.left(field()->cursorPosition()));
         const QRect local(x, cursor.y(), metrics.horizontalAdvance(text.at(offset)), cursor.height());
-        return QRect(field()->mapToGlobal(local.topLeft()), local.size());
+        return {field()->mapToGlobal(local.topLeft()), local.size()};
     }
     int offsetAtPoint(const QPoint &point) const override
     {
