@@ -86,14 +86,7 @@ void TestAccessibility::fieldTextAsAssistiveToolsReadIt()
         QVERIFY2(box.width() > 0 && box.height() > 0, qPrintable(QString::number(offset)));
         QVERIFY(box.left() >= previousRight);
         previousRight = box.right();
-        QVERIFY2(window.field().rect().contains(window.field().mapFromGlobal(box.center())),
-            qPrintable(QStringLiteral("%1,%2 %3x%4 field at %5,%6")
-                           .arg(box.x())
-                           .arg(box.y())
-                           .arg(box.width())
-                           .arg(box.height())
-                           .arg(window.field().mapToGlobal(QPoint()).x())
-                           .arg(window.field().mapToGlobal(QPoint()).y())));
+        QVERIFY(window.field().rect().contains(window.field().mapFromGlobal(box.center())));
         QCOMPARE(text->offsetAtPoint(box.center()), offset);
     }
     QCOMPARE(text->characterRect(8), QRect());
