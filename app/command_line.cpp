@@ -1,133 +1,129 @@
 #include "command_line.h"
 
-#include "error_report.h"
+#include "byte_streams.h"
 #include "error_text.h"
 #include "error_text_table.h"
+#include "report_writer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
-#include <array>
-#include <cstdio>
-#include <vector>
+#include <span>
+
+#include <unistd.h>
 
 namespace CommandLine {
 namespace {
 
-constexpr int EXIT_USAGE = 2;
-// A code is 8 digits; a longer line is undecodable anyway, and a cut keeps
-// memory flat whatever arrives on standard input.
-constexpr std::size_t MAX_CODE_LINE_BYTES = 1024;
-constexpr std::size_t STDIN_CHUNK_BYTES = std::size_t{64} * 1024;
+constexpr int EXIT_UNDECODABLE = 1;
+constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
+constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-const char *const EXAMPLES = R"(
+const char *const HELP_EPILOGUE = R"(
 Examples:
   qort5-decoder --decode 00A0B0F1
-  grep -o 'ERR [0-9A-Fa-f]*' service.log | cut -d' ' -f2 | qort5-decoder --decode --json -
+  tail -f service.log | grep --line-buffered -oE '[0-9A-Fa-f]{8}' | qort5-decoder --decode -
+  qort5-decoder --decode --json - < codes.txt | jq .
 
-Exit status: 0 when every code was decoded, 1 when some could not be,
-2 for a usage error.
+Blanks and tabs around a code are ignored; a code with any inside it cannot
+be decoded. With --json, such a code is an object with "input" and "error".
+
+Exit status: 0 when every code was decoded, 1 when some code could not be,
+2 for a usage error, an unreadable input or texts file, or a failed write.
 )";
 
-void write(std::FILE *stream, const std::string &text)
+// Qt's own options, which reach QApplication untouched.
+constexpr const char *QT_OPTIONS_WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
+    "name", "style", "stylesheet", "qmljsdebugger"};
+constexpr const char *QT_FLAG_OPTIONS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+const char *windowOptionGiven(const QCommandLineParser &parser)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    for (const auto &names : {std::span<const char *const>(QT_OPTIONS_WITH_VALUE),
+             std::span<const char *const>(QT_FLAG_OPTIONS)}) {
+        for (const char *name : names) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                return name;
+        }
+    }
+    return nullptr;
 }
 
+// Arguments are bytes: read as Latin-1, every byte survives the parser and
+// comes back out of toLatin1() as it was given.
 QStringList arguments(int argc, char *argv[])
 {
     QStringList list;
     for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
+        list << QString::fromLatin1(argv[i]);
     return list;
 }
 
-std::string fileName(const QString &argument)
+std::string bytes(const QString &argument)
 {
-    return QFile::encodeName(argument).toStdString();
+    return argument.toLatin1().toStdString();
 }
 
-// Decodes codes and writes one report each; remembers whether any failed.
-class Decoder {
-public:
-    Decoder(std::vector<std::string> texts, bool json) : texts_(std::move(texts)), json_(json) { }
+struct StandardStreams {
+    ClosedStandardStreams closed;
+    OutputStream output{STDOUT_FILENO, closed.output};
+    MessageStream messages{
+        STDERR_FILENO, PROGRAM_NAME, sameOpenFile(STDOUT_FILENO, STDERR_FILENO) ? &output : nullptr};
 
-    void decode(std::string_view code)
+    explicit StandardStreams(ClosedStandardStreams closedAtStart) : closed(closedAtStart) { }
+
+    // Writes text to standard output; the exit status.
+    int print(std::string_view text)
     {
-        const ErrorReport report = makeErrorReport(code, texts_);
-        if (report.failure) {
-            failed_ = true;
-            // Reports go to standard output in order; the failure must not
-            // overtake the codes before it.
-            std::fflush(stdout);
-            write(stderr, *report.failure + '\n');
-        }
-        if (json_)
-            write(stdout, formatJsonReport(report) + '\n');
-        else if (!report.failure)
-            write(stdout, formatPlainReport(report));
+        output.append(text);
+        if (output.flush())
+            return EXIT_SUCCESS;
+        messages.say("write error: " + output.failure());
+        return EXIT_TROUBLE;
     }
-
-    void decodeStandardInput()
-    {
-        LineSplitter splitter(std::size_t(-1), MAX_CODE_LINE_BYTES);
-        std::array<char, STDIN_CHUNK_BYTES> chunk{};
-        for (;;) {
-            const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), stdin);
-            splitter.feed(std::string_view(chunk.data(), count));
-            decodeLines(splitter.takeLines());
-            if (count < chunk.size())
-                break;
-        }
-        decodeLines(std::move(splitter).finish());
-    }
-
-    [[nodiscard]] bool failed() const { return failed_; }
-
-private:
-    void decodeLines(const std::vector<std::string> &lines)
-    {
-        for (const std::string &line : lines) {
-            if (!line.empty())
-                decode(line);
-        }
-    }
-
-    std::vector<std::string> texts_;
-    bool json_;
-    bool failed_ = false;
 };
 
-std::vector<std::string> loadTexts(const std::string &errorTextsPath)
+std::vector<std::string> loadTexts(
+    const std::string &errorTextsPath, StandardStreams &streams, bool &unreadable)
 {
     CellTexts cells = loadCellTexts(executablePath(), errorTextsPath);
-    if (cells.loadingReport) {
-        std::string report = *cells.loadingReport;
-        if (const std::size_t crlf = report.find("\r\n"); crlf != std::string::npos)
-            report.replace(crlf, 2, "\n");
-        write(stderr, report + '\n');
+    if (cells.failure) {
+        const LoadingReportLines report =
+            loadingReportLines(cells.failure->path, cells.failure->failure, true);
+        streams.messages.say(report.heading);
+        streams.messages.say(report.failure);
+        // A file the user named is part of the request; the one beside the
+        // program only labels the bits.
+        unreadable = !errorTextsPath.empty();
     }
     return std::move(cells.texts);
 }
 
-int decode(const QStringList &codes, const std::string &errorTextsPath, bool json, int argc, char *argv[])
+int decode(const QStringList &codes, const std::string &errorTextsPath, bool json, StandardStreams &streams)
 {
-    // Only a core application: the terminal mode must work without a display.
-    QCoreApplication app(argc, argv);
-    static std::array<char, STDIN_CHUNK_BYTES> outputBuffer{};
-    std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
+    bool unreadable = false;
+    const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
 
-    Decoder decoder(loadTexts(errorTextsPath), json);
+    ReportWriter writer(texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO),
+        streams.output, streams.messages);
     for (const QString &code : codes) {
-        if (code == QLatin1String("-"))
-            decoder.decodeStandardInput();
-        else
-            decoder.decode(code.toLocal8Bit().toStdString());
+        const bool goesOn = code == QLatin1String("-")
+            ? writer.decodeStream(STDIN_FILENO, streams.closed.input)
+            : writer.decode(bytes(code));
+        if (!goesOn)
+            break;
     }
-    std::fflush(stdout);
-    return decoder.failed() ? EXIT_FAILURE : EXIT_SUCCESS;
+    switch (writer.finish()) {
+    case ReportWriter::Outcome::AllDecoded: return EXIT_SUCCESS;
+    case ReportWriter::Outcome::SomeUndecodable: return EXIT_UNDECODABLE;
+    case ReportWriter::Outcome::RunFailed: break;
+    }
+    return EXIT_TROUBLE;
 }
 
 } // namespace
@@ -136,23 +132,29 @@ std::string executablePath()
 {
     std::string path = runningExecutablePath();
     if (path.empty() && QCoreApplication::instance())
-        path = fileName(QCoreApplication::applicationFilePath());
+        path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     return path;
 }
 
 std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
 {
+    // First of all, before any file is opened that could take their numbers.
+    const ClosedStandardStreams closed = guardStandardStreams();
     // Started without options, as from the desktop: nothing to read.
     if (argc <= 1)
         return std::nullopt;
+    StandardStreams streams(closed);
+
     QCommandLineParser parser;
     // Qt's own options are single-dash words (-platform xcb, -reverse).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Shows which error conditions a QORT5 error code contains.\n"
                        "Without options, opens the decoder window."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the program's version."));
     const QCommandLineOption decodeOption(QStringLiteral("decode"),
         QStringLiteral("Print the active errors of each CODE instead of opening the window. "
                        "A CODE of - reads codes from standard input, one per line."));
@@ -161,58 +163,54 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     const QCommandLineOption textsOption(QStringLiteral("texts"),
         QStringLiteral("Read the error texts from FILE instead of Qort5_Error.dat beside the program."),
         QStringLiteral("FILE"));
-    parser.addOptions({decodeOption, jsonOption, textsOption});
+    parser.addOptions({help, version, decodeOption, jsonOption, textsOption});
     parser.addPositionalArgument(QStringLiteral("CODE"),
         QStringLiteral("An error code of 1 to 8 hexadecimal digits (with --decode)."),
         QStringLiteral("[CODE...]"));
-
-    // Qt's options reach QApplication untouched; they are no usage error.
-    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-             "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name",
-             "style", "stylesheet", "qmljsdebugger"}) {
+    for (const char *name : QT_OPTIONS_WITH_VALUE) {
         QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qtOption);
     }
-    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+    for (const char *name : QT_FLAG_OPTIONS) {
         QCommandLineOption qtOption(QString::fromLatin1(name));
         qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qtOption);
     }
 
-    const auto helpText = [&parser] {
-        return parser.helpText()
-                   .replace(QStringLiteral("<executable_name>"), QStringLiteral("qort5-decoder"))
-                   .toStdString()
-            + EXAMPLES;
-    };
-    const auto usageError = [&helpText](const QString &message) {
-        write(stderr, "qort5-decoder: " + message.toStdString() + "\n\n" + helpText());
-        return EXIT_USAGE;
+    const auto usageError = [&streams](const std::string &message) {
+        streams.messages.say(message);
+        streams.messages.add(std::string("Try '") + PROGRAM_NAME + " --help'.");
+        return EXIT_TROUBLE;
     };
 
     if (!parser.parse(arguments(argc, argv)))
-        return usageError(parser.errorText());
-    // --help-all would list Qt's options, which need an application object.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        write(stdout, helpText());
-        return EXIT_SUCCESS;
+        return usageError(bytes(parser.errorText()));
+    if (parser.isSet(help)) {
+        return streams.print(
+            parser.helpText()
+                .replace(QStringLiteral("<executable_name>"), QString::fromLatin1(PROGRAM_NAME))
+                .toStdString()
+            + HELP_EPILOGUE);
     }
-    if (parser.isSet(version)) {
-        write(stdout, "qort5-decoder " QORT5_VERSION "\n");
-        return EXIT_SUCCESS;
-    }
-    const std::string errorTextsPath = parser.isSet(textsOption) ? fileName(parser.value(textsOption)) : "";
+    if (parser.isSet(version))
+        return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
+
+    const std::string errorTextsPath = parser.isSet(textsOption) ? bytes(parser.value(textsOption)) : "";
     const QStringList codes = parser.positionalArguments();
     if (parser.isSet(decodeOption)) {
+        // A window option would have taken the code after it as its value.
+        if (const char *option = windowOptionGiven(parser))
+            return usageError(
+                std::string("-") + option + " is an option of the window; it does not go with --decode.");
         if (codes.isEmpty())
-            return usageError(QStringLiteral("--decode needs at least one CODE, or - for standard input."));
-        return decode(codes, errorTextsPath, parser.isSet(jsonOption), argc, argv);
+            return usageError("--decode needs at least one CODE, or - for standard input.");
+        return decode(codes, errorTextsPath, parser.isSet(jsonOption), streams);
     }
     if (parser.isSet(jsonOption))
-        return usageError(QStringLiteral("--json works only with --decode."));
+        return usageError("--json works only with --decode.");
     if (!codes.isEmpty())
-        return usageError(QStringLiteral("Codes are decoded only with --decode."));
+        return usageError("Codes are decoded only with --decode.");
     window.errorTextsPath = errorTextsPath;
     return std::nullopt;
 }

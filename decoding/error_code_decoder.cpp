@@ -5,19 +5,42 @@
 namespace {
 
 constexpr std::size_t MAX_HEX_DIGITS = 8;
+constexpr std::int8_t NOT_A_DIGIT = -1;
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// A digit's value by byte, so that a code costs one look-up per digit.
+constexpr std::array<std::int8_t, 256> HEX_DIGIT_VALUES = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(NOT_A_DIGIT);
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = std::int8_t(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['a' + digit] = std::int8_t(10 + digit);
+        values['A' + digit] = std::int8_t(10 + digit);
+    }
+    return values;
+}();
 
 } // namespace
+
+std::optional<std::uint32_t> parseErrorCode(std::string_view digits)
+{
+    // More digits could not fit in 32 bits; refusing them beats truncating.
+    if (digits.empty() || digits.size() > MAX_HEX_DIGITS)
+        return std::nullopt;
+    std::uint32_t code = 0;
+    for (const char c : digits) {
+        const std::int8_t digit = HEX_DIGIT_VALUES[static_cast<unsigned char>(c)];
+        if (digit == NOT_A_DIGIT)
+            return std::nullopt;
+        code = (code << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return code;
+}
+
+std::string invalidCodeMessage(std::string_view text)
+{
+    return "\"$" + std::string(text) + "\" is an invalid integer";
+}
 
 ErrorFlags DecodeErrorCode(std::string_view fieldText)
 {
@@ -27,18 +50,8 @@ ErrorFlags DecodeErrorCode(std::string_view fieldText)
         if (c == ' ')
             c = '0';
     }
-
-    const auto fail = [&normalised] { return ConvertError("\"$" + normalised + "\" is an invalid integer"); };
-    // More digits could not fit in 32 bits; refusing them beats truncating.
-    if (normalised.empty() || normalised.size() > MAX_HEX_DIGITS)
-        throw fail();
-
-    std::uint32_t code = 0;
-    for (const char c : normalised) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            throw fail();
-        code = (code << 4) | static_cast<std::uint32_t>(digit);
-    }
-    return ErrorFlags(code);
+    const std::optional<std::uint32_t> code = parseErrorCode(normalised);
+    if (!code)
+        throw ConvertError(invalidCodeMessage(normalised));
+    return ErrorFlags(*code);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +37,13 @@ public:
 private:
     std::string message_;
 };
+
+// The value of 1 to 8 hexadecimal digits of either case, or nothing for any
+// other text.
+[[nodiscard]] std::optional<std::uint32_t> parseErrorCode(std::string_view digits);
+
+// What a text that is no code is called: "\"$<text>\" is an invalid integer".
+[[nodiscard]] std::string invalidCodeMessage(std::string_view text);
 
 // Decodes the code entry field's text; a space counts as the digit 0.
 // Throws ConvertError with "\"$<text>\" is an invalid integer".

@@ -2,6 +2,7 @@
 
 #include "error_code_decoder.h"
 #include "error_text.h"
+#include "text_encoding.h"
 
 #include <array>
 #include <cstdio>
@@ -53,13 +54,17 @@ ErrorReport makeErrorReport(std::string_view input, const std::vector<std::strin
     for (const char c : input)
         report.code += c == ' ' ? '0' : c;
     for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
-        if (!flags[n])
-            continue;
-        const auto line = std::size_t(n - 1);
-        report.active.push_back({n - 1, std::uint32_t{1} << (n - 1),
-            line < cellTexts.size() ? withoutMnemonics(cellTexts[line]) : std::string()});
+        if (flags[n])
+            report.active.push_back(activeError(n - 1, cellTexts));
     }
     return report;
+}
+
+ActiveError activeError(int bit, const std::vector<std::string> &cellTexts)
+{
+    const auto line = std::size_t(bit);
+    return {bit, std::uint32_t{1} << bit,
+        line < cellTexts.size() ? withoutMnemonics(cellTexts[line]) : std::string()};
 }
 
 std::string maskText(std::uint32_t mask)
@@ -75,14 +80,28 @@ std::string formatPlainReport(const ErrorReport &report)
         return report.input + '\n' + *report.failure + '\n';
     std::string text = report.code + '\n';
     if (report.active.empty())
-        text += "No active errors\n";
-    for (const ActiveError &error : report.active) {
-        text += std::to_string(error.bit) + ' ' + maskText(error.mask);
-        if (!error.text.empty())
-            text += ' ' + error.text;
-        text += '\n';
-    }
+        text += NO_ACTIVE_ERRORS_LINE;
+    for (const ActiveError &error : report.active)
+        text += formatPlainActiveLine(error);
     return text;
+}
+
+std::string formatPlainActiveLine(const ActiveError &error)
+{
+    std::string line = std::to_string(error.bit) + ' ' + maskText(error.mask);
+    if (!error.text.empty())
+        line += ' ' + error.text;
+    line += '\n';
+    return line;
+}
+
+std::string formatJsonActive(const ActiveError &error)
+{
+    std::string json = "{\"bit\":" + std::to_string(error.bit);
+    json += R"(,"mask":")" + maskText(error.mask) + R"(","text":)";
+    appendJsonString(json, error.text);
+    json += '}';
+    return json;
 }
 
 std::string formatJsonReport(const ErrorReport &report)
@@ -101,12 +120,9 @@ std::string formatJsonReport(const ErrorReport &report)
     appendJsonString(json, report.code);
     json += ",\"active\":[";
     for (std::size_t i = 0; i < report.active.size(); ++i) {
-        const ActiveError &error = report.active[i];
-        json += i == 0 ? "{\"bit\":" : ",{\"bit\":";
-        json += std::to_string(error.bit);
-        json += R"(,"mask":")" + maskText(error.mask) + R"(","text":)";
-        appendJsonString(json, error.text);
-        json += '}';
+        if (i > 0)
+            json += ',';
+        json += formatJsonActive(report.active[i]);
     }
     json += "]}";
     return json;

@@ -26,6 +26,9 @@ struct ErrorReport {
 // cellTexts: the error text file's lines as read; missing lines count as empty.
 [[nodiscard]] ErrorReport makeErrorReport(std::string_view input, const std::vector<std::string> &cellTexts);
 
+// Bit's entry, with its cell's text as a cell shows it.
+[[nodiscard]] ActiveError activeError(int bit, const std::vector<std::string> &cellTexts);
+
 // "0x" and 8 lower-case hexadecimal digits.
 [[nodiscard]] std::string maskText(std::uint32_t mask);
 
@@ -35,6 +38,13 @@ struct ErrorReport {
 
 // One JSON object, without a line end.
 [[nodiscard]] std::string formatJsonReport(const ErrorReport &report);
+
+// The pieces of both formats that stand for one active error: a plain line
+// with its line end, and a JSON object. The terminal mode builds them once.
+[[nodiscard]] std::string formatPlainActiveLine(const ActiveError &error);
+[[nodiscard]] std::string formatJsonActive(const ActiveError &error);
+
+inline constexpr std::string_view NO_ACTIVE_ERRORS_LINE = "No active errors\n";
 
 // "2 active: <text>; <text>" or "No active errors"; an undecodable code gives
 // an empty summary, since its own report already speaks.

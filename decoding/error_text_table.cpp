@@ -1,12 +1,15 @@
 #include "error_text_table.h"
 
 #include "error_code_decoder.h"
+#include "text_encoding.h"
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include <filesystem>
 
@@ -26,8 +29,6 @@ constexpr std::string_view PATH_SEPARATORS = "\\/";
 constexpr std::string_view PATH_SEPARATORS = "/";
 #endif
 
-constexpr std::size_t READ_CHUNK_BYTES = std::size_t{16} * 1024;
-
 struct FileCloser {
     void operator()(std::FILE *file) const { std::fclose(file); }
 };
@@ -36,6 +37,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 struct OpenResult {
     File file;
     bool regular = true;
+    std::string reason; // why it could not be opened
 };
 
 // The one place that knows the platform. C stdio rather than iostreams: it
@@ -47,11 +49,15 @@ OpenResult openForReading(const std::string &path)
     const std::filesystem::path widePath(std::u8string(path.begin(), path.end()));
     // Others may read the file meanwhile, but not change it under us.
     result.file.reset(_wfsopen(widePath.c_str(), L"rb", _SH_DENYWR));
+    if (!result.file)
+        result.reason = std::generic_category().message(errno);
 #else
     // Without O_NONBLOCK, opening a named pipe would wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        result.reason = std::generic_category().message(errno);
         return result;
+    }
     struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         result.regular = false;
@@ -59,8 +65,10 @@ OpenResult openForReading(const std::string &path)
         return result;
     }
     result.file.reset(::fdopen(fd, "rb"));
-    if (!result.file)
+    if (!result.file) {
+        result.reason = std::generic_category().message(errno);
         ::close(fd);
+    }
 #endif
     // Reads come in large chunks; a stdio buffer would only copy them twice.
     if (result.file)
@@ -70,56 +78,44 @@ OpenResult openForReading(const std::string &path)
 
 } // namespace
 
-LineSplitter::LineSplitter(std::size_t maxLines, std::size_t maxLineBytes)
-    : maxLines_(maxLines),
-      maxLineBytes_(maxLineBytes)
+void LineSplitter::keep(std::string_view text)
 {
-}
-
-bool LineSplitter::feed(std::string_view bytes)
-{
-    while (!bytes.empty() && !full()) {
-        if (afterCr_) {
-            afterCr_ = false;
-            if (bytes.front() == '\n') {
-                bytes.remove_prefix(1);
-                continue;
-            }
-        }
-        const auto *const end =
-            std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
-        const std::size_t lineEnd =
-            end == bytes.end() ? std::string_view::npos : std::size_t(end - bytes.begin());
-        const std::string_view text = bytes.substr(0, lineEnd);
-        if (!text.empty()) {
-            lineOpen_ = true;
-            const std::size_t room = maxLineBytes_ - std::min(current_.size(), maxLineBytes_);
-            current_.append(text.substr(0, room));
-        }
-        if (lineEnd == std::string_view::npos)
-            break;
-        afterCr_ = bytes[lineEnd] == '\r';
-        lines_.push_back(std::move(current_));
-        current_.clear();
-        lineOpen_ = false;
-        bytes.remove_prefix(lineEnd + 1);
-    }
-    return !full();
-}
-
-std::vector<std::string> LineSplitter::finish() &&
-{
-    if (lineOpen_ && !full())
-        lines_.push_back(std::move(current_));
-    return std::move(lines_);
+    if (text.empty())
+        return;
+    lineOpen_ = true;
+    const std::size_t room = maxLineBytes_ - std::min(current_.size(), maxLineBytes_);
+    current_.append(text.substr(0, room));
 }
 
 std::vector<std::string> splitErrorTextLines(
     std::string_view bytes, std::size_t maxLines, std::size_t maxLineBytes)
 {
-    LineSplitter splitter(maxLines, maxLineBytes);
-    splitter.feed(bytes);
-    return std::move(splitter).finish();
+    std::vector<std::string> lines;
+    const auto add = [&lines, maxLines](std::string_view line) {
+        if (lines.size() < maxLines)
+            lines.emplace_back(line);
+        return lines.size() < maxLines;
+    };
+    if (maxLines == 0)
+        return lines;
+    LineSplitter splitter(maxLineBytes);
+    splitter.feed(bytes, add);
+    splitter.finish(add);
+    return lines;
+}
+
+std::vector<std::string> errorTextLines(std::string_view fileBytes)
+{
+    const std::optional<std::string> utf16 = utf16AsUtf8(fileBytes);
+    const std::string_view text = utf16 ? std::string_view(*utf16) : withoutUtf8ByteOrderMark(fileBytes);
+    // Room for the rest of a character cut by the limit, so that it can be
+    // told from a line in another encoding.
+    constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
+    std::vector<std::string> lines =
+        splitErrorTextLines(text, ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES + LONGEST_CHARACTER_TAIL);
+    for (std::string &line : lines)
+        line.resize(cutAtCharacter(line, MAX_ERROR_TEXT_BYTES).size());
+    return lines;
 }
 
 std::string errorTextsFilePath(std::string_view executablePath)
@@ -148,7 +144,7 @@ std::string runningExecutablePath()
 ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
 {
     if (executablePath.find_first_of(PATH_SEPARATORS) == std::string_view::npos)
-        return LoadFailure{"The program's own folder is unknown", "EFOpenError"};
+        return LoadFailure{"The program's own folder is unknown", "EFOpenError", {}};
     return loadErrorTextsFile(errorTextsFilePath(executablePath));
 }
 
@@ -157,30 +153,40 @@ ErrorTextsResult loadErrorTextsFile(const std::string &path)
     try {
         const OpenResult opened = openForReading(path);
         if (!opened.regular)
-            return LoadFailure{"\"" + path + "\" is not a regular file", "EFOpenError"};
+            return LoadFailure{"\"" + path + "\" is not a regular file", "EFOpenError", {}};
         if (!opened.file)
-            return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError"};
+            return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError", opened.reason};
 
-        LineSplitter splitter(ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES);
-        std::array<char, READ_CHUNK_BYTES> chunk{};
-        std::size_t bytesRead = 0;
-        while (!splitter.full() && bytesRead < MAX_ERROR_TEXTS_FILE_BYTES) {
-            const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), opened.file.get());
-            splitter.feed(std::string_view(chunk.data(), count));
-            bytesRead += count;
-            if (count < chunk.size())
+        // The whole capped file: its start tells the encoding of all of it.
+        std::string bytes(MAX_ERROR_TEXTS_FILE_BYTES, '\0');
+        std::size_t size = 0;
+        while (size < bytes.size()) {
+            const std::size_t count =
+                std::fread(bytes.data() + size, 1, bytes.size() - size, opened.file.get());
+            if (count == 0)
                 break;
+            size += count;
         }
         if (std::ferror(opened.file.get()) != 0)
-            return LoadFailure{"Unable to read file \"" + path + "\"", "EReadError"};
-        return std::move(splitter).finish();
+            return LoadFailure{
+                "Unable to read file \"" + path + "\"", "EReadError", std::generic_category().message(errno)};
+        bytes.resize(size);
+        return errorTextLines(bytes);
     } catch (const std::exception &e) {
-        return LoadFailure{e.what(), "Exception"};
+        return LoadFailure{e.what(), "Exception", {}};
     }
+}
+
+LoadingReportLines loadingReportLines(
+    std::string_view errorTextsPath, const LoadFailure &failure, bool withReason)
+{
+    const std::string reason = withReason && !failure.reason.empty() ? ": " + failure.reason : std::string();
+    return {"Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!",
+        failure.message + reason + " [" + failure.kindName + "]"};
 }
 
 std::string loadingReport(std::string_view errorTextsPath, const LoadFailure &failure)
 {
-    return "Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!\r\n"
-        + failure.message + " [" + failure.kindName + "]";
+    const LoadingReportLines lines = loadingReportLines(errorTextsPath, failure);
+    return lines.heading + "\r\n" + lines.failure;
 }

@@ -1,8 +1,8 @@
 // The error text lines, checked against the input they came from: each line
 // is the input up to the next CR or LF (cut to the line limit), the line ends
 // consumed between them are exactly CR, LF or CR LF, and everything up to the
-// last line is accounted for. Fed in pieces or read from a file, the lines
-// are the same.
+// last line is accounted for. Fed in pieces, the lines are the same; read
+// from a file, they keep within the caps.
 #include "error_code_decoder.h"
 #include "error_text_table.h"
 
@@ -81,10 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::string> lines = splitErrorTextLines(input, maxLines, maxLineBytes);
     checkAgainstInput(input, lines, maxLines, maxLineBytes);
 
-    LineSplitter splitter(maxLines, maxLineBytes);
+    std::vector<std::string> fedInPieces;
+    const auto add = [&fedInPieces, maxLines](std::string_view line) {
+        fedInPieces.emplace_back(line);
+        return fedInPieces.size() < maxLines;
+    };
+    LineSplitter splitter(maxLineBytes);
     for (std::size_t at = 0; at < input.size(); at += piece)
-        splitter.feed(input.substr(at, piece));
-    check(std::move(splitter).finish() == lines);
+        splitter.feed(input.substr(at, piece), add);
+    splitter.finish(add);
+    check(fedInPieces == lines);
 
     const std::string executable = scratchFolder() + "/qort5-decoder";
     {
@@ -92,8 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         file.write(input.data(), std::streamsize(input.size()));
     }
     const ErrorTextsResult loaded = LoadErrorTexts(executable);
-    check(std::get<std::vector<std::string>>(loaded)
-        == splitErrorTextLines(
-            input.substr(0, MAX_ERROR_TEXTS_FILE_BYTES), ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES));
+    const auto &texts = std::get<std::vector<std::string>>(loaded);
+    check(texts == errorTextLines(input.substr(0, MAX_ERROR_TEXTS_FILE_BYTES)));
+    check(texts.size() <= ERROR_CODE_BYTES_COUNT);
+    for (const std::string &text : texts) {
+        check(text.size() <= MAX_ERROR_TEXT_BYTES);
+        check(text.find_first_of("\r\n") == std::string::npos);
+    }
     return 0;
 }

@@ -9,7 +9,7 @@ seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for name in decode_error_code error_text_lines; do
+for name in decode_error_code error_text_lines report_writer; do
     work=build-fuzz/corpus/$name
     mkdir -p "$work"
     echo "== fuzz_$name for ${seconds}s"

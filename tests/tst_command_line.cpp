@@ -1,5 +1,6 @@
 // The terminal mode, run as a script runs it: the real program, with no
-// display, its output and exit status read back.
+// display, its output and exit status read back; and live, through a pipe
+// and a pseudo-terminal, one code at a time.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,15 +14,46 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
-// Beside the program: Windows-1252 in line 3, UTF-8 in line 4, a mnemonic in line 2.
-const QByteArray BESIDE_TEXTS = "Power low\r\nFan &stall\r\nSurchauff\xe9 \x80\nCapteur \xc3\xa9\n";
+// Beside the program: Windows-1252 in line 3, UTF-8 in line 4, a mnemonic in
+// line 2, and in line 5 what would set a terminal's title and clear it.
+const QByteArray BESIDE_TEXTS =
+    "Power low\r\nFan &stall\r\nSurchauff\xe9 \x80\nCapteur \xc3\xa9\n\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+    "5\n";
 const QByteArray OTHER_TEXTS = "other one\nother two\n";
+// The same texts as a Windows editor saves "Unicode": UTF-16 LE behind a mark.
+const QByteArray UTF16_TEXTS = QByteArray("\xff\xfe"
+                                          "o\0n\0e\0\r\0\n\0\xe9\0",
+    14);
+const QByteArray UTF8_MARKED_TEXTS = "\xef\xbb\xbf"
+                                     "First\n";
 
 QString exactly(const QByteArray &text)
 {
-    return QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromUtf8(text)));
+    return QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromLatin1(text)));
+}
+
+QProcessEnvironment withoutDisplay()
+{
+    // No display of any kind: a GUI object would abort the program.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -31,10 +63,13 @@ class TestCommandLine : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void runs_data();
     void runs();
     void jsonLinesReadBack();
     void findsTextsBesideItInAnyFolder();
+    void answersEachLineOfAPipeAtOnce();
+    void answersEachLineOnATerminal();
 
 private:
     struct Result {
@@ -42,7 +77,8 @@ private:
         QByteArray err;
         int status = -1;
     };
-    Result run(const QStringList &arguments, const QByteArray &input = {});
+    // Runs a shell line in which "$P" is the program.
+    Result run(const QString &shellLine, const QByteArray &input = {});
 
     QTemporaryDir dir_;
     QString program_;
@@ -54,101 +90,186 @@ void TestCommandLine::initTestCase()
     // A copy of the program, so that the texts beside it are the fixture's.
     program_ = dir_.filePath("qort5-decoder");
     QVERIFY(QFile::copy(QStringLiteral(QORT5_PROGRAM), program_));
-    QFile beside(dir_.filePath("Qort5_Error.dat"));
-    QVERIFY(beside.open(QIODevice::WriteOnly) && beside.write(BESIDE_TEXTS) == BESIDE_TEXTS.size());
-    QFile other(dir_.filePath("other.dat"));
-    QVERIFY(other.open(QIODevice::WriteOnly) && other.write(OTHER_TEXTS) == OTHER_TEXTS.size());
+    QVERIFY(writeFile(dir_.filePath("Qort5_Error.dat"), BESIDE_TEXTS));
+    QVERIFY(writeFile(dir_.filePath("other.dat"), OTHER_TEXTS));
+    QVERIFY(writeFile(dir_.filePath("utf16.dat"), UTF16_TEXTS));
+    QVERIFY(writeFile(dir_.filePath("marked.dat"), UTF8_MARKED_TEXTS));
+    QVERIFY(writeFile(dir_.filePath("unreadable.dat"), OTHER_TEXTS));
+    QVERIFY(QFile::setPermissions(dir_.filePath("unreadable.dat"), QFileDevice::Permissions()));
+    // A name in Latin-1, which no QString can name: made as bytes.
+    std::ofstream(QFile::encodeName(dir_.path()).toStdString() + "/lat\xe9.dat", std::ios::binary)
+        << "Latin one\n";
 }
 
-TestCommandLine::Result TestCommandLine::run(const QStringList &arguments, const QByteArray &input)
+void TestCommandLine::cleanupTestCase()
+{
+    // QTemporaryDir cannot name it to remove it.
+    std::filesystem::remove(QFile::encodeName(dir_.path()).toStdString() + "/lat\xe9.dat");
+}
+
+TestCommandLine::Result TestCommandLine::run(const QString &shellLine, const QByteArray &input)
 {
     QProcess process;
-    // No display of any kind: a GUI object would abort the program.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("P"), program_);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
-    process.start(program_, arguments);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shellLine});
     if (!process.waitForStarted())
         return {};
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.readAllStandardOutput(), process.readAllStandardError(), process.exitCode()};
 }
 
 void TestCommandLine::runs_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("shellLine");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("out"); // regular expressions over the whole output
     QTest::addColumn<QString>("err");
     QTest::addColumn<int>("status");
 
     const QByteArray code3 = "00000003\n0 0x00000001 Power low\n1 0x00000002 Fan stall\n";
+    const QByteArray none = "00000000\nNo active errors\n";
+    const QString noOutput = exactly("");
+    // The program's work when it has lost its output: a message and status 2.
+    const QString big = QStringLiteral("yes ffffffff | head -n 100000 > big && ");
+
+    // What it decodes.
     QTest::newRow("codes as arguments")
-        << QStringList{"--decode", "3", "0", "  C"} << QByteArray()
-        << exactly(code3
-               + "00000000\nNo active errors\n0000000C\n"
-                 "2 0x00000004 Surchauff\xc3\xa9 \xe2\x82\xac\n3 0x00000008 Capteur \xc3\xa9\n")
-        << exactly("") << 0;
+        << "\"$P\" --decode 3 0 '  C'" << QByteArray()
+        << exactly(code3 + none
+               + "0000000C\n2 0x00000004 Surchauff\xc3\xa9 \xe2\x82\xac\n3 0x00000008 Capteur \xc3\xa9\n")
+        << noOutput << 0;
     QTest::newRow("bits without a text")
-        << QStringList{"--decode", "80000010"} << QByteArray()
-        << exactly("80000010\n4 0x00000010\n31 0x80000000\n") << exactly("") << 0;
+        << "\"$P\" --decode 80000040" << QByteArray() << exactly("80000040\n6 0x00000040\n31 0x80000000\n")
+        << noOutput << 0;
+    QTest::newRow("texts as they are, into a pipe")
+        << "\"$P\" --decode 10" << QByteArray()
+        << exactly("00000010\n4 0x00000010 \x1b]0;owned\x07\x1b[2J\xc2\x9b"
+                   "5\n")
+        << noOutput << 0;
     QTest::newRow("an invalid code among valid ones")
-        << QStringList{"--decode", "3", "0000G000", "0"} << QByteArray()
-        << exactly(code3 + "00000000\nNo active errors\n") << exactly("\"$0000G000\" is an invalid integer\n")
-        << 1;
-    QTest::newRow("standard input, mixed line ends, empty lines skipped")
-        << QStringList{"--decode", "-"} << QByteArray("3\r\n\r\n0\rzz\n\n3")
-        << exactly(code3 + "00000000\nNo active errors\n" + code3)
-        << exactly("\"$zz\" is an invalid integer\n") << 1;
+        << "\"$P\" --decode 3 0000G000 0" << QByteArray() << exactly(code3 + none)
+        << exactly("qort5-decoder: \"$0000G000\" is an invalid integer\n") << 1;
+    QTest::newRow("standard input: line ends, empty lines skipped, failures by line")
+        << "\"$P\" --decode -" << QByteArray("3\r\n\r\n0\rzz\n\n3") << exactly(code3 + none + code3)
+        << exactly("qort5-decoder: line 4: \"$zz\" is an invalid integer\n") << 1;
+    QTest::newRow("standard input: blanks around a code, and inside one")
+        << "\"$P\" --decode -" << QByteArray("1 2 3\n1 \n \t \n\t0\n")
+        << exactly("00000001\n0 0x00000001 Power low\n" + none)
+        << exactly("qort5-decoder: line 1: \"$1 2 3\" is an invalid integer\n") << 1;
+    QTest::newRow("standard input: a byte order mark first") << "\"$P\" --decode -"
+                                                             << QByteArray("\xef\xbb\xbf"
+                                                                           "0\n")
+                                                             << exactly(none) << noOutput << 0;
     QTest::newRow("arguments around standard input")
-        << QStringList{"--decode", "0", "-", "0"} << QByteArray("3\n")
-        << exactly("00000000\nNo active errors\n" + code3 + "00000000\nNo active errors\n") << exactly("")
-        << 0;
-    QTest::newRow("--texts") << QStringList{"--decode", "--texts", "other.dat", "3"} << QByteArray()
+        << "\"$P\" --decode 0 - 0" << QByteArray("3\n") << exactly(none + code3 + none) << noOutput << 0;
+    QTest::newRow("messages escape what they echo")
+        << "\"$P\" --decode \"$(printf '\\033[2J\\351')\"" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"$\\x1b[2J\\xe9\" is an invalid integer\n") << 1;
+    QTest::newRow("--json: a failure only on standard output")
+        << "\"$P\" --decode --json 0 G 2>&1" << QByteArray()
+        << exactly("{\"code\":\"00000000\",\"active\":[]}\n"
+                   "{\"input\":\"G\",\"error\":\"\\\"$G\\\" is an invalid integer\"}\n")
+        << noOutput << 1;
+
+    // Texts from elsewhere.
+    QTest::newRow("--texts") << "\"$P\" --decode --texts other.dat 3" << QByteArray()
                              << exactly("00000003\n0 0x00000001 other one\n1 0x00000002 other two\n")
-                             << exactly("") << 0;
+                             << noOutput << 0;
+    QTest::newRow("--texts in UTF-16")
+        << "\"$P\" --decode --texts utf16.dat 3" << QByteArray()
+        << exactly("00000003\n0 0x00000001 one\n1 0x00000002 \xc3\xa9\n") << noOutput << 0;
+    QTest::newRow("--texts with a UTF-8 byte order mark")
+        << "\"$P\" --decode --texts marked.dat 1" << QByteArray() << exactly("00000001\n0 0x00000001 First\n")
+        << noOutput << 0;
+    QTest::newRow("--texts named in bytes that are not UTF-8")
+        << "\"$P\" --decode --texts \"$(printf 'lat\\351.dat')\" 1" << QByteArray()
+        << exactly("00000001\n0 0x00000001 Latin one\n") << noOutput << 0;
     QTest::newRow("--texts with a missing file")
-        << QStringList{"--texts", "missing.dat", "--decode", "3"} << QByteArray()
-        << exactly("00000003\n0 0x00000001\n1 0x00000002\n")
-        << exactly("Loading ErrorCodes from file \"missing.dat\" failed!\n"
-                   "Unable to open file \"missing.dat\" [EFOpenError]\n")
-        << 0;
-    QTest::newRow("--version") << QStringList{"--version"} << QByteArray()
-                               << exactly("qort5-decoder " QORT5_VERSION "\n") << exactly("") << 0;
+        << "\"$P\" --texts missing.dat --decode 3" << QByteArray() << noOutput
+        << exactly("qort5-decoder: Loading ErrorCodes from file \"missing.dat\" failed!\n"
+                   "qort5-decoder: Unable to open file \"missing.dat\": No such file or directory "
+                   "[EFOpenError]\n")
+        << 2;
+    if (::geteuid() != 0) { // root reads it all the same
+        QTest::newRow("--texts with a file that may not be read")
+            << "\"$P\" --texts unreadable.dat --decode 3" << QByteArray() << noOutput
+            << "(?s).*Unable to open file \"unreadable.dat\": Permission denied \\[EFOpenError\\]\n"
+            << 2;
+    }
+    QTest::newRow("--texts with a folder") << "\"$P\" --texts . --decode 3" << QByteArray() << noOutput
+                                           << "(?s).*\"\\.\" is not a regular file \\[EFOpenError\\]\n"
+                                           << 2;
+
+    // Lost output and unreadable input.
+    QTest::newRow("a full disk") << "\"$P\" --decode 1 >/dev/full" << QByteArray() << noOutput
+                                 << exactly("qort5-decoder: write error: No space left on device\n") << 2;
+    QTest::newRow("a full disk, --help")
+        << "\"$P\" --help >/dev/full" << QByteArray() << noOutput
+        << exactly("qort5-decoder: write error: No space left on device\n") << 2;
+    QTest::newRow("a full disk, a stream")
+        << big + "\"$P\" --decode - <big >/dev/full" << QByteArray() << noOutput
+        << exactly("qort5-decoder: write error: No space left on device\n") << 2;
+    QTest::newRow("closed standard output")
+        << "\"$P\" --decode 1 >&-" << QByteArray() << noOutput
+        << exactly("qort5-decoder: write error: Bad file descriptor\n") << 2;
+    QTest::newRow("a reader that left, SIGPIPE ignored")
+        << big + "trap '' PIPE; { \"$P\" --decode - <big; echo \"status $?\" >&2; } | head -n 1"
+        << QByteArray() << exactly("ffffffff\n")
+        << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
+    QTest::newRow("standard input a folder") << "\"$P\" --decode - </" << QByteArray() << noOutput
+                                             << exactly("qort5-decoder: read error: Is a directory\n") << 2;
+    QTest::newRow("closed standard input")
+        << "\"$P\" --decode - <&-" << QByteArray() << noOutput
+        << exactly("qort5-decoder: read error: Bad file descriptor\n") << 2;
+
+    // Options.
+    QTest::newRow("--version") << "\"$P\" --version" << QByteArray()
+                               << exactly("qort5-decoder " QORT5_VERSION "\n") << noOutput << 0;
     QTest::newRow("Qt's own options are no usage error")
-        << QStringList{"-platform", "offscreen", "-style", "Fusion", "-reverse", "--version"} << QByteArray()
-        << exactly("qort5-decoder " QORT5_VERSION "\n") << exactly("") << 0;
+        << "\"$P\" -platform offscreen -style Fusion -reverse --version" << QByteArray()
+        << exactly("qort5-decoder " QORT5_VERSION "\n") << noOutput << 0;
     QTest::newRow("--help")
-        << QStringList{"--help"} << QByteArray()
-        << "(?s)^Usage: qort5-decoder \\[options\\] \\[CODE\\.\\.\\.\\]\n.*--decode.*--json.*"
-           "--texts <FILE>.*Examples:.*"
-        << exactly("") << 0;
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << exactly("")
-                                    << "(?s)^qort5-decoder: Unknown option 'bogus'\\.\n\nUsage: .*" << 2;
-    QTest::newRow("--decode without codes") << QStringList{"--decode"} << QByteArray() << exactly("")
-                                            << "(?s)^qort5-decoder: --decode needs .*Usage: .*" << 2;
-    QTest::newRow("codes without --decode") << QStringList{"12"} << QByteArray() << exactly("")
-                                            << "(?s)^qort5-decoder: Codes are decoded only .*" << 2;
-    QTest::newRow("--json without --decode") << QStringList{"--json"} << QByteArray() << exactly("")
-                                             << "(?s)^qort5-decoder: --json works only .*" << 2;
+        << "\"$P\" --help" << QByteArray()
+        << "(?s)^Usage: qort5-decoder \\[options\\] \\[CODE\\.\\.\\.\\]\n(?!.*help-all).*--decode.*--json.*"
+           "--texts <FILE>.*Examples:.*Exit status: 0 .*, 1 .*\n2 for a usage error.*"
+        << noOutput << 0;
+    const auto usage = [](const QByteArray &message) {
+        return exactly("qort5-decoder: " + message + "\nTry 'qort5-decoder --help'.\n");
+    };
+    QTest::newRow("unknown option") << "\"$P\" --bogus" << QByteArray() << noOutput
+                                    << usage("Unknown option 'bogus'.") << 2;
+    QTest::newRow("--help-all is no option")
+        << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option 'help-all'.") << 2;
+    QTest::newRow("--decode without codes")
+        << "\"$P\" --decode" << QByteArray() << noOutput
+        << usage("--decode needs at least one CODE, or - for standard input.") << 2;
+    QTest::newRow("a window option would swallow a code")
+        << "\"$P\" --decode -title 1" << QByteArray() << noOutput
+        << usage("-title is an option of the window; it does not go with --decode.") << 2;
+    QTest::newRow("codes without --decode")
+        << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
+    QTest::newRow("--json without --decode")
+        << "\"$P\" --json" << QByteArray() << noOutput << usage("--json works only with --decode.") << 2;
 }
 
 void TestCommandLine::runs()
 {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, shellLine);
     QFETCH(QByteArray, input);
     QFETCH(QString, out);
     QFETCH(QString, err);
     QFETCH(int, status);
 
-    const Result result = run(arguments, input);
+    const Result result = run(shellLine, input);
+    // Latin-1, so that every byte is compared as it came.
     const auto matches = [](const QString &pattern, const QByteArray &text) {
-        return QRegularExpression(pattern).match(QString::fromUtf8(text)).hasMatch();
+        return QRegularExpression(pattern).match(QString::fromLatin1(text)).hasMatch();
     };
     QVERIFY2(matches(out, result.out), result.out.constData());
     QVERIFY2(matches(err, result.err), result.err.constData());
@@ -157,13 +278,14 @@ void TestCommandLine::runs()
 
 void TestCommandLine::jsonLinesReadBack()
 {
-    const Result result = run({"--decode", "--json", "-", "00000004"}, "0000G000\n\"\n3\n");
+    const Result result = run("\"$P\" --decode --json - 00000004", "0000G000\n\"\n3\n10\n");
     QCOMPARE(result.status, 1);
+    QCOMPARE(result.err, QByteArray());
     const QList<QByteArray> lines = result.out.split('\n');
-    QCOMPARE(lines.size(), 5); // four objects and the final line end
+    QCOMPARE(lines.size(), 6); // five objects and the final line end
     QCOMPARE(lines.last(), QByteArray());
     QList<QJsonObject> objects;
-    for (const QByteArray &line : lines.first(4)) {
+    for (const QByteArray &line : lines.first(5)) {
         QJsonParseError error{};
         objects << QJsonDocument::fromJson(line, &error).object();
         QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
@@ -175,6 +297,8 @@ void TestCommandLine::jsonLinesReadBack()
     QCOMPARE(objects[2]["active"].toArray().at(1).toObject(),
         (QJsonObject{{"bit", 1}, {"mask", "0x00000002"}, {"text", "Fan stall"}}));
     QCOMPARE(objects[3]["active"].toArray().at(0).toObject()["text"],
+        QJsonValue(QStringLiteral("\u001b]0;owned\u0007\u001b[2J\u009b5")));
+    QCOMPARE(objects[4]["active"].toArray().at(0).toObject()["text"],
         QJsonValue(QStringLiteral("Surchauff\u00e9 \u20ac")));
 }
 
@@ -190,12 +314,108 @@ void TestCommandLine::findsTextsBesideItInAnyFolder()
         std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "Qort5_Error.dat", std::ios::binary) << "Beside me\n";
 
+    const Result result = run("cd caf?/ && ./qort5-decoder --decode 1");
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, QByteArray("00000001\n0 0x00000001 Beside me\n"));
+}
+
+void TestCommandLine::answersEachLineOfAPipeAtOnce()
+{
     QProcess process;
-    process.start(QStringLiteral("/bin/sh"),
-        {"-c", "cd \"$1\"/caf?/ && ./qort5-decoder --decode 1", "sh", dir_.path()});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.readAllStandardError(), QByteArray());
-    QCOMPARE(process.readAllStandardOutput(), QByteArray("00000001\n0 0x00000001 Beside me\n"));
+    process.setProcessEnvironment(withoutDisplay());
+    process.setWorkingDirectory(dir_.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program_, {"--decode", "-"});
+    QVERIFY(process.waitForStarted());
+    // Each answer arrives while the input is still open, before the next code.
+    const QList<QPair<QByteArray, QByteArray>> answers = {
+        {"1", "00000001\n0 0x00000001 Power low\n"},
+        {"G", "qort5-decoder: line 2: \"$G\" is an invalid integer\n"},
+        {"0", "00000000\nNo active errors\n"},
+    };
+    for (const auto &[code, answer] : answers) {
+        process.write(code + '\n');
+        QByteArray shown;
+        while (shown.size() < answer.size()) {
+            QVERIFY2(process.waitForReadyRead(10000), "no answer while the input stays open");
+            shown += process.readAll();
+        }
+        QCOMPARE(shown, answer);
+    }
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+void TestCommandLine::answersEachLineOnATerminal()
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(controller >= 0);
+    const auto closeController = qScopeGuard([controller] { ::close(controller); });
+    QVERIFY(::grantpt(controller) == 0 && ::unlockpt(controller) == 0);
+    const QByteArray terminalName = ::ptsname(controller);
+    const QByteArray programPath = QFile::encodeName(program_);
+    const QByteArray folder = QFile::encodeName(dir_.path());
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The program's three standard streams on the terminal, as in a shell.
+        ::setsid();
+        const int terminal = ::open(terminalName.constData(), O_RDWR);
+        if (terminal < 0 || ::chdir(folder.constData()) != 0)
+            ::_exit(127);
+        for (int fd = 0; fd < 3; ++fd)
+            ::dup2(terminal, fd);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::execl(programPath.constData(), "qort5-decoder", "--decode", "-", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    const auto reap = qScopeGuard([child] {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+
+    // Reads what the terminal shows (its own echo of the typing included)
+    // until it holds expected.
+    QByteArray screen;
+    const auto shows = [&screen, controller](const QByteArray &expected) {
+        QDeadlineTimer deadline(10000);
+        while (!screen.contains(expected)) {
+            pollfd request{controller, POLLIN, 0};
+            if (::poll(&request, 1, int(deadline.remainingTime())) <= 0)
+                return false;
+            char buffer[4096];
+            const ssize_t count = ::read(controller, buffer, sizeof buffer);
+            if (count <= 0)
+                return false;
+            screen.append(buffer, count);
+        }
+        return true;
+    };
+    const auto type = [controller](const QByteArray &keys) {
+        return ::write(controller, keys.constData(), std::size_t(keys.size())) == keys.size();
+    };
+
+    QVERIFY(type("1\n"));
+    QVERIFY2(shows("00000001\r\n0 0x00000001 Power low\r\n"), screen.constData());
+    // On a terminal, a text's control characters are shown, not obeyed.
+    QVERIFY(type("10\n"));
+    QVERIFY2(shows("00000010\r\n4 0x00000010 \\x1b]0;owned\\x07\\x1b[2J\\u009b5\r\n"), screen.constData());
+    QVERIFY(type("\x1b[2J\n"));
+    QVERIFY2(shows("qort5-decoder: line 3: \"$\\x1b[2J\" is an invalid integer\r\n"), screen.constData());
+    QVERIFY(!screen.contains("\x1b[2J\" is"));
+    QVERIFY(type("\x04")); // Ctrl+D: the end of the input
+    int status = 0;
+    QDeadlineTimer deadline(10000);
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        QTest::qWait(10);
+    QCOMPARE(done, child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

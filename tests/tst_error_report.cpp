@@ -1,5 +1,6 @@
 #include "error_report.h"
 #include "error_text.h"
+#include "text_encoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -78,13 +78,35 @@ void TestErrorTextTable::loadsLines_data()
     QTest::newRow("empty third line keeps numbering")
         << QByteArray("a\nb\n\nd") << QList<QByteArray>{"a", "b", "", "d"};
     QTest::newRow("spaces kept") << QByteArray("  a  \n\tb ") << QList<QByteArray>{"  a  ", "\tb "};
-    QTest::newRow("BOM stays in line 1") << QByteArray("\xef\xbb\xbf"
-                                                       "a\nb")
-                                         << QList<QByteArray>{"\xef\xbb\xbf"
-                                                              "a",
-                                                "b"};
+    QTest::newRow("UTF-8 BOM skipped") << QByteArray("\xef\xbb\xbf"
+                                                     "a\nb")
+                                       << QList<QByteArray>{"a", "b"};
+    QTest::newRow("UTF-8 BOM only at the start") << QByteArray("a\n\xef\xbb\xbf"
+                                                               "b")
+                                                 << QList<QByteArray>{"a",
+                                                        "\xef\xbb\xbf"
+                                                        "b"};
+    QTest::newRow("UTF-16 LE with BOM, as Windows saves Unicode") << QByteArray("\xff\xfe"
+                                                                                "a\0\xe9\0\r\0\n\0"
+                                                                                "=\xd8\x25\xdd"
+                                                                                "\n\0"
+                                                                                "b\0",
+        18) << QList<QByteArray>{"a\xc3\xa9", "\xf0\x9f\x94\xa5", "b"};
+    QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xfe\xff\0a\0\r\0b", 8) << QList<QByteArray>{"a", "b"};
+    QTest::newRow("UTF-16 lone surrogate and odd last byte") << QByteArray("\xff\xfe\x00\xd8"
+                                                                           "a\0"
+                                                                           "z",
+        7)
+                                                             << QList<QByteArray>{"\xef\xbf\xbd"
+                                                                                  "a\xef\xbf\xbd"};
+    QTest::newRow("long UTF-8 line cut at a whole character")
+        << QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xc3\xa9z\nnext"
+        << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a'), "next"};
+    QTest::newRow("long Windows-1252 line cut at the limit")
+        << QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xe9\xe9z"
+        << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xe9"};
     QTest::newRow("non-UTF-8 bytes kept")
-        << QByteArray("\xff\xfe\x80\n") << QList<QByteArray>{"\xff\xfe\x80"};
+        << QByteArray("\x80\xff\xfe\n") << QList<QByteArray>{"\x80\xff\xfe"};
     QTest::newRow("NUL kept") << QByteArray("a\0b\nc", 5) << QList<QByteArray>{QByteArray("a\0b", 3), "c"};
     QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
     QTest::newRow("only a line end") << QByteArray("\r\n") << QList<QByteArray>{""};
@@ -112,10 +134,18 @@ void TestErrorTextTable::loadsLines()
     QCOMPARE(toList(*loaded), lines);
 
     // A line end split between two reads must not change the lines.
-    LineSplitter splitter(ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES);
+    std::vector<std::string> fedByByte;
+    const auto add = [&fedByByte](std::string_view line) {
+        fedByByte.emplace_back(line);
+        return fedByByte.size() < ERROR_CODE_BYTES_COUNT;
+    };
+    LineSplitter splitter(MAX_ERROR_TEXT_BYTES);
     for (const char byte : bytes)
-        splitter.feed(std::string_view(&byte, 1));
-    QCOMPARE(toList(std::move(splitter).finish()), lines);
+        splitter.feed(std::string_view(&byte, 1), add);
+    splitter.finish(add);
+    QCOMPARE(fedByByte,
+        splitErrorTextLines(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+            ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES));
 }
 
 void TestErrorTextTable::filePath_data()

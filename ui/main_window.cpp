@@ -186,8 +186,9 @@ void TForm1::FormCreate()
         ErrorShapeArray[n] = Panel13->findChild<ErrorShape *>(cellObjectName("shpRealTimeError", n));
 
     CellTexts cells = loadCellTexts(executablePath_, errorTextsPath_);
-    if (cells.loadingReport) {
-        FailureReport::showError(this, QString::fromStdString(*cells.loadingReport));
+    if (cells.failure) {
+        FailureReport::showError(
+            this, QString::fromStdString(loadingReport(cells.failure->path, cells.failure->failure)));
     } else {
         errorTexts_ = std::move(cells.texts);
         for (std::size_t line = 0; line < errorTexts_.size(); ++line)

@@ -1,0 +1,107 @@
+#include "byte_streams.h"
+
+#include "text_encoding.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isClosed(int fd)
+{
+    return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+
+// The reason of the first failure, or nothing when all bytes were written.
+std::string writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::generic_category().message(errno);
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return {};
+}
+
+} // namespace
+
+ClosedStandardStreams guardStandardStreams()
+{
+    ClosedStandardStreams closed;
+    bool *const flags[] = {&closed.input, &closed.output, &closed.error};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (!isClosed(fd))
+            continue;
+        *flags[fd] = true;
+        // open() takes the lowest free number, which is this one.
+        const int placeholder = ::open("/dev/null", O_RDWR);
+        if (placeholder >= 0 && placeholder != fd)
+            ::close(placeholder);
+    }
+    return closed;
+}
+
+bool isTerminal(int fd)
+{
+    return ::isatty(fd) == 1;
+}
+
+bool sameOpenFile(int fd, int otherFd)
+{
+    struct stat first { };
+    struct stat second { };
+    return ::fstat(fd, &first) == 0 && ::fstat(otherFd, &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+OutputStream::OutputStream(int fd, bool closed) : fd_(fd), closed_(closed)
+{
+    buffer_.reserve(BUFFER_BYTES + BUFFER_BYTES / 2);
+}
+
+bool OutputStream::flush()
+{
+    // Nothing written, nothing lost: a closed output fails only when used.
+    if (!failed() && !buffer_.empty())
+        failure_ = closed_ ? std::generic_category().message(EBADF) : writeAll(fd_, buffer_);
+    buffer_.clear();
+    return !failed();
+}
+
+MessageStream::MessageStream(int fd, std::string programName, OutputStream *outputBefore)
+    : fd_(fd),
+      programName_(std::move(programName)),
+      outputBefore_(outputBefore)
+{
+}
+
+void MessageStream::say(std::string_view message)
+{
+    write(programName_ + ": ", message);
+}
+
+void MessageStream::add(std::string_view line)
+{
+    write({}, line);
+}
+
+void MessageStream::write(const std::string &prefix, std::string_view text)
+{
+    if (outputBefore_)
+        outputBefore_->flush();
+    std::string line = prefix;
+    appendTerminalSafe(line, text);
+    line += '\n';
+    // Nowhere left to tell of a failure to tell; the exit status still does.
+    (void)writeAll(fd_, line);
+}

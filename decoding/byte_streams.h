@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The terminal mode's ends: file descriptors, written as Unix filters write
+// them. A failed write is remembered with the system's reason, never lost.
+
+// Which of standard input, output and error were closed at start. Each is
+// then opened on /dev/null, so that no file opened later takes its number and
+// receives what was meant for it.
+struct ClosedStandardStreams {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+ClosedStandardStreams guardStandardStreams();
+
+[[nodiscard]] bool isTerminal(int fd);
+// Whether two descriptors write into the same file or pipe, so that the
+// order of their writes shows.
+[[nodiscard]] bool sameOpenFile(int fd, int otherFd);
+
+// Writes through one large buffer; the first failed write ends all writing.
+class OutputStream {
+public:
+    static constexpr std::size_t BUFFER_BYTES = std::size_t{64} * 1024;
+
+    // closed: the descriptor was closed at start, so every write fails.
+    explicit OutputStream(int fd, bool closed = false);
+    ~OutputStream() = default;
+    OutputStream(const OutputStream &) = delete;
+    OutputStream &operator=(const OutputStream &) = delete;
+
+    void append(std::string_view bytes) { buffer_.append(bytes); }
+    void append(char byte) { buffer_ += byte; }
+    // Writes the buffer out once it is full; false after a failed write.
+    bool writeIfFull() { return buffer_.size() < BUFFER_BYTES ? !failed() : flush(); }
+    // Writes out everything appended; false after a failed write.
+    bool flush();
+    [[nodiscard]] bool hasPending() const { return !buffer_.empty(); }
+    [[nodiscard]] bool failed() const { return !failure_.empty(); }
+    // The system's reason for the failed write.
+    [[nodiscard]] const std::string &failure() const { return failure_; }
+
+private:
+    int fd_;
+    bool closed_;
+    std::string buffer_;
+    std::string failure_;
+};
+
+// Messages for the user, one line each, behind the program's name; control
+// characters shown escaped. A message comes after all output written before
+// it, where both go to the same place.
+class MessageStream {
+public:
+    MessageStream(int fd, std::string programName, OutputStream *outputBefore);
+
+    void say(std::string_view message);
+    // A line of its own, such as a hint that follows a message.
+    void add(std::string_view line);
+
+private:
+    void write(const std::string &prefix, std::string_view text);
+
+    int fd_;
+    std::string programName_;
+    OutputStream *outputBefore_;
+};

@@ -1,0 +1,255 @@
+#include "report_writer.h"
+
+#include "error_code_decoder.h"
+#include "error_report.h"
+#include "error_text_table.h"
+#include "text_encoding.h"
+
+#include <bit>
+#include <cerrno>
+#include <system_error>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// A code is 8 digits; a longer line is undecodable anyway, and a cut keeps
+// memory flat whatever arrives.
+constexpr std::size_t MAX_CODE_LINE_BYTES = 1024;
+constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
+constexpr std::size_t CODE_DIGITS = 8;
+constexpr std::string_view CODE_PADDING = "00000000";
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view withoutBlanks(std::string_view text)
+{
+    if (text.empty() || (!isBlank(text.front()) && !isBlank(text.back())))
+        return text;
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether a read would return at once; an error counts, so that the read reports it.
+bool inputReady(int fd)
+{
+    pollfd request{fd, POLLIN, 0};
+    return ::poll(&request, 1, 0) != 0;
+}
+
+void waitForInput(int fd)
+{
+    pollfd request{fd, POLLIN, 0};
+    (void)::poll(&request, 1, -1);
+}
+
+// Drops a UTF-8 byte order mark at the very start of a stream, even when it
+// arrives in pieces; bytes that only began like one are given back.
+class ByteOrderMarkFilter {
+public:
+    template <typename Feed> void feed(std::string_view bytes, Feed &&feed)
+    {
+        while (!done_ && !bytes.empty()) {
+            if (bytes.front() != UTF8_BOM[matched_]) {
+                done_ = true;
+                feed(UTF8_BOM.substr(0, matched_));
+                break;
+            }
+            bytes.remove_prefix(1);
+            done_ = ++matched_ == UTF8_BOM.size();
+        }
+        if (done_ && !bytes.empty())
+            feed(bytes);
+    }
+    template <typename Feed> void finish(Feed &&feed)
+    {
+        if (!done_)
+            feed(UTF8_BOM.substr(0, matched_));
+        done_ = true;
+    }
+
+private:
+    std::size_t matched_ = 0;
+    bool done_ = false;
+};
+
+} // namespace
+
+ReportWriter::ReportWriter(const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe,
+    OutputStream &output, MessageStream &messages)
+    : format_(format),
+      output_(output),
+      messages_(messages)
+{
+    for (std::size_t bit = 0; bit < activeParts_.size(); ++bit) {
+        const ActiveError error = activeError(int(bit), cellTexts);
+        if (format_ == ReportFormat::Json) {
+            activeParts_[bit] = formatJsonActive(error);
+        } else if (terminalSafe) {
+            const std::string line = formatPlainActiveLine(error);
+            appendTerminalSafe(activeParts_[bit], std::string_view(line).substr(0, line.size() - 1));
+            activeParts_[bit] += '\n';
+        } else {
+            activeParts_[bit] = formatPlainActiveLine(error);
+        }
+    }
+}
+
+bool ReportWriter::decode(std::string_view code)
+{
+    return decodeLine(code, 0);
+}
+
+bool ReportWriter::decodeLine(std::string_view line, std::size_t lineNumber)
+{
+    const std::string_view code = withoutBlanks(line.substr(0, MAX_CODE_LINE_BYTES));
+    if (code.empty() && line.size() <= MAX_CODE_LINE_BYTES)
+        return true;
+    if (const std::optional<std::uint32_t> value = parseErrorCode(code))
+        writeReport(code, *value);
+    else
+        reportUndecodable(code, lineNumber);
+    return checkOutput();
+}
+
+void ReportWriter::writeReport(std::string_view code, std::uint32_t value)
+{
+    if (format_ == ReportFormat::Json) {
+        output_.append(R"({"code":")");
+        output_.append(CODE_PADDING.substr(code.size()));
+        output_.append(code);
+        output_.append(R"(","active":[)");
+        for (bool first = true; value != 0; value &= value - 1, first = false) {
+            if (!first)
+                output_.append(',');
+            output_.append(activeParts_[std::size_t(std::countr_zero(value))]);
+        }
+        output_.append("]}\n");
+        return;
+    }
+    output_.append(CODE_PADDING.substr(code.size()));
+    output_.append(code);
+    output_.append('\n');
+    if (value == 0)
+        output_.append(NO_ACTIVE_ERRORS_LINE);
+    for (; value != 0; value &= value - 1)
+        output_.append(activeParts_[std::size_t(std::countr_zero(value))]);
+}
+
+void ReportWriter::reportUndecodable(std::string_view code, std::size_t lineNumber)
+{
+    someUndecodable_ = true;
+    const std::string message = invalidCodeMessage(code);
+    if (format_ == ReportFormat::Json) {
+        ErrorReport report;
+        report.input = std::string(code);
+        report.failure = message;
+        output_.append(formatJsonReport(report));
+        output_.append('\n');
+    } else {
+        messages_.say(lineNumber == 0 ? message : "line " + std::to_string(lineNumber) + ": " + message);
+    }
+}
+
+bool ReportWriter::checkOutput()
+{
+    if (output_.writeIfFull())
+        return !runFailed_;
+    reportWriteError();
+    return false;
+}
+
+void ReportWriter::reportWriteError()
+{
+    if (writeErrorReported_)
+        return;
+    writeErrorReported_ = true;
+    runFailed_ = true;
+    messages_.say("write error: " + output_.failure());
+}
+
+bool ReportWriter::streamFailed(std::string_view what, int error)
+{
+    messages_.say(std::string(what) + ": " + std::generic_category().message(error));
+    runFailed_ = true;
+    return false;
+}
+
+// Where the stream now being read stands.
+struct ReportWriter::Stream {
+    LineSplitter splitter{MAX_CODE_LINE_BYTES + 1};
+    ByteOrderMarkFilter byteOrderMark;
+    std::size_t lineNumber = 0;
+};
+
+ReportWriter::~ReportWriter() = default;
+
+bool ReportWriter::feed(std::string_view bytes)
+{
+    if (!stream_)
+        stream_ = std::make_unique<Stream>();
+    Stream &stream = *stream_;
+    const auto onLine = [this, &stream](
+                            std::string_view line) { return decodeLine(line, ++stream.lineNumber); };
+    stream.byteOrderMark.feed(
+        bytes, [&stream, &onLine](std::string_view text) { stream.splitter.feed(text, onLine); });
+    return !runFailed_;
+}
+
+bool ReportWriter::endStream()
+{
+    if (!stream_)
+        return !runFailed_;
+    Stream &stream = *stream_;
+    const auto onLine = [this, &stream](
+                            std::string_view line) { return decodeLine(line, ++stream.lineNumber); };
+    stream.byteOrderMark.finish(
+        [&stream, &onLine](std::string_view text) { stream.splitter.feed(text, onLine); });
+    stream.splitter.finish(onLine);
+    stream_.reset();
+    return !runFailed_;
+}
+
+bool ReportWriter::decodeStream(int fd, bool closed)
+{
+    if (closed)
+        return streamFailed("read error", EBADF);
+    std::vector<char> buffer(READ_BYTES);
+    for (;;) {
+        if (output_.hasPending() && !inputReady(fd) && !output_.flush())
+            return checkOutput();
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            // Standard input left non-blocking by whoever started us.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                waitForInput(fd);
+                continue;
+            }
+            return streamFailed("read error", errno);
+        }
+        if (!feed(std::string_view(buffer.data(), std::size_t(count))))
+            return false;
+    }
+    return endStream();
+}
+
+ReportWriter::Outcome ReportWriter::finish()
+{
+    // What was decoded before a read error still counts.
+    if (!output_.flush())
+        reportWriteError();
+    if (runFailed_)
+        return Outcome::RunFailed;
+    return someUndecodable_ ? Outcome::SomeUndecodable : Outcome::AllDecoded;
+}

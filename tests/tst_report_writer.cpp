@@ -1,0 +1,279 @@
+// The terminal mode's engine in process: codes in, reports and messages out,
+// through real file descriptors.
+#include "byte_streams.h"
+#include "error_report.h"
+#include "report_writer.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+Q_DECLARE_METATYPE(ReportWriter::Outcome)
+
+namespace {
+
+const std::vector<std::string> TEXTS = {"Power low", "Fan &stall", "Bell\x07 \x1b]0;title\x07 \xc2\x9b"};
+
+QByteArray bytes(const std::string &text)
+{
+    return {text.data(), qsizetype(text.size())};
+}
+
+std::string_view view(const QByteArray &text)
+{
+    return {text.constData(), std::size_t(text.size())};
+}
+
+QByteArray readBack(int fd)
+{
+    QByteArray all;
+    ::lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t count = 0; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        all.append(buffer, count);
+    return all;
+}
+
+struct Run {
+    QByteArray out;
+    QByteArray err;
+    ReportWriter::Outcome outcome = ReportWriter::Outcome::RunFailed;
+};
+
+// Feeds the stream in pieces of pieceBytes (0: all at once).
+Run decode(const QByteArray &stream, ReportFormat format, bool terminalSafe, qsizetype pieceBytes)
+{
+    QTemporaryFile outFile;
+    QTemporaryFile errFile;
+    if (!outFile.open() || !errFile.open())
+        return {};
+    OutputStream output(outFile.handle());
+    MessageStream messages(errFile.handle(), "prog", nullptr);
+    ReportWriter writer(TEXTS, format, terminalSafe, output, messages);
+    const qsizetype step = pieceBytes > 0 ? pieceBytes : qMax<qsizetype>(stream.size(), 1);
+    for (qsizetype at = 0; at < stream.size(); at += step)
+        writer.feed(view(stream.mid(at, step)));
+    writer.endStream();
+    Run run;
+    run.outcome = writer.finish();
+    run.out = readBack(outFile.handle());
+    run.err = readBack(errFile.handle());
+    return run;
+}
+
+} // namespace
+
+class TestReportWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesLines_data();
+    void decodesLines();
+    void plainReportIsTheWindowsReport_data();
+    void plainReportIsTheWindowsReport();
+    void messagesKeepTheirPlace();
+    void failedWriteEndsTheRun();
+    void closedOutput();
+    void readErrorEndsTheRun();
+};
+
+void TestReportWriter::decodesLines_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("terminalSafe");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<ReportWriter::Outcome>("outcome");
+
+    using Outcome = ReportWriter::Outcome;
+    const QByteArray one = "00000001\n0 0x00000001 Power low\n";
+    const QByteArray none = "00000000\nNo active errors\n";
+
+    QTest::newRow("blanks and tabs around a code")
+        << QByteArray(" \t1\t \r\n0 ") << false << false << one + none << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("a line of blanks is skipped, but counted")
+        << QByteArray("1\n \t \n\nG") << false << false << one
+        << QByteArray("prog: line 4: \"$G\" is an invalid integer\n") << Outcome::SomeUndecodable;
+    QTest::newRow("a blank inside a code")
+        << QByteArray("1 2\n") << false << false << QByteArray()
+        << QByteArray("prog: line 1: \"$1 2\" is an invalid integer\n") << Outcome::SomeUndecodable;
+    QTest::newRow("case kept, short codes padded") << QByteArray("aB\n") << false << false
+                                                   << QByteArray("000000aB\n")
+            + "0 0x00000001 Power low\n"
+              "1 0x00000002 Fan stall\n"
+              "3 0x00000008\n5 0x00000020\n7 0x00000080\n"
+                                                   << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("nine digits") << QByteArray("000000001") << false << false << QByteArray()
+                                 << QByteArray("prog: line 1: \"$000000001\" is an invalid integer\n")
+                                 << Outcome::SomeUndecodable;
+    QTest::newRow("UTF-8 byte order mark at the start") << QByteArray(
+        "\xef\xbb\xbf"
+        "1") << false << false << one << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("byte order mark later is no mark") << QByteArray("0\n\xef\xbb\xbf"
+                                                                    "1")
+                                                      << false << false << none
+                                                      << QByteArray("prog: line 2: \"$\xef\xbb\xbf"
+                                                                    "1\" is an invalid integer\n")
+                                                      << Outcome::SomeUndecodable;
+    QTest::newRow("the start of a mark is given back")
+        << QByteArray("\xef\xbb") << false << false << QByteArray()
+        << QByteArray("prog: line 1: \"$\\xef\\xbb\" is an invalid integer\n") << Outcome::SomeUndecodable;
+    QTest::newRow("messages show control characters escaped")
+        << QByteArray("\x1b[2J\x07\x7f") << false << false << QByteArray()
+        << QByteArray("prog: line 1: \"$\\x1b[2J\\x07\\x7f\" is an invalid integer\n")
+        << Outcome::SomeUndecodable;
+    QTest::newRow("texts as they are, off a terminal")
+        << QByteArray("4") << false << false
+        << QByteArray("00000004\n2 0x00000004 Bell\x07 \x1b]0;title\x07 \xc2\x9b\n") << QByteArray()
+        << Outcome::AllDecoded;
+    QTest::newRow("texts escaped for a terminal")
+        << QByteArray("4") << false << true
+        << QByteArray("00000004\n2 0x00000004 Bell\\x07 \\x1b]0;title\\x07 \\u009b\n") << QByteArray()
+        << Outcome::AllDecoded;
+    QTest::newRow("a line past the cap keeps memory flat and fails")
+        << QByteArray(5000, 'x') + "\n1" << false << false << one
+        << "prog: line 1: \"$" + QByteArray(1024, 'x') + "\" is an invalid integer\n"
+        << Outcome::SomeUndecodable;
+    QTest::newRow("JSON: a failure is only its object")
+        << QByteArray("3\n0000G000\n") << true << false
+        << QByteArray(R"({"code":"00000003","active":[{"bit":0,"mask":"0x00000001","text":"Power low"},)"
+                      R"({"bit":1,"mask":"0x00000002","text":"Fan stall"}]})"
+                      "\n"
+                      R"({"input":"0000G000","error":"\"$0000G000\" is an invalid integer"})"
+                      "\n")
+        << QByteArray() << Outcome::SomeUndecodable;
+    QTest::newRow("JSON: no active errors, controls escaped")
+        << QByteArray("0\n4") << true << true
+        << QByteArray(
+               R"({"code":"00000000","active":[]})"
+               "\n"
+               R"({"code":"00000004","active":[{"bit":2,"mask":"0x00000004","text":"Bell\u0007 \u001b]0;title\u0007 )"
+               "\xc2\x9b"
+               R"("}]})"
+               "\n")
+        << QByteArray() << Outcome::AllDecoded;
+}
+
+void TestReportWriter::decodesLines()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, json);
+    QFETCH(bool, terminalSafe);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(ReportWriter::Outcome, outcome);
+
+    const ReportFormat format = json ? ReportFormat::Json : ReportFormat::Plain;
+    // Whole, and byte by byte as a slow pipe brings it: the same.
+    for (const qsizetype pieceBytes : {0, 1}) {
+        const Run run = decode(stream, format, terminalSafe, pieceBytes);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.outcome, outcome);
+    }
+}
+
+void TestReportWriter::plainReportIsTheWindowsReport_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    for (const char *code : {"0", "00000001", "fFfFfFfF", "80000000", "00A0b0F1", "7"})
+        QTest::newRow(code) << QByteArray(code);
+}
+
+void TestReportWriter::plainReportIsTheWindowsReport()
+{
+    QFETCH(QByteArray, code);
+    // The clipboard's report, from the window's model, is what the terminal prints.
+    QCOMPARE(decode(code, ReportFormat::Plain, false, 0).out,
+        bytes(formatPlainReport(makeErrorReport(view(code), TEXTS))));
+    QCOMPARE(decode(code, ReportFormat::Json, false, 0).out,
+        bytes(formatJsonReport(makeErrorReport(view(code), TEXTS)) + '\n'));
+}
+
+void TestReportWriter::messagesKeepTheirPlace()
+{
+    // Output and messages into one file, as 2>&1 does.
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    OutputStream output(file.handle());
+    MessageStream messages(file.handle(), "prog", &output);
+    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    QVERIFY(writer.decode("0"));
+    QVERIFY(writer.decode("G"));
+    QVERIFY(writer.decode("0"));
+    QCOMPARE(writer.finish(), ReportWriter::Outcome::SomeUndecodable);
+    QCOMPARE(readBack(file.handle()),
+        QByteArray("00000000\nNo active errors\n"
+                   "prog: \"$G\" is an invalid integer\n"
+                   "00000000\nNo active errors\n"));
+}
+
+void TestReportWriter::failedWriteEndsTheRun()
+{
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0)
+        QSKIP("no /dev/full here");
+    QTemporaryFile errFile;
+    QVERIFY(errFile.open());
+    OutputStream output(full);
+    MessageStream messages(errFile.handle(), "prog", nullptr);
+    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    // Enough reports to fill the buffer: the run ends at the first failed write.
+    QByteArray codes;
+    for (int i = 0; i < 20000; ++i)
+        codes += "ffffffff\n";
+    QVERIFY(!writer.feed(view(codes)));
+    QVERIFY(!writer.decode("1"));
+    QCOMPARE(writer.finish(), ReportWriter::Outcome::RunFailed);
+    ::close(full);
+    QCOMPARE(readBack(errFile.handle()), QByteArray("prog: write error: No space left on device\n"));
+}
+
+void TestReportWriter::closedOutput()
+{
+    QTemporaryFile errFile;
+    QVERIFY(errFile.open());
+    {
+        // Nothing to write, nothing lost.
+        OutputStream output(STDOUT_FILENO, true);
+        MessageStream messages(errFile.handle(), "prog", nullptr);
+        ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+        QCOMPARE(writer.finish(), ReportWriter::Outcome::AllDecoded);
+    }
+    OutputStream output(STDOUT_FILENO, true);
+    MessageStream messages(errFile.handle(), "prog", nullptr);
+    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    QVERIFY(writer.decode("1"));
+    QCOMPARE(writer.finish(), ReportWriter::Outcome::RunFailed);
+    QCOMPARE(readBack(errFile.handle()), QByteArray("prog: write error: Bad file descriptor\n"));
+}
+
+void TestReportWriter::readErrorEndsTheRun()
+{
+    QTemporaryDir dir;
+    QTemporaryFile outFile;
+    QTemporaryFile errFile;
+    QVERIFY(dir.isValid() && outFile.open() && errFile.open());
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    OutputStream output(outFile.handle());
+    MessageStream messages(errFile.handle(), "prog", nullptr);
+    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    QVERIFY(writer.decode("0"));
+    QVERIFY(!writer.decodeStream(folder));
+    ::close(folder);
+    QCOMPARE(writer.finish(), ReportWriter::Outcome::RunFailed);
+    // What was decoded before still reaches the output.
+    QCOMPARE(readBack(outFile.handle()), QByteArray("00000000\nNo active errors\n"));
+    QCOMPARE(readBack(errFile.handle()), QByteArray("prog: read error: Is a directory\n"));
+}
+
+QTEST_GUILESS_MAIN(TestReportWriter)
+#include "tst_report_writer.moc"
