@@ -72,6 +72,15 @@ void TestBadErrorFiles::windowStarts_data()
                                          << QString();
     QTest::newRow("every byte value")
         << writing(allByteValues().repeated(4)) << QString::fromLatin1(allByteValues().left(10)) << QString();
+    QTest::newRow("saved as Unicode: UTF-16 behind a mark") << writing(QByteArray("\xff\xfe"
+                                                                                  "o\0n\0\xe9\0\r\0\n\0",
+        12)) << QStringLiteral("on\u00e9") << QString();
+    QTest::newRow("a UTF-8 byte order mark") << writing("\xef\xbb\xbf"
+                                                        "First\n")
+                                             << QStringLiteral("First") << QString();
+    QTest::newRow("a long UTF-8 line cut at a whole character")
+        << writing(QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xc3\xa9")
+        << QString(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, u'a') << QString();
     QTest::newRow("a directory") << Prepare([](const QString &path) { return QDir().mkdir(path); })
                                  << QString() << "EFOpenError";
 #ifndef _WIN32
