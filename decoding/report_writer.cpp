@@ -5,6 +5,7 @@
 #include "error_text_table.h"
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <system_error>
@@ -19,7 +20,6 @@ namespace {
 constexpr std::size_t MAX_CODE_LINE_BYTES = 1024;
 constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
 constexpr std::size_t CODE_DIGITS = 8;
-constexpr std::string_view CODE_PADDING = "00000000";
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool isBlank(char c)
@@ -88,16 +88,31 @@ ReportWriter::ReportWriter(const std::vector<std::string> &cellTexts, ReportForm
       output_(output),
       messages_(messages)
 {
-    for (std::size_t bit = 0; bit < activeParts_.size(); ++bit) {
+    std::array<std::string, ERROR_CODE_BYTES_COUNT> bitParts;
+    for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
         const ActiveError error = activeError(int(bit), cellTexts);
         if (format_ == ReportFormat::Json) {
-            activeParts_[bit] = formatJsonActive(error);
+            bitParts[bit] = formatJsonActive(error);
         } else if (terminalSafe) {
             const std::string line = formatPlainActiveLine(error);
-            appendTerminalSafe(activeParts_[bit], std::string_view(line).substr(0, line.size() - 1));
-            activeParts_[bit] += '\n';
+            appendTerminalSafe(bitParts[bit], std::string_view(line).substr(0, line.size() - 1));
+            bitParts[bit] += '\n';
         } else {
-            activeParts_[bit] = formatPlainActiveLine(error);
+            bitParts[bit] = formatPlainActiveLine(error);
+        }
+    }
+    // Every combination of the 8 bits of each byte, so that a code costs at
+    // most four appends however many bits it has.
+    for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
+        for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
+            std::string &part = byteParts_[byte][bits];
+            for (std::size_t bit = 0; bit < 8; ++bit) {
+                if ((bits >> bit & 1) == 0)
+                    continue;
+                if (format_ == ReportFormat::Json && !part.empty())
+                    part += ',';
+                part += bitParts[byte * 8 + bit];
+            }
         }
     }
 }
@@ -121,26 +136,36 @@ bool ReportWriter::decodeLine(std::string_view line, std::size_t lineNumber)
 
 void ReportWriter::writeReport(std::string_view code, std::uint32_t value)
 {
-    if (format_ == ReportFormat::Json) {
+    // The 8 digits in one piece: a code is short, and each append costs.
+    std::array<char, CODE_DIGITS> digits{};
+    const std::size_t padding = CODE_DIGITS - code.size();
+    std::fill_n(digits.begin(), padding, '0');
+    std::copy(code.begin(), code.end(), digits.begin() + std::ptrdiff_t(padding));
+    const std::string_view digitsView(digits.data(), digits.size());
+    const bool json = format_ == ReportFormat::Json;
+
+    if (json) {
         output_.append(R"({"code":")");
-        output_.append(CODE_PADDING.substr(code.size()));
-        output_.append(code);
+        output_.append(digitsView);
         output_.append(R"(","active":[)");
-        for (bool first = true; value != 0; value &= value - 1, first = false) {
-            if (!first)
-                output_.append(',');
-            output_.append(activeParts_[std::size_t(std::countr_zero(value))]);
-        }
-        output_.append("]}\n");
-        return;
+    } else {
+        output_.append(digitsView);
+        output_.append('\n');
+        if (value == 0)
+            output_.append(NO_ACTIVE_ERRORS_LINE);
     }
-    output_.append(CODE_PADDING.substr(code.size()));
-    output_.append(code);
-    output_.append('\n');
-    if (value == 0)
-        output_.append(NO_ACTIVE_ERRORS_LINE);
-    for (; value != 0; value &= value - 1)
-        output_.append(activeParts_[std::size_t(std::countr_zero(value))]);
+    bool first = true;
+    for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
+        const std::size_t bits = (value >> (8 * byte)) & 0xFF;
+        if (bits == 0)
+            continue;
+        if (json && !first)
+            output_.append(',');
+        output_.append(byteParts_[byte][bits]);
+        first = false;
+    }
+    if (json)
+        output_.append("]}\n");
 }
 
 void ReportWriter::reportUndecodable(std::string_view code, std::size_t lineNumber)

@@ -55,8 +55,10 @@ private:
     ReportFormat format_;
     OutputStream &output_;
     MessageStream &messages_;
-    // Each bit's part of a report, built once for the run.
-    std::array<std::string, 32> activeParts_;
+    static constexpr std::size_t BYTE_VALUES = 256;
+    // The part of a report for each value of each of the code's four bytes,
+    // built once for the run.
+    std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
     std::unique_ptr<Stream> stream_;
     bool someUndecodable_ = false;
     bool runFailed_ = false;
