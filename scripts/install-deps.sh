@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the program need.
-# Does nothing when all of them are present.
+# Installs the Debian 12 packages that a task needs, and nothing when all of
+# them are present:
+#   scripts/install-deps.sh [run] [test] [package] [bench]     (default: run)
+#   run      build and start the program
+#   test     build and run every test (includes run and package)
+#   package  build the Debian package and check it
+#   bench    the benchmarks of bench/ and ../shared/bench
 set -euo pipefail
 
-packages=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev libqt6test6 libgl-dev qt6-wayland
-    fonts-dejavu-core fonts-liberation2
-    libbenchmark-dev
-    clang libclang-rt-14-dev
-    xvfb xauth weston
-    desktop-file-utils dpkg-dev file lintian appstream man-db hyperfine
-)
-if [ "${1:-}" = "--bench" ]; then
-    packages+=(libx11-dev libxdamage-dev libxtst-dev libxext-dev dbus python3)
-fi
+run=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev qt6-wayland fonts-dejavu-core fonts-liberation2)
+package=(dpkg-dev file desktop-file-utils lintian appstream man-db)
+test=("${run[@]}" "${package[@]}" libqt6test6 libbenchmark-dev clang libclang-rt-14-dev xvfb xauth weston)
+bench=("${run[@]}" libbenchmark-dev hyperfine python3 time xvfb dbus libx11-dev libxdamage-dev libxtst-dev libxext-dev)
+
+packages=()
+for profile in "${@:-run}"; do
+    case $profile in
+        run) packages+=("${run[@]}") ;;
+        test) packages+=("${test[@]}") ;;
+        package) packages+=("${run[@]}" "${package[@]}") ;;
+        bench | --bench) packages+=("${bench[@]}") ;;
+        *) echo "install-deps.sh: no profile '$profile' (run, test, package, bench)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
         missing+=("$package")
     fi

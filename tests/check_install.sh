@@ -23,4 +23,20 @@ for size in 16 24 32 48 64 128 256; do
 done
 [ -f "$prefix/share/man/man1/qort5-decoder.1.gz" ] || fail "no man page"
 [ -f "$prefix/share/metainfo/invalid.qort5.decoder.metainfo.xml" ] || fail "no AppStream metainfo"
+
+# No library is ever looked up in the working folder: the built program's
+# search path has no empty or relative entry, the installed one has none.
+search_path() { readelf -d "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p'; }
+built=$build/app/qort5-decoder
+[ -x "$built" ] || fail "no program in the build tree"
+if path=$(search_path "$built") && [ -n "$path" ]; then
+    IFS=: read -ra entries <<<"$path:"
+    for entry in "${entries[@]}"; do
+        case $entry in
+            /* | '$ORIGIN' | '$ORIGIN/'*) ;;
+            *) fail "the built program looks for libraries in the working folder: RUNPATH [$path]" ;;
+        esac
+    done
+fi
+[ -z "$(search_path "$program")" ] || fail "the installed program has a RUNPATH: [$(search_path "$program")]"
 echo "1 passed, 0 failed"
