@@ -1,8 +1,8 @@
 #include "command_line.h"
 
 #include "byte_streams.h"
-#include "error_text.h"
-#include "error_text_table.h"
+#include "cell_texts.h"
+#include "error_text_file.h"
 #include "report_writer.h"
 
 #include <QCommandLineParser>
@@ -91,8 +91,7 @@ std::vector<std::string> loadTexts(
 {
     CellTexts cells = loadCellTexts(executablePath(), errorTextsPath);
     if (cells.failure) {
-        const LoadingReportLines report =
-            loadingReportLines(cells.failure->path, cells.failure->failure, true);
+        const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure, true);
         streams.messages.say(report.heading);
         streams.messages.say(report.failure);
         // A file the user named is part of the request; the one beside the

@@ -1,6 +1,7 @@
 // Start-up must not grow with the error text file, and decoding runs on every keystroke.
 #include "error_code_decoder.h"
-#include "error_text_table.h"
+#include "error_report.h"
+#include "error_text_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,24 +43,15 @@ void loadErrorTexts(benchmark::State &state, std::size_t totalBytes, std::size_t
     const TextFileFixture fixture("load", totalBytes, lineBytes);
     const std::string executable = fixture.executable();
     for (auto _ : state)
-        benchmark::DoNotOptimize(LoadErrorTexts(executable));
+        benchmark::DoNotOptimize(loadErrorTextsBeside(executable));
 }
 
-void decodeValid(benchmark::State &state)
+// What a keystroke decodes: the field's text, with all texts for the report.
+void decodeField(benchmark::State &state, const char *fieldText)
 {
+    const std::vector<std::string> texts(ERROR_FLAG_COUNT, "Example: a few words");
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeErrorCode("  A0b0F1"));
-}
-
-void decodeInvalid(benchmark::State &state)
-{
-    for (auto _ : state) {
-        try {
-            benchmark::DoNotOptimize(DecodeErrorCode("0000G000"));
-        } catch (const ConvertError &e) {
-            benchmark::DoNotOptimize(e.message().data());
-        }
-    }
+        benchmark::DoNotOptimize(makeErrorReport(fieldText, texts));
 }
 
 } // namespace
@@ -69,5 +61,5 @@ constexpr std::size_t MIB = 1024 * KIB;
 BENCHMARK_CAPTURE(loadErrorTexts, file_2KB_short_lines, 2 * KIB, 60);
 BENCHMARK_CAPTURE(loadErrorTexts, file_200MB_long_lines, 200 * MIB, 4000);
 BENCHMARK_CAPTURE(loadErrorTexts, file_10MB_one_line, 10 * MIB, 10 * MIB);
-BENCHMARK(decodeValid);
-BENCHMARK(decodeInvalid);
+BENCHMARK_CAPTURE(decodeField, valid, "  A0b0F1");
+BENCHMARK_CAPTURE(decodeField, invalid, "0000G000");

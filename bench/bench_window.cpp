@@ -22,7 +22,7 @@ public:
     {
         QFile texts(dir_.filePath(QStringLiteral("Qort5_Error.dat")));
         if (texts.open(QIODevice::WriteOnly)) {
-            for (int n = 0; n < ERROR_CODE_BYTES_COUNT; ++n)
+            for (int n = 0; n < ERROR_FLAG_COUNT; ++n)
                 texts.write("Example error text\n");
         }
         texts.close();

@@ -1,21 +1,22 @@
 #include "error_code_decoder.h"
 
-#include <string>
+#include <algorithm>
 
 namespace {
 
-constexpr std::size_t MAX_HEX_DIGITS = 8;
 constexpr std::int8_t NOT_A_DIGIT = -1;
 
 // A digit's value by byte, so that a code costs one look-up per digit.
 constexpr std::array<std::int8_t, 256> HEX_DIGIT_VALUES = [] {
     std::array<std::int8_t, 256> values{};
-    values.fill(NOT_A_DIGIT);
-    for (int digit = 0; digit < 10; ++digit)
-        values['0' + digit] = std::int8_t(digit);
-    for (int digit = 0; digit < 6; ++digit) {
-        values['a' + digit] = std::int8_t(10 + digit);
-        values['A' + digit] = std::int8_t(10 + digit);
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        if (!isHexDigit(c))
+            values[std::size_t(byte)] = NOT_A_DIGIT;
+        else if (c <= '9')
+            values[std::size_t(byte)] = std::int8_t(c - '0');
+        else
+            values[std::size_t(byte)] = std::int8_t((c | 0x20) - 'a' + 10);
     }
     return values;
 }();
@@ -25,7 +26,7 @@ constexpr std::array<std::int8_t, 256> HEX_DIGIT_VALUES = [] {
 std::optional<std::uint32_t> parseErrorCode(std::string_view digits)
 {
     // More digits could not fit in 32 bits; refusing them beats truncating.
-    if (digits.empty() || digits.size() > MAX_HEX_DIGITS)
+    if (digits.empty() || digits.size() > CODE_DIGITS)
         return std::nullopt;
     std::uint32_t code = 0;
     for (const char c : digits) {
@@ -37,21 +38,23 @@ std::optional<std::uint32_t> parseErrorCode(std::string_view digits)
     return code;
 }
 
+std::string withBlanksAsZeros(std::string_view fieldText)
+{
+    std::string digits(fieldText);
+    std::replace(digits.begin(), digits.end(), ' ', '0');
+    return digits;
+}
+
+std::array<char, CODE_DIGITS> paddedCode(std::string_view digits)
+{
+    std::array<char, CODE_DIGITS> code{};
+    const std::size_t padding = CODE_DIGITS - std::min(digits.size(), CODE_DIGITS);
+    std::fill_n(code.begin(), padding, '0');
+    std::copy_n(digits.begin(), CODE_DIGITS - padding, code.begin() + std::ptrdiff_t(padding));
+    return code;
+}
+
 std::string invalidCodeMessage(std::string_view text)
 {
     return "\"$" + std::string(text) + "\" is an invalid integer";
-}
-
-ErrorFlags DecodeErrorCode(std::string_view fieldText)
-{
-    // A blank position of the field arrives as a space and means 0.
-    std::string normalised(fieldText);
-    for (char &c : normalised) {
-        if (c == ' ')
-            c = '0';
-    }
-    const std::optional<std::uint32_t> code = parseErrorCode(normalised);
-    if (!code)
-        throw ConvertError(invalidCodeMessage(normalised));
-    return ErrorFlags(*code);
 }

@@ -1,50 +1,36 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-inline constexpr int ERROR_CODE_BYTES_COUNT = 32;
+// The number of error flags in a code: one per bit, so one per cell of the
+// grid and per line of the error text file. Bits count from 0, the least
+// significant, to 31.
+inline constexpr int ERROR_FLAG_COUNT = 32;
+// A code is written as this many hexadecimal digits.
+inline constexpr std::size_t CODE_DIGITS = 8;
 
-// The 32 flags of one error code, addressed by cell number 1 to 32:
-// flag n is bit n-1, so flag 1 is the least significant bit.
-class ErrorFlags {
-public:
-    constexpr ErrorFlags() = default;
-    constexpr explicit ErrorFlags(std::uint32_t code) : code_(code) { }
+// The one rule for a hexadecimal digit, for decoding and for typing.
+[[nodiscard]] constexpr bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
-    // cellNumber must be 1 to ERROR_CODE_BYTES_COUNT.
-    [[nodiscard]] constexpr bool operator[](int cellNumber) const
-    {
-        const std::uint32_t mask = std::uint32_t{1} << (cellNumber - 1);
-        return (code_ & mask) == mask;
-    }
-
-private:
-    std::uint32_t code_ = 0;
-};
-
-// Thrown when the field's text is not a hexadecimal number of 1 to 8 digits.
-// message() keeps the whole text, what() stops at a NUL byte.
-class ConvertError : public std::runtime_error {
-public:
-    explicit ConvertError(const std::string &message) : std::runtime_error(message), message_(message) { }
-    [[nodiscard]] const std::string &message() const { return message_; }
-
-private:
-    std::string message_;
-};
-
-// The value of 1 to 8 hexadecimal digits of either case, or nothing for any
-// other text.
+// The value of 1 to CODE_DIGITS hexadecimal digits of either case, or nothing
+// for any other text.
 [[nodiscard]] std::optional<std::uint32_t> parseErrorCode(std::string_view digits);
+
+// The code entry field's text with each blank position, which arrives as a
+// space, read as the digit 0.
+[[nodiscard]] std::string withBlanksAsZeros(std::string_view fieldText);
+
+// A code of 1 to CODE_DIGITS digits as all CODE_DIGITS of them: leading zeros
+// added, the digits' case kept.
+[[nodiscard]] std::array<char, CODE_DIGITS> paddedCode(std::string_view digits);
 
 // What a text that is no code is called: "\"$<text>\" is an invalid integer".
 [[nodiscard]] std::string invalidCodeMessage(std::string_view text);
-
-// Decodes the code entry field's text; a space counts as the digit 0.
-// Throws ConvertError with "\"$<text>\" is an invalid integer".
-[[nodiscard]] ErrorFlags DecodeErrorCode(std::string_view fieldText);

@@ -1,15 +1,13 @@
 #include "error_report.h"
 
+#include "cell_texts.h"
 #include "error_code_decoder.h"
-#include "error_text.h"
 #include "text_encoding.h"
 
 #include <array>
 #include <cstdio>
 
 namespace {
-
-constexpr std::size_t CODE_DIGITS = 8;
 
 void appendJsonString(std::string &out, std::string_view utf8)
 {
@@ -39,23 +37,22 @@ void appendJsonString(std::string &out, std::string_view utf8)
 
 } // namespace
 
-ErrorReport makeErrorReport(std::string_view input, const std::vector<std::string> &cellTexts)
+ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::string> &cellTexts)
 {
     ErrorReport report;
-    report.input = std::string(input);
-    ErrorFlags flags;
-    try {
-        flags = DecodeErrorCode(input);
-    } catch (const ConvertError &e) {
-        report.failure = e.message();
+    report.input = std::string(fieldText);
+    const std::string digits = withBlanksAsZeros(fieldText);
+    const std::optional<std::uint32_t> value = parseErrorCode(digits);
+    if (!value) {
+        report.failure = invalidCodeMessage(digits);
         return report;
     }
-    report.code.assign(CODE_DIGITS - input.size(), '0');
-    for (const char c : input)
-        report.code += c == ' ' ? '0' : c;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
-        if (flags[n])
-            report.active.push_back(activeError(n - 1, cellTexts));
+    const std::array<char, CODE_DIGITS> code = paddedCode(digits);
+    report.code.assign(code.begin(), code.end());
+    report.value = *value;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if ((*value >> bit & 1U) != 0)
+            report.active.push_back(activeError(bit, cellTexts));
     }
     return report;
 }

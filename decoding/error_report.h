@@ -19,12 +19,15 @@ struct ActiveError {
 struct ErrorReport {
     std::string input;                  // the text given, as bytes
     std::string code;                   // 8 digits as shown, blanks as '0'; empty when undecodable
+    std::uint32_t value = 0;            // the code's value; 0 when undecodable
     std::optional<std::string> failure; // the decoder's message, when undecodable
     std::vector<ActiveError> active;    // ascending bit order
 };
 
+// The report of the code entry field's text, whose blanks read as 0.
 // cellTexts: the error text file's lines as read; missing lines count as empty.
-[[nodiscard]] ErrorReport makeErrorReport(std::string_view input, const std::vector<std::string> &cellTexts);
+[[nodiscard]] ErrorReport makeErrorReport(
+    std::string_view fieldText, const std::vector<std::string> &cellTexts);
 
 // Bit's entry, with its cell's text as a cell shows it.
 [[nodiscard]] ActiveError activeError(int bit, const std::vector<std::string> &cellTexts);

@@ -2,7 +2,7 @@
 
 #include "error_code_decoder.h"
 #include "error_report.h"
-#include "error_text_table.h"
+#include "line_splitter.h"
 #include "text_encoding.h"
 
 #include <algorithm>
@@ -19,7 +19,6 @@ namespace {
 // memory flat whatever arrives.
 constexpr std::size_t MAX_CODE_LINE_BYTES = 1024;
 constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
-constexpr std::size_t CODE_DIGITS = 8;
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool isBlank(char c)
@@ -88,7 +87,7 @@ ReportWriter::ReportWriter(const std::vector<std::string> &cellTexts, ReportForm
       output_(output),
       messages_(messages)
 {
-    std::array<std::string, ERROR_CODE_BYTES_COUNT> bitParts;
+    std::array<std::string, ERROR_FLAG_COUNT> bitParts;
     for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
         const ActiveError error = activeError(int(bit), cellTexts);
         if (format_ == ReportFormat::Json) {
@@ -137,10 +136,7 @@ bool ReportWriter::decodeLine(std::string_view line, std::size_t lineNumber)
 void ReportWriter::writeReport(std::string_view code, std::uint32_t value)
 {
     // The 8 digits in one piece: a code is short, and each append costs.
-    std::array<char, CODE_DIGITS> digits{};
-    const std::size_t padding = CODE_DIGITS - code.size();
-    std::fill_n(digits.begin(), padding, '0');
-    std::copy(code.begin(), code.end(), digits.begin() + std::ptrdiff_t(padding));
+    const std::array<char, CODE_DIGITS> digits = paddedCode(code);
     const std::string_view digitsView(digits.data(), digits.size());
     const bool json = format_ == ReportFormat::Json;
 

@@ -1,6 +1,8 @@
-// DecodeErrorCode succeeds exactly when the text, blanks read as 0, is 1 to 8
-// hex digits, and then agrees with a digit-by-digit reading of the text.
+// A field's text decodes exactly when, blanks read as 0, it is 1 to 8 hex
+// digits; then it agrees with a digit-by-digit reading of the text, and the
+// report's code is those digits padded to 8.
 #include "error_code_decoder.h"
+#include "error_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,18 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const char c : normalised)
         valid = valid && digitValue(c) >= 0;
 
-    try {
-        const ErrorFlags flags = DecodeErrorCode(text);
-        check(valid);
-        for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
-            const std::size_t fromRight = std::size_t(n - 1) / 4;
-            const bool expected = fromRight < normalised.size()
-                && (digitValue(normalised[normalised.size() - 1 - fromRight]) >> ((n - 1) % 4) & 1) != 0;
-            check(flags[n] == expected);
-        }
-    } catch (const ConvertError &e) {
-        check(!valid);
-        check(e.message() == "\"$" + normalised + "\" is an invalid integer");
+    const ErrorReport report = makeErrorReport(text, {});
+    check(valid == !report.failure);
+    if (!valid) {
+        check(*report.failure == "\"$" + normalised + "\" is an invalid integer");
+        return 0;
+    }
+    check(report.code == std::string(8 - normalised.size(), '0') + normalised);
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        const std::size_t fromRight = std::size_t(bit) / 4;
+        const bool expected = fromRight < normalised.size()
+            && (digitValue(normalised[normalised.size() - 1 - fromRight]) >> (bit % 4) & 1) != 0;
+        check(((report.value >> bit & 1U) != 0) == expected);
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 // last line is accounted for. Fed in pieces, the lines are the same; read
 // from a file, they keep within the caps.
 #include "error_code_decoder.h"
-#include "error_text_table.h"
+#include "error_text_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The first byte picks the limits and how the input is cut into pieces.
     const std::uint8_t shape = data[0];
     const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
-    const std::size_t maxLines = shape & 1 ? ERROR_CODE_BYTES_COUNT : 1 + (shape >> 1) % 4;
+    const std::size_t maxLines = shape & 1 ? ERROR_FLAG_COUNT : 1 + (shape >> 1) % 4;
     const std::size_t maxLineBytes =
         shape & 2 ? std::numeric_limits<std::size_t>::max() : 1 + (shape >> 2) % 8;
     const std::size_t piece = 1 + (shape >> 5);
 
-    const std::vector<std::string> lines = splitErrorTextLines(input, maxLines, maxLineBytes);
+    const std::vector<std::string> lines = splitLines(input, maxLines, maxLineBytes);
     checkAgainstInput(input, lines, maxLines, maxLineBytes);
 
     std::vector<std::string> fedInPieces;
@@ -97,10 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::ofstream file(errorTextsFilePath(executable), std::ios::binary | std::ios::trunc);
         file.write(input.data(), std::streamsize(input.size()));
     }
-    const ErrorTextsResult loaded = LoadErrorTexts(executable);
+    const ErrorTextsResult loaded = loadErrorTextsBeside(executable);
     const auto &texts = std::get<std::vector<std::string>>(loaded);
     check(texts == errorTextLines(input.substr(0, MAX_ERROR_TEXTS_FILE_BYTES)));
-    check(texts.size() <= ERROR_CODE_BYTES_COUNT);
+    check(texts.size() <= ERROR_FLAG_COUNT);
     for (const std::string &text : texts) {
         check(text.size() <= MAX_ERROR_TEXT_BYTES);
         check(text.find_first_of("\r\n") == std::string::npos);

@@ -21,7 +21,7 @@ QAccessibleInterface *cell(const WindowFixture &window, int cellNumber)
 QList<int> checkedCells(const WindowFixture &window)
 {
     QList<int> cells;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
         if (cell(window, n)->state().checked)
             cells << n;
     }
@@ -271,7 +271,7 @@ void TestAccessibility::labelsAreNotExtraObjects()
         QCOMPARE(panel->indexOfChild(child), i);
         names << child->object()->objectName();
     }
-    QCOMPARE(names.size(), ERROR_CODE_BYTES_COUNT + 1);
+    QCOMPARE(names.size(), ERROR_FLAG_COUNT + 1);
     QCOMPARE(names.front(), QStringLiteral("shpRealTimeError1"));
     QCOMPARE(names.back(), QStringLiteral("lblErrorTable"));
 }

@@ -1,6 +1,6 @@
 // Whatever lies at the error text file's path, the window starts: with
 // labelled cells or with the loading report, never a crash or a hang.
-#include "error_text_table.h"
+#include "error_text_file.h"
 #include "failure_report.h"
 #include "window_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "error_code_decoder.h"
+#include "error_report.h"
 
 #include <QTest>
 
@@ -17,37 +18,46 @@ private slots:
 void TestErrorCodeDecoder::decodes_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QList<int>>("setCells");
+    QTest::addColumn<QList<int>>("setBits");
+    QTest::addColumn<QByteArray>("code");
 
     QList<int> all;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
-        all << n;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
+        all << bit;
 
-    QTest::newRow("all clear") << QByteArray("00000000") << QList<int>{};
-    QTest::newRow("bit 0 is cell 1") << QByteArray("00000001") << QList<int>{1};
-    QTest::newRow("bit 31 is cell 32") << QByteArray("80000000") << QList<int>{32};
-    QTest::newRow("upper case all set") << QByteArray("FFFFFFFF") << all;
-    QTest::newRow("lower case all set") << QByteArray("ffffffff") << all;
-    QTest::newRow("bits 21 and 23") << QByteArray("00A00000") << QList<int>{22, 24};
-    QTest::newRow("blanks read as 0") << QByteArray("  A     ") << QList<int>{22, 24};
-    QTest::newRow("only blanks") << QByteArray("        ") << QList<int>{};
-    QTest::newRow("mixed case") << QByteArray("0000aB0c") << QList<int>{3, 4, 9, 10, 12, 14, 16};
-    QTest::newRow("one digit") << QByteArray("5") << QList<int>{1, 3};
+    QTest::newRow("all clear") << QByteArray("00000000") << QList<int>{} << QByteArray("00000000");
+    QTest::newRow("bit 0 is the last digit's lowest")
+        << QByteArray("00000001") << QList<int>{0} << QByteArray("00000001");
+    QTest::newRow("bit 31, the top bit, like any other")
+        << QByteArray("80000000") << QList<int>{31} << QByteArray("80000000");
+    QTest::newRow("upper case all set") << QByteArray("FFFFFFFF") << all << QByteArray("FFFFFFFF");
+    QTest::newRow("lower case all set") << QByteArray("ffffffff") << all << QByteArray("ffffffff");
+    QTest::newRow("bits 21 and 23") << QByteArray("00A00000") << QList<int>{21, 23} << QByteArray("00A00000");
+    QTest::newRow("blanks read as 0")
+        << QByteArray("  A     ") << QList<int>{21, 23} << QByteArray("00A00000");
+    QTest::newRow("only blanks") << QByteArray("        ") << QList<int>{} << QByteArray("00000000");
+    QTest::newRow("mixed case") << QByteArray("0000aB0c") << QList<int>{2, 3, 8, 9, 11, 13, 15}
+                                << QByteArray("0000aB0c");
+    QTest::newRow("one digit, padded") << QByteArray("5") << QList<int>{0, 2} << QByteArray("00000005");
 }
 
 void TestErrorCodeDecoder::decodes()
 {
     QFETCH(QByteArray, text);
-    QFETCH(QList<int>, setCells);
+    QFETCH(QList<int>, setBits);
+    QFETCH(QByteArray, code);
 
-    const ErrorFlags flags = DecodeErrorCode(std::string_view(text.constData(), text.size()));
-
+    // As the window decodes its field: blanks as 0, then the digits.
+    const ErrorReport report =
+        makeErrorReport(std::string_view(text.constData(), std::size_t(text.size())), {});
+    QVERIFY(!report.failure);
     QList<int> actual;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
-        if (flags[n])
-            actual << n;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if ((report.value >> bit & 1U) != 0)
+            actual << bit;
     }
-    QCOMPARE(actual, setCells);
+    QCOMPARE(actual, setBits);
+    QCOMPARE(QByteArray::fromStdString(report.code), code);
 }
 
 void TestErrorCodeDecoder::rejects_data()
@@ -85,13 +95,11 @@ void TestErrorCodeDecoder::rejects()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, message);
 
-    try {
-        (void)DecodeErrorCode(std::string_view(text.constData(), text.size()));
-        QFAIL("no ConvertError thrown");
-    } catch (const ConvertError &e) {
-        const std::string &actual = e.message();
-        QCOMPARE(QByteArray(actual.data(), qsizetype(actual.size())), message);
-    }
+    const ErrorReport report =
+        makeErrorReport(std::string_view(text.constData(), std::size_t(text.size())), {});
+    QVERIFY(report.failure);
+    QCOMPARE(QByteArray::fromStdString(*report.failure), message);
+    QVERIFY(report.code.empty() && report.active.empty());
 }
 
 QTEST_GUILESS_MAIN(TestErrorCodeDecoder)

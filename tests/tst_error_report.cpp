@@ -1,5 +1,5 @@
+#include "cell_texts.h"
 #include "error_report.h"
-#include "error_text.h"
 #include "text_encoding.h"
 
 #include <QJsonArray>

@@ -175,7 +175,7 @@ void TestMainWindow::startsWithLabelsAndClearCode()
     QVERIFY(window.started());
 
     QCOMPARE(reports, QList<QString>{});
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
         QCOMPARE(window.labelText(n), n <= labelled ? QStringLiteral("Text %1").arg(n) : QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
     QCOMPARE(redCells(window.form()), QList<int>{});
@@ -197,7 +197,7 @@ void TestMainWindow::missingFileIsReportedOnce()
         QStringLiteral(
             "Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]")
             .arg(path));
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
         QCOMPARE(window.labelText(n), QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
     QCOMPARE(redCells(window.form()), QList<int>{});
@@ -225,7 +225,7 @@ void TestMainWindow::textsFromAFileNamedByTheUser()
     const TForm1 without(executable, QFile::encodeName(missing).toStdString());
     QCOMPARE(reports,
         QList<QString>{QStringLiteral(
-            "Loading ErrorCodes from file \"%1\" failed!\r\nUnable to open file \"%1\" [EFOpenError]")
+            "Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]")
                            .arg(missing)});
 }
 
@@ -356,7 +356,7 @@ void TestMainWindow::pastedNonHexIsReportedAndGridKept()
     MaskEdit &field = window.field();
     QTest::keyClicks(&field, "FFFFFFFF");
     const QList<int> allRed = redCells(window.form());
-    QCOMPARE(allRed.size(), ERROR_CODE_BYTES_COUNT);
+    QCOMPARE(allRed.size(), ERROR_FLAG_COUNT);
 
     QApplication::clipboard()->setText(QStringLiteral("0000G000"));
     const ModalAnswer answer(QMessageBox::Ok);
@@ -577,7 +577,7 @@ void TestMainWindow::captionsReadOnEveryColourScheme()
     const QImage image = window.form().grab().toImage();
 
     // The captions' ink is dark on every white and every red cell.
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
         const QWidget *label =
             window.form().findChild<QWidget *>(QStringLiteral("lblRealTimeError%1").arg(n));
         const QImage box = image.copy(QRect(label->mapTo(&window.form(), QPoint(0, 0)), label->size()));

@@ -18,7 +18,7 @@ namespace {
 QByteArray errorTexts()
 {
     QByteArray bytes;
-    for (int k = 1; k <= ERROR_CODE_BYTES_COUNT; ++k)
+    for (int k = 1; k <= ERROR_FLAG_COUNT; ++k)
         bytes += "Bit " + QByteArray::number(k - 1) + "\n";
     return bytes;
 }
@@ -35,7 +35,7 @@ std::optional<QList<int>> expectedRedCells(const QString &shown)
     if (!ok || shown.isEmpty())
         return std::nullopt;
     QList<int> cells;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
         if (code & (1u << (n - 1)))
             cells << n;
     }

@@ -68,7 +68,7 @@ void TestScaling::gridStaysCrisp()
         return QPoint(int(logical.x() * scale), int(logical.y() * scale));
     };
     QList<int> red;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
         const QRgb pixel = image.pixel(device(cellFillPixel(n) + QPointF(0.5, 0.5))) & RGB_MASK;
         if (pixel == (CELL_ON_COLOR & RGB_MASK))
             red << n;

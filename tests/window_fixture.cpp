@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "cell_label.h"
+#include "error_shape.h"
 
 #include <QFile>
 #include <QTest>
@@ -47,7 +48,7 @@ QPoint cellFillPixel(int cellNumber)
 QList<int> redCells(const QImage &window)
 {
     QList<int> cells;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
         const QRgb pixel = window.pixel(cellFillPixel(n)) & RGB_MASK;
         if (pixel == (CELL_ON_COLOR & RGB_MASK))
             cells << n;
@@ -61,7 +62,7 @@ QList<int> redCells(QWidget &window)
 {
     // Painting only the pixels read keeps this cheap enough to call after every keystroke.
     QRegion pixels;
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
         pixels += QRect(cellFillPixel(n), QSize(1, 1));
     QImage image(window.size(), QImage::Format_RGB32);
     image.fill(Qt::black);

@@ -2,6 +2,7 @@
 
 // A started window over a temporary folder, and what the user sees of it.
 
+#include "error_shape.h"
 #include "main_window.h"
 #include "mask_edit.h"
 

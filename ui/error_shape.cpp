@@ -9,19 +9,12 @@ ErrorShape::ErrorShape(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ErrorShape::setBrushColor(const QColor &color)
-{
-    if (color == brushColor_)
-        return;
-    brushColor_ = color;
-    update();
-}
-
 void ErrorShape::setOn(bool on)
 {
     if (on == on_)
         return;
     on_ = on;
+    update();
     Accessibility::cellStateChanged(this);
 }
 
@@ -31,5 +24,5 @@ void ErrorShape::paintEvent(QPaintEvent * /*event*/)
     // at any scale factor.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), brushColor_);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor::fromRgb(on_ ? CELL_ON_COLOR : CELL_OFF_COLOR));
 }

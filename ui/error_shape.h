@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QWidget>
 
+inline constexpr QRgb CELL_ON_COLOR = qRgb(255, 0, 0);
+inline constexpr QRgb CELL_OFF_COLOR = qRgb(255, 255, 255);
+
 // A rectangle with a 1 px black outline and a solid fill. Placed one pixel
 // wider and higher than the grid step, neighbours share their border line.
 class ErrorShape : public QWidget {
@@ -11,12 +14,9 @@ class ErrorShape : public QWidget {
 public:
     explicit ErrorShape(QWidget *parent = nullptr);
 
-    [[nodiscard]] QColor brushColor() const { return brushColor_; }
-    // Repaints only when the colour really changes: a keystroke should cost
-    // no more than the cells it turns.
-    void setBrushColor(const QColor &color);
-
-    // The decoded flag the cell stands for, as assistive tools read it.
+    // The decoded flag the cell stands for: red when on, white when off.
+    // Repaints only when it really changes: a keystroke should cost no more
+    // than the cells it turns.
     [[nodiscard]] bool isOn() const { return on_; }
     void setOn(bool on);
 
@@ -24,6 +24,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor brushColor_ = Qt::white;
     bool on_ = false;
 };

@@ -1,7 +1,5 @@
 #include "failure_report.h"
 
-#include "error_code_decoder.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -21,8 +19,6 @@ QString currentExceptionMessage()
 {
     try {
         throw;
-    } catch (const ConvertError &e) {
-        return QString::fromStdString(e.message());
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -55,19 +51,24 @@ void showError(QWidget *parent, const QString &text)
         sink()(Kind::Error, text);
         return;
     }
-    // The loading report ends its first line with "\r\n"; a label draws the "\r".
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), shown, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void reportUnhandled(const QString &message) noexcept
+{
+    try {
+        QTimer::singleShot(0, qApp, [message] { showUnhandled(message); });
+    } catch (...) {
+        // Out of memory while reporting: nothing left that could tell the user.
+    }
 }
 
 void reportCurrentException() noexcept
 {
     try {
-        const QString message = currentExceptionMessage();
-        QTimer::singleShot(0, qApp, [message] { showUnhandled(message); });
+        reportUnhandled(currentExceptionMessage());
     } catch (...) {
         // Out of memory while reporting: nothing left that could tell the user.
     }

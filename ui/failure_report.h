@@ -18,8 +18,11 @@ enum class Kind {
 // Shows a modal error box now.
 void showError(QWidget *parent, const QString &text);
 
-// Reports the exception being handled as unhandled. The box opens once the
-// current event is done, never inside a widget's own event handling.
+// Reports a failure as the generic report of unhandled failures does: the
+// user may go on or end the program. The box opens once the current event is
+// done, never inside a widget's own event handling.
+void reportUnhandled(const QString &message) noexcept;
+// The same for the exception being handled.
 void reportCurrentException() noexcept;
 
 // Runs a handler that Qt calls. An exception must never unwind through Qt's

@@ -4,9 +4,9 @@
 #include "announcer.h"
 #include "artwork.h"
 #include "cell_label.h"
+#include "cell_texts.h"
 #include "design_fonts.h"
 #include "error_shape.h"
-#include "error_text.h"
 #include "failure_report.h"
 #include "mask_edit.h"
 #include "picture_box.h"
@@ -138,7 +138,7 @@ void TForm1::createControls()
     // Positions count from the panel's top-left corner: its bevel is drawn
     // inside the same area. Siblings stack in creation order: rectangles, then
     // their labels on top, half a grid at a time.
-    constexpr int HALF = ERROR_CODE_BYTES_COUNT / 2;
+    constexpr int HALF = ERROR_FLAG_COUNT / 2;
     for (const int first : {1, HALF + 1}) {
         for (int n = first; n < first + HALF; ++n) {
             auto *shape = new ErrorShape(Panel13);
@@ -180,22 +180,22 @@ void TForm1::createControls()
 
 void TForm1::FormCreate()
 {
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
         ErrorLabelArray[n] = Panel13->findChild<CellLabel *>(cellObjectName("lblRealTimeError", n));
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n)
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
         ErrorShapeArray[n] = Panel13->findChild<ErrorShape *>(cellObjectName("shpRealTimeError", n));
 
     CellTexts cells = loadCellTexts(executablePath_, errorTextsPath_);
     if (cells.failure) {
-        FailureReport::showError(
-            this, QString::fromStdString(loadingReport(cells.failure->path, cells.failure->failure)));
+        const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure);
+        FailureReport::showError(this, QString::fromStdString(report.heading + '\n' + report.failure));
     } else {
         errorTexts_ = std::move(cells.texts);
         for (std::size_t line = 0; line < errorTexts_.size(); ++line)
             ErrorLabelArray[int(line) + 1]->setText(QString::fromStdString(errorTexts_[line]));
     }
 
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
         const auto line = std::size_t(n - 1);
         const QString caption = QString::fromStdString(
             line < errorTexts_.size() ? withoutMnemonics(errorTexts_[line]) : std::string());
@@ -213,17 +213,14 @@ void TForm1::FormCreate()
     }
 
     MaskEdit1->setText(QStringLiteral("00000000"));
+    // The field already showed its blanks as "00000000": no change to tell.
+    MaskEdit1Change(MaskEdit1);
     // Qt leaves the cursor past the end, where typing does nothing.
     MaskEdit1->setCursorPosition(0);
     MaskEdit1->setFocus();
     // Where-am-I reads the summary from the start; later changes are spoken.
     MaskEdit1->setAccessibleDescription(QString::fromStdString(formatSpokenSummary(report())));
     connect(MaskEdit1, &MaskEdit::shownTextChanged, this, &TForm1::scheduleSummary);
-}
-
-ErrorReport TForm1::report() const
-{
-    return makeErrorReport(MaskEdit1->shownText().toStdString(), errorTexts_);
 }
 
 void TForm1::copyReport() const
@@ -308,17 +305,17 @@ void TForm1::keepOnScreen()
 
 void TForm1::MaskEdit1Change(QObject * /*sender*/)
 {
-    const ErrorFlags flags = DecodeErrorCode(MaskEdit1->shownText().toStdString());
-    for (int n = 1; n <= ERROR_CODE_BYTES_COUNT; ++n) {
-        ErrorShapeArray[n]->setBrushColor(flags[n] ? CELL_ON_COLOR : CELL_OFF_COLOR);
-        ErrorShapeArray[n]->setOn(flags[n]);
+    report_ = makeErrorReport(MaskEdit1->shownText().toStdString(), errorTexts_);
+    if (report_.failure) {
+        FailureReport::reportUnhandled(QString::fromStdString(*report_.failure));
+        return; // the grid keeps the last code it could show
     }
+    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
+        ErrorShapeArray[n]->setOn((report_.value >> (n - 1) & 1U) != 0);
 }
 
 void TForm1::MaskEdit1KeyPress(QObject * /*sender*/, QChar &key)
 {
-    const bool isHexDigit =
-        (key >= u'0' && key <= u'9') || (key >= u'a' && key <= u'f') || (key >= u'A' && key <= u'F');
-    if (!isHexDigit)
+    if (key.unicode() >= 0x80 || !isHexDigit(char(key.unicode())))
         key = u'0';
 }

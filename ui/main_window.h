@@ -24,17 +24,13 @@ class QTimer;
 template <class Part> class CellArray {
 public:
     [[nodiscard]] Part *&operator[](int cellNumber) { return parts_.at(std::size_t(cellNumber - 1)); }
-    [[nodiscard]] Part *operator[](int cellNumber) const { return parts_.at(std::size_t(cellNumber - 1)); }
 
 private:
-    std::array<Part *, ERROR_CODE_BYTES_COUNT> parts_{};
+    std::array<Part *, ERROR_FLAG_COUNT> parts_{};
 };
 
 using TErrorShapeArray = CellArray<ErrorShape>;
 using TErrorLabelArray = CellArray<CellLabel>;
-
-inline constexpr QRgb CELL_ON_COLOR = qRgb(255, 0, 0);
-inline constexpr QRgb CELL_OFF_COLOR = qRgb(255, 255, 255);
 
 // The decoder window: a code entry field and a grid of 32 cells, one per bit.
 class TForm1 : public QWidget {
@@ -45,9 +41,9 @@ public:
     // the file system has them), or from errorTextsPath when it is given.
     explicit TForm1(std::string executablePath, std::string errorTextsPath = {}, QWidget *parent = nullptr);
 
-    // The code shown and its active errors, as the clipboard and a screen
-    // reader get them.
-    [[nodiscard]] ErrorReport report() const;
+    // The code shown and its active errors, as the grid, the clipboard and a
+    // screen reader get them: decoded once per change of the field.
+    [[nodiscard]] const ErrorReport &report() const { return report_; }
     // Puts the report on the clipboard as plain text.
     void copyReport() const;
 
@@ -68,6 +64,7 @@ private:
     std::string executablePath_;
     std::string errorTextsPath_;
     std::vector<std::string> errorTexts_; // UTF-8, as the labels show them
+    ErrorReport report_;
     bool placed_ = false;
     QAction *copyReportAction_ = nullptr;
     Announcer *announcer_ = nullptr;

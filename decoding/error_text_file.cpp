@@ -1,6 +1,6 @@
-#include "error_text_table.h"
+#include "error_text_file.h"
 
-#include "error_code_decoder.h"
+#include "line_splitter.h"
 #include "text_encoding.h"
 
 #include <algorithm>
@@ -78,32 +78,6 @@ OpenResult openForReading(const std::string &path)
 
 } // namespace
 
-void LineSplitter::keep(std::string_view text)
-{
-    if (text.empty())
-        return;
-    lineOpen_ = true;
-    const std::size_t room = maxLineBytes_ - std::min(current_.size(), maxLineBytes_);
-    current_.append(text.substr(0, room));
-}
-
-std::vector<std::string> splitErrorTextLines(
-    std::string_view bytes, std::size_t maxLines, std::size_t maxLineBytes)
-{
-    std::vector<std::string> lines;
-    const auto add = [&lines, maxLines](std::string_view line) {
-        if (lines.size() < maxLines)
-            lines.emplace_back(line);
-        return lines.size() < maxLines;
-    };
-    if (maxLines == 0)
-        return lines;
-    LineSplitter splitter(maxLineBytes);
-    splitter.feed(bytes, add);
-    splitter.finish(add);
-    return lines;
-}
-
 std::vector<std::string> errorTextLines(std::string_view fileBytes)
 {
     const std::optional<std::string> utf16 = utf16AsUtf8(fileBytes);
@@ -112,7 +86,7 @@ std::vector<std::string> errorTextLines(std::string_view fileBytes)
     // told from a line in another encoding.
     constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
     std::vector<std::string> lines =
-        splitErrorTextLines(text, ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES + LONGEST_CHARACTER_TAIL);
+        splitLines(text, ERROR_FLAG_COUNT, MAX_ERROR_TEXT_BYTES + LONGEST_CHARACTER_TAIL);
     for (std::string &line : lines)
         line.resize(cutAtCharacter(line, MAX_ERROR_TEXT_BYTES).size());
     return lines;
@@ -141,14 +115,14 @@ std::string runningExecutablePath()
     return {};
 }
 
-ErrorTextsResult LoadErrorTexts(std::string_view executablePath)
+ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath)
 {
     if (executablePath.find_first_of(PATH_SEPARATORS) == std::string_view::npos)
         return LoadFailure{"The program's own folder is unknown", "EFOpenError", {}};
-    return loadErrorTextsFile(errorTextsFilePath(executablePath));
+    return loadErrorTextsFrom(errorTextsFilePath(executablePath));
 }
 
-ErrorTextsResult loadErrorTextsFile(const std::string &path)
+ErrorTextsResult loadErrorTextsFrom(const std::string &path)
 {
     try {
         const OpenResult opened = openForReading(path);
@@ -177,16 +151,9 @@ ErrorTextsResult loadErrorTextsFile(const std::string &path)
     }
 }
 
-LoadingReportLines loadingReportLines(
-    std::string_view errorTextsPath, const LoadFailure &failure, bool withReason)
+LoadingReport loadingReport(std::string_view errorTextsPath, const LoadFailure &failure, bool withReason)
 {
     const std::string reason = withReason && !failure.reason.empty() ? ": " + failure.reason : std::string();
     return {"Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!",
         failure.message + reason + " [" + failure.kindName + "]"};
-}
-
-std::string loadingReport(std::string_view errorTextsPath, const LoadFailure &failure)
-{
-    const LoadingReportLines lines = loadingReportLines(errorTextsPath, failure);
-    return lines.heading + "\r\n" + lines.failure;
 }

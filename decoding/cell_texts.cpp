@@ -1,4 +1,4 @@
-#include "error_text.h"
+#include "cell_texts.h"
 
 #include "text_encoding.h"
 
@@ -21,7 +21,7 @@ CellTexts loadCellTexts(std::string_view executablePath, const std::string &erro
 {
     const bool besideExecutable = errorTextsPath.empty();
     const ErrorTextsResult loaded =
-        besideExecutable ? LoadErrorTexts(executablePath) : loadErrorTextsFile(errorTextsPath);
+        besideExecutable ? loadErrorTextsBeside(executablePath) : loadErrorTextsFrom(errorTextsPath);
     CellTexts cells;
     if (const auto *failure = std::get_if<LoadFailure>(&loaded)) {
         cells.failure = {besideExecutable ? errorTextsFilePath(executablePath) : errorTextsPath, *failure};

@@ -1,5 +1,5 @@
-#include "error_code_decoder.h"
-#include "error_text_table.h"
+#include "error_text_file.h"
+#include "line_splitter.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ std::string stdString(const QString &text)
 
 } // namespace
 
-class TestErrorTextTable : public QObject {
+class TestErrorTextFile : public QObject {
     Q_OBJECT
 
 private slots:
@@ -61,7 +61,7 @@ private slots:
     void notARegularFile();
 };
 
-void TestErrorTextTable::loadsLines_data()
+void TestErrorTextFile::loadsLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<QByteArray>>("lines");
@@ -116,7 +116,7 @@ void TestErrorTextTable::loadsLines_data()
             + "\nnext" << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES), 'x'), "next"};
 }
 
-void TestErrorTextTable::loadsLines()
+void TestErrorTextFile::loadsLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QByteArray>, lines);
@@ -128,7 +128,7 @@ void TestErrorTextTable::loadsLines()
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
-    const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("qort5-decoder")));
+    const ErrorTextsResult result = loadErrorTextsBeside(stdString(dir.filePath("qort5-decoder")));
     const auto *loaded = std::get_if<std::vector<std::string>>(&result);
     QVERIFY(loaded);
     QCOMPARE(toList(*loaded), lines);
@@ -137,18 +137,18 @@ void TestErrorTextTable::loadsLines()
     std::vector<std::string> fedByByte;
     const auto add = [&fedByByte](std::string_view line) {
         fedByByte.emplace_back(line);
-        return fedByByte.size() < ERROR_CODE_BYTES_COUNT;
+        return fedByByte.size() < ERROR_FLAG_COUNT;
     };
     LineSplitter splitter(MAX_ERROR_TEXT_BYTES);
     for (const char byte : bytes)
         splitter.feed(std::string_view(&byte, 1), add);
     splitter.finish(add);
     QCOMPARE(fedByByte,
-        splitErrorTextLines(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-            ERROR_CODE_BYTES_COUNT, MAX_ERROR_TEXT_BYTES));
+        splitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())), ERROR_FLAG_COUNT,
+            MAX_ERROR_TEXT_BYTES));
 }
 
-void TestErrorTextTable::filePath_data()
+void TestErrorTextFile::filePath_data()
 {
     // Bytes, as the file system has them.
     QTest::addColumn<QByteArray>("executable");
@@ -167,7 +167,7 @@ void TestErrorTextTable::filePath_data()
 #endif
 }
 
-void TestErrorTextTable::filePath()
+void TestErrorTextFile::filePath()
 {
     QFETCH(QByteArray, executable);
     QFETCH(QByteArray, expected);
@@ -175,24 +175,24 @@ void TestErrorTextTable::filePath()
     QCOMPARE(QByteArray(path.data(), qsizetype(path.size())), expected);
 }
 
-void TestErrorTextTable::unknownExecutableFolder_data()
+void TestErrorTextFile::unknownExecutableFolder_data()
 {
     QTest::addColumn<QByteArray>("executable");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("a bare name") << QByteArray("qort5-decoder");
 }
 
-void TestErrorTextTable::unknownExecutableFolder()
+void TestErrorTextFile::unknownExecutableFolder()
 {
     // Never the root folder, nor the working folder.
     QFETCH(QByteArray, executable);
-    const ErrorTextsResult result = LoadErrorTexts(executable.toStdString());
+    const ErrorTextsResult result = loadErrorTextsBeside(executable.toStdString());
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY(failure);
     QCOMPARE(failure->message, std::string("The program's own folder is unknown"));
 }
 
-void TestErrorTextTable::loadsBesideExecutableInNestedFolder()
+void TestErrorTextFile::loadsBesideExecutableInNestedFolder()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -207,27 +207,29 @@ void TestErrorTextTable::loadsBesideExecutableInNestedFolder()
     file.write("right\n");
     file.close();
 
-    const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("a/b/qort5-decoder")));
+    const ErrorTextsResult result = loadErrorTextsBeside(stdString(dir.filePath("a/b/qort5-decoder")));
     QCOMPARE(toList(std::get<std::vector<std::string>>(result)), QList<QByteArray>{"right"});
 }
 
-void TestErrorTextTable::missingFileReport()
+void TestErrorTextFile::missingFileReport()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string executable = stdString(dir.filePath("qort5-decoder"));
     const std::string path = stdString(dir.filePath("Qort5_Error.dat"));
 
-    const ErrorTextsResult result = LoadErrorTexts(executable);
+    const ErrorTextsResult result = loadErrorTextsBeside(executable);
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY(failure);
     QCOMPARE(failure->kindName, std::string("EFOpenError"));
-    QCOMPARE(loadingReport(path, *failure),
-        "Loading ErrorCodes from file \"" + path + "\" failed!\r\nUnable to open file \"" + path
-            + "\" [EFOpenError]");
+    const LoadingReport report = loadingReport(path, *failure);
+    QCOMPARE(report.heading, "Loading ErrorCodes from file \"" + path + "\" failed!");
+    QCOMPARE(report.failure, "Unable to open file \"" + path + "\" [EFOpenError]");
+    QCOMPARE(loadingReport(path, *failure, true).failure,
+        "Unable to open file \"" + path + "\": No such file or directory [EFOpenError]");
 }
 
-void TestErrorTextTable::notARegularFile_data()
+void TestErrorTextFile::notARegularFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("directory") << "directory";
@@ -237,7 +239,7 @@ void TestErrorTextTable::notARegularFile_data()
 #endif
 }
 
-void TestErrorTextTable::notARegularFile()
+void TestErrorTextFile::notARegularFile()
 {
     QFETCH(QString, kind);
     QTemporaryDir dir;
@@ -255,12 +257,12 @@ void TestErrorTextTable::notARegularFile()
 #endif
     }
 
-    const ErrorTextsResult result = LoadErrorTexts(stdString(dir.filePath("qort5-decoder")));
+    const ErrorTextsResult result = loadErrorTextsBeside(stdString(dir.filePath("qort5-decoder")));
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY2(failure, "only a regular file has texts");
     QCOMPARE(failure->kindName, std::string("EFOpenError"));
     QCOMPARE(failure->message, "\"" + stdString(path) + "\" is not a regular file");
 }
 
-QTEST_GUILESS_MAIN(TestErrorTextTable)
-#include "tst_error_text_table.moc"
+QTEST_GUILESS_MAIN(TestErrorTextFile)
+#include "tst_error_text_file.moc"

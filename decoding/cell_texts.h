@@ -1,6 +1,6 @@
 #pragma once
 
-#include "error_text_table.h"
+#include "error_text_file.h"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "error_code_decoder.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+inline constexpr std::string_view ERROR_TEXTS_FILE_NAME = "Qort5_Error.dat";
+
+// A cell shows a few words; longer lines are cut here so that a stray huge
+// file cannot slow start-up down.
+inline constexpr std::size_t MAX_ERROR_TEXT_BYTES = 1024;
+// Nothing past this many bytes is read, for the same reason.
+inline constexpr std::size_t MAX_ERROR_TEXTS_FILE_BYTES = std::size_t{64} * 1024;
+
+// The error text file's full path: the executable's directory, a separator
+// added if missing, then ERROR_TEXTS_FILE_NAME.
+[[nodiscard]] std::string errorTextsFilePath(std::string_view executablePath);
+
+// The running program's own path, as bytes the file system takes back, or
+// empty where this platform cannot tell without the GUI library.
+[[nodiscard]] std::string runningExecutablePath();
+
+struct LoadFailure {
+    std::string message;
+    std::string kindName;
+    std::string reason; // the system's own words, where it gave any
+    friend bool operator==(const LoadFailure &, const LoadFailure &) = default;
+};
+
+// The texts in the error text file's bytes (read up to its size cap): each
+// line cut at a whole character, a leading UTF-8 byte order mark skipped,
+// and a file that starts with a UTF-16 one read as UTF-16 first.
+[[nodiscard]] std::vector<std::string> errorTextLines(std::string_view fileBytes);
+
+// The first ERROR_FLAG_COUNT lines of the file beside the executable,
+// as bytes, or why they could not be read. An executable path without a
+// folder is a failure: the folder is unknown, not the working folder.
+using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
+[[nodiscard]] ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath);
+// The same, from a file named by the user. Anything but a regular file (a
+// pipe, a device) is refused without waiting on it.
+[[nodiscard]] ErrorTextsResult loadErrorTextsFrom(const std::string &path);
+
+// What the user is told when loading the file at errorTextsPath fails, in
+// two lines that each output joins its own way: a heading, then the failure,
+// the system's reason if wanted, and its kind.
+struct LoadingReport {
+    std::string heading;
+    std::string failure;
+};
+[[nodiscard]] LoadingReport loadingReport(
+    std::string_view errorTextsPath, const LoadFailure &failure, bool withReason = false);
