@@ -1,7 +1,7 @@
 #include "artwork.h"
 #include "command_line.h"
+#include "decoder_window.h"
 #include "design_fonts.h"
-#include "main_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,14 +17,14 @@ int main(int argc, char *argv[])
     // pixels, which are cheaper to send than that wait. Other platforms ignore it.
     qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Error Decoder QORT5"));
+    QApplication::setApplicationDisplayName(DecoderWindow::title());
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qort5.decoder"));
     QApplication::setWindowIcon(Artwork::applicationIcon());
     // Message boxes and tooltips speak in the window's font. Set first, it is
     // also the only font the code field's construction lays text out in.
     QApplication::setFont(DesignFonts::text(11));
 
-    TForm1 Form1(CommandLine::executablePath(), options.errorTextsPath);
-    Form1.show();
+    DecoderWindow window(CommandLine::executablePath(), options.errorTextsPath);
+    window.show();
     return QApplication::exec();
 }

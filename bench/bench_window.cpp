@@ -1,6 +1,8 @@
 // One change of the code field: decoding plus colouring all 32 cells, and
 // the same with the repaint it causes. Runs offscreen.
-#include "main_window.h"
+#include "code_field.h"
+#include "decoder_window.h"
+#include "error_code_decoder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,19 +28,16 @@ public:
                 texts.write("Example error text\n");
         }
         texts.close();
-        form_ = std::make_unique<TForm1>(
+        window_ = std::make_unique<DecoderWindow>(
             QFile::encodeName(dir_.filePath(QStringLiteral("qort5-decoder"))).toStdString());
-        form_->show();
+        window_->show();
         QApplication::processEvents();
     }
-    [[nodiscard]] QLineEdit *field() const
-    {
-        return form_->findChild<QLineEdit *>(QStringLiteral("MaskEdit1"));
-    }
+    [[nodiscard]] QLineEdit *field() const { return &window_->codeField(); }
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<DecoderWindow> window_;
 };
 
 // Alternating codes flip every cell, the most a keystroke can change.

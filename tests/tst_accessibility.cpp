@@ -1,6 +1,6 @@
-#include "accessibility.h"
+#include "accessible_events.h"
 #include "cell_label.h"
-#include "error_shape.h"
+#include "error_cell.h"
 #include "failure_report.h"
 #include "window_fixture.h"
 
@@ -12,20 +12,28 @@
 
 namespace {
 
-QAccessibleInterface *cell(const WindowFixture &window, int cellNumber)
+QAccessibleInterface *cell(const WindowFixture &window, int bit)
 {
-    return QAccessible::queryAccessibleInterface(
-        window.form().findChild<ErrorShape *>(QStringLiteral("shpRealTimeError%1").arg(cellNumber)));
+    return QAccessible::queryAccessibleInterface(window.grid().cell(bit));
 }
 
-QList<int> checkedCells(const WindowFixture &window)
+QList<int> checkedBits(const WindowFixture &window)
 {
-    QList<int> cells;
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
-        if (cell(window, n)->state().checked)
-            cells << n;
+    QList<int> bits;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if (cell(window, bit)->state().checked)
+            bits << bit;
     }
-    return cells;
+    return bits;
+}
+
+int bitOf(const WindowFixture &window, const QObject *cell)
+{
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if (window.grid().cell(bit) == cell)
+            return bit;
+    }
+    return -1;
 }
 
 } // namespace
@@ -34,7 +42,7 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Accessibility::setEventObserver({}); }
+    void cleanup() { AccessibleEvents::setObserver({}); }
     void fieldReadsAsShown();
     void fieldTextAsAssistiveToolsReadIt();
     void fieldEditedLikeAPaste_data();
@@ -100,9 +108,9 @@ void TestAccessibility::fieldEditedLikeAPaste_data()
     QTest::addColumn<QStringList>("reports");
 
     QTest::newRow("set the whole text") << "replace 0 8 00a00000"
-                                        << "00a00000" << QList<int>{22, 24} << QStringList{};
+                                        << "00a00000" << QList<int>{21, 23} << QStringList{};
     QTest::newRow("insert overwrites, as typing does") << "insert 7 1"
-                                                       << "00000001" << QList<int>{1} << QStringList{};
+                                                       << "00000001" << QList<int>{0} << QStringList{};
     QTest::newRow("delete blanks") << "delete 0 8"
                                    << "00000000" << QList<int>{} << QStringList{};
     QTest::newRow("a letter past F is reported, as in a paste")
@@ -137,8 +145,8 @@ void TestAccessibility::fieldEditedLikeAPaste()
         editable->deleteText(words[1].toInt(), words[2].toInt());
 
     QCOMPARE(window.field().displayText(), shown);
-    QCOMPARE(checkedCells(window), checked);
-    QCOMPARE(redCells(window.form()), checked);
+    QCOMPARE(checkedBits(window), checked);
+    QCOMPARE(redBits(window.decoder()), checked);
     QTRY_COMPARE(told, reports);
 }
 
@@ -150,7 +158,7 @@ void TestAccessibility::activeErrorsSpokenAfterAPause()
     QCOMPARE(field->text(QAccessible::Description), QStringLiteral("No active errors"));
 
     QStringList spoken;
-    Accessibility::setEventObserver([&spoken](QAccessibleEvent *event) {
+    AccessibleEvents::setObserver([&spoken](QAccessibleEvent *event) {
         if (event->type() != QAccessible::ObjectShow)
             return;
         QAccessibleInterface *shown = event->accessibleInterface();
@@ -181,35 +189,35 @@ void TestAccessibility::activeErrorsSpokenAfterAPause()
 
 void TestAccessibility::cellsAreNamedCheckBoxes_data()
 {
-    QTest::addColumn<int>("cellNumber");
+    QTest::addColumn<int>("bit");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("tooltip"); // as the tooltip reads
 
-    QTest::newRow("mnemonic marker dropped") << 1 << "Door open"
+    QTest::newRow("mnemonic marker dropped") << 0 << "Door open"
                                              << "Bit 0, 0x00000001"
                                              << "Door open\nBit 0, 0x00000001";
-    QTest::newRow("double ampersand is one") << 2 << "Heat & cool"
+    QTest::newRow("double ampersand is one") << 1 << "Heat & cool"
                                              << "Bit 1, 0x00000002"
                                              << "Heat & cool\nBit 1, 0x00000002";
-    QTest::newRow("empty line") << 3 << "Bit 2"
+    QTest::newRow("empty line") << 2 << "Bit 2"
                                 << "Bit 2, 0x00000004"
                                 << "Bit 2, 0x00000004";
-    QTest::newRow("tags shown as written") << 4 << "<b>Fourth</b>"
+    QTest::newRow("tags shown as written") << 3 << "<b>Fourth</b>"
                                            << "Bit 3, 0x00000008"
                                            << "<b>Fourth</b>\nBit 3, 0x00000008";
     QTest::newRow("longer than its box")
-        << 5 << "Fifth, a text far longer than the label's box can show"
+        << 4 << "Fifth, a text far longer than the label's box can show"
         << "Bit 4, 0x00000010"
         << "Fifth, a text far longer than the label's box can show\nBit 4, 0x00000010";
-    QTest::newRow("beyond the file") << 32 << "Bit 31"
+    QTest::newRow("beyond the file") << 31 << "Bit 31"
                                      << "Bit 31, 0x80000000"
                                      << "Bit 31, 0x80000000";
 }
 
 void TestAccessibility::cellsAreNamedCheckBoxes()
 {
-    QFETCH(int, cellNumber);
+    QFETCH(int, bit);
     QFETCH(QString, name);
     QFETCH(QString, description);
     QFETCH(QString, tooltip);
@@ -217,7 +225,7 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
     const WindowFixture window(QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far "
                                           "longer than the label's box can show\n"));
     QVERIFY(window.started());
-    QAccessibleInterface *interface = cell(window, cellNumber);
+    QAccessibleInterface *interface = cell(window, bit);
     QVERIFY(interface);
     QCOMPARE(interface->role(), QAccessible::CheckBox);
     QCOMPARE(interface->text(QAccessible::Name), name);
@@ -233,35 +241,34 @@ void TestAccessibility::checkedStateFollowsTheCode()
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
     QList<int> changed;
-    Accessibility::setEventObserver([&](QAccessibleEvent *event) {
+    AccessibleEvents::setObserver([&](QAccessibleEvent *event) {
         QCOMPARE(event->type(), QAccessible::StateChanged);
         QVERIFY(static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked);
-        changed << event->object()->objectName().mid(int(qstrlen("shpRealTimeError"))).toInt();
+        changed << bitOf(window, event->object());
     });
 
     QTest::keyClicks(&window.field(), "00A");
-    QCOMPARE(checkedCells(window), (QList<int>{22, 24}));
-    QCOMPARE(changed, (QList<int>{22, 24}));
+    QCOMPARE(checkedBits(window), (QList<int>{21, 23}));
+    QCOMPARE(changed, (QList<int>{21, 23}));
 
     changed.clear();
     QTest::keyClicks(&window.field(), "0F"); // the same digit again, then bits 12 to 15
-    QCOMPARE(checkedCells(window), (QList<int>{13, 14, 15, 16, 22, 24}));
-    QCOMPARE(changed, (QList<int>{13, 14, 15, 16}));
+    QCOMPARE(checkedBits(window), (QList<int>{12, 13, 14, 15, 21, 23}));
+    QCOMPARE(changed, (QList<int>{12, 13, 14, 15}));
 
     changed.clear();
     QTest::keyClick(&window.field(), Qt::Key_Home);
     QTest::keyClicks(&window.field(), "00");
     QTest::keyClick(&window.field(), Qt::Key_Delete); // blanks the A
-    QCOMPARE(checkedCells(window), (QList<int>{13, 14, 15, 16}));
-    QCOMPARE(changed, (QList<int>{22, 24}));
+    QCOMPARE(checkedBits(window), (QList<int>{12, 13, 14, 15}));
+    QCOMPARE(changed, (QList<int>{21, 23}));
 }
 
 void TestAccessibility::labelsAreNotExtraObjects()
 {
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
-    QAccessibleInterface *panel =
-        QAccessible::queryAccessibleInterface(window.form().findChild<QWidget *>(QStringLiteral("Panel13")));
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&window.grid());
     QVERIFY(panel);
 
     QStringList names;

@@ -117,9 +117,9 @@ void TestBadErrorFiles::windowStarts()
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports.front().endsWith(" [" + reportKind + "]"), qPrintable(reports.front()));
     }
-    QCOMPARE(window.labelText(1), firstLabel);
+    QCOMPARE(window.captionText(0), firstLabel);
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
-    QCOMPARE(redCells(window.form()), QList<int>{});
+    QCOMPARE(redBits(window.decoder()), QList<int>{});
 }
 
 QTEST_MAIN(TestBadErrorFiles)

@@ -44,7 +44,7 @@ void TestFonts::captionsShownWhole()
     QFETCH(QString, name);
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
-    const auto *label = window.form().findChild<QLabel *>(name);
+    const auto *label = window.decoder().findChild<QLabel *>(name);
     QVERIFY(label);
     const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
     QVERIFY2(textWidth <= label->contentsRect().width(),
@@ -70,7 +70,7 @@ void TestFonts::codeDigitsWholeAndApart()
     QFETCH(bool, cursorAtEnd);
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
-    MaskEdit &field = window.field();
+    CodeField &field = window.field();
     field.setText(code);
     field.setCursorPosition(cursorAtEnd ? 8 : 0);
     field.clearFocus(); // the text stays scrolled for the cursor; its bar is not drawn

@@ -24,7 +24,7 @@ QByteArray errorTexts()
 }
 
 // What the grid must show for a code, read with Qt's own number parser.
-std::optional<QList<int>> expectedRedCells(const QString &shown)
+std::optional<QList<int>> expectedRedBits(const QString &shown)
 {
     for (const QChar c : shown) {
         if (!(c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f')) || c.unicode() >= 0x80)
@@ -34,17 +34,17 @@ std::optional<QList<int>> expectedRedCells(const QString &shown)
     const uint code = shown.toUInt(&ok, 16);
     if (!ok || shown.isEmpty())
         return std::nullopt;
-    QList<int> cells;
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
-        if (code & (1u << (n - 1)))
-            cells << n;
+    QList<int> bits;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if (code & (1u << bit))
+            bits << bit;
     }
-    return cells;
+    return bits;
 }
 
 class Monkey {
 public:
-    Monkey(MaskEdit &field, quint32 seed) : field_(field), random_(seed) { }
+    Monkey(CodeField &field, quint32 seed) : field_(field), random_(seed) { }
 
     // Performs one random action and says what it was.
     QString act()
@@ -129,7 +129,7 @@ private:
         return QStringLiteral("[%1]").arg(codes.trimmed());
     }
 
-    MaskEdit &field_;
+    CodeField &field_;
     std::mt19937 random_;
 };
 
@@ -158,7 +158,7 @@ void TestMonkey::randomUserKeepsGridTrue()
     FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
     const WindowFixture window(errorTexts());
     QVERIFY(window.started());
-    MaskEdit &field = window.field();
+    CodeField &field = window.field();
     Monkey monkey(field, seed);
 
     QStringList done;
@@ -186,7 +186,7 @@ void TestMonkey::randomUserKeepsGridTrue()
         const QString shown = field.displayText();
         if (shown.size() != 8)
             QFAIL(qPrintable(fail(QStringLiteral("field shows \"%1\"").arg(shown))));
-        const std::optional<QList<int>> expected = expectedRedCells(shown);
+        const std::optional<QList<int>> expected = expectedRedBits(shown);
         const qsizetype newReports = reports.size() - reportsBefore;
         if (expected) {
             lastGood = *expected;
@@ -199,7 +199,7 @@ void TestMonkey::randomUserKeepsGridTrue()
         } else if (newReports != 0) {
             QFAIL(qPrintable(fail(QStringLiteral("report without a change of \"%1\"").arg(shown))));
         }
-        if (redCells(window.form()) != lastGood)
+        if (redBits(window.decoder()) != lastGood)
             QFAIL(qPrintable(fail(QStringLiteral("grid does not show \"%1\"").arg(shown))));
         lastShown = shown;
     }

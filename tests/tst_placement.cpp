@@ -17,12 +17,12 @@ void TestPlacement::opensWhollyOnScreen()
 {
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
-    const QRect available = window.form().screen()->availableGeometry();
+    const QRect available = window.decoder().screen()->availableGeometry();
     const QStringList screen = qEnvironmentVariable("QORT5_SCREEN").split(u'x');
     QCOMPARE(screen.size(), 2);
     QCOMPARE(available.size(), QSize(screen[0].toInt(), screen[1].toInt()));
-    const QRect frame = window.form().frameGeometry();
-    QVERIFY2(frame.size() != window.form().size(), "the platform must give the window a frame");
+    const QRect frame = window.decoder().frameGeometry();
+    QVERIFY2(frame.size() != window.decoder().size(), "the platform must give the window a frame");
 
     const QRect atDesignPosition(QPoint(808, 179), frame.size());
     if (available.contains(atDesignPosition))
@@ -36,7 +36,7 @@ void TestPlacement::opensWhollyOnScreen()
                            .arg(frame.height())
                            .arg(available.width())
                            .arg(available.height())));
-    QCOMPARE(window.form().size(), QSize(368, 554));
+    QCOMPARE(window.decoder().size(), QSize(368, 554));
 }
 
 QTEST_MAIN(TestPlacement)

@@ -57,7 +57,7 @@ void TestScaling::gridStaysCrisp()
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
     QTest::keyClicks(&window.field(), "A5F0C3E1");
-    const QPixmap grab = window.form().grab();
+    const QPixmap grab = window.decoder().grab();
     const qreal scale = grab.devicePixelRatio();
     QVERIFY2(scale > 1, "run with QT_SCALE_FACTOR above 1");
     const QImage image = grab.toImage();
@@ -68,17 +68,17 @@ void TestScaling::gridStaysCrisp()
         return QPoint(int(logical.x() * scale), int(logical.y() * scale));
     };
     QList<int> red;
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
-        const QRgb pixel = image.pixel(device(cellFillPixel(n) + QPointF(0.5, 0.5))) & RGB_MASK;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        const QRgb pixel = image.pixel(device(cellFillPixel(bit) + QPointF(0.5, 0.5))) & RGB_MASK;
         if (pixel == (CELL_ON_COLOR & RGB_MASK))
-            red << n;
+            red << bit;
     }
-    QCOMPARE(red, (QList<int>{1, 6, 7, 8, 9, 10, 15, 16, 21, 22, 23, 24, 25, 27, 30, 32}));
+    QCOMPARE(red, (QList<int>{0, 5, 6, 7, 8, 9, 14, 15, 20, 21, 22, 23, 24, 26, 29, 31}));
 
     // Across the grid, through the fills below the labels: outline, fill, outline ...
     // with every outline one logical pixel wide.
     const int maxLine = int(std::ceil(scale));
-    const QPointF firstOutline = cellFillPixel(1) - QPointF(2, 46);
+    const QPointF firstOutline = cellFillPixel(0) - QPointF(2, 46);
     for (int row = 0; row < 8; ++row) {
         const QPoint from = device(firstOutline + QPointF(0, 48 * row + 46.5));
         const auto across = runs(image, from, QPoint(1, 0), int(289 * scale));
@@ -115,7 +115,7 @@ void TestScaling::logoIsNotBlurred()
             sourceColors.insert(source.pixel(x, y) & RGB_MASK);
     }
 
-    auto *logo = window.form().findChild<QWidget *>(QStringLiteral("Image1"));
+    auto *logo = window.decoder().findChild<QWidget *>(QStringLiteral("Image1"));
     const QImage shown = logo->grab().toImage();
     // Scaled without smoothing, every shown pixel is one of the source's colours.
     for (int y = 0; y < shown.height(); ++y) {

@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include "cell_label.h"
-#include "error_shape.h"
 
 #include <QFile>
 #include <QTest>
@@ -19,53 +18,45 @@ WindowFixture::WindowFixture(const std::function<bool(const QString &errorTextsP
 {
     if (!dir_.isValid() || !prepare(errorTextsPath()))
         return;
-    form_ = std::make_unique<TForm1>(QFile::encodeName(executablePath()).toStdString());
-    form_->show();
-    if (!QTest::qWaitForWindowExposed(form_.get()))
-        form_.reset();
+    window_ = std::make_unique<DecoderWindow>(QFile::encodeName(executablePath()).toStdString());
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get()))
+        window_.reset();
 }
 
-MaskEdit &WindowFixture::field() const
+QString WindowFixture::captionText(int bit) const
 {
-    return *form_->findChild<MaskEdit *>(QStringLiteral("MaskEdit1"));
+    return grid().caption(bit)->text();
 }
 
-QString WindowFixture::labelText(int cellNumber) const
+QPoint cellFillPixel(int bit)
 {
-    const auto *label = form_->findChild<CellLabel *>(QStringLiteral("lblRealTimeError%1").arg(cellNumber));
-    return label ? label->text() : QStringLiteral("<no label>");
-}
-
-QPoint cellFillPixel(int cellNumber)
-{
-    // Panel at (8, 64); cells step 72 x 48 from (24, 36) in it.
-    const int row = (cellNumber - 1) / 4;
-    const int column = (cellNumber - 1) % 4;
-    const QPoint outline(8 + 24 + 72 * column, 64 + 36 + 48 * row);
+    // Grid at (8, 64); cells step 72 x 48 from (24, 36) in it.
+    const QPoint outline(8 + 24 + 72 * (bit % 4), 64 + 36 + 48 * (bit / 4));
     return outline + QPoint(2, 46);
 }
 
-QList<int> redCells(const QImage &window)
+QList<int> redBits(const QImage &window)
 {
-    QList<int> cells;
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
-        const QRgb pixel = window.pixel(cellFillPixel(n)) & RGB_MASK;
+    QList<int> bits;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        const QRgb pixel = window.pixel(cellFillPixel(bit)) & RGB_MASK;
         if (pixel == (CELL_ON_COLOR & RGB_MASK))
-            cells << n;
+            bits << bit;
         else if (pixel != (CELL_OFF_COLOR & RGB_MASK))
-            cells << -n;
+            bits << NEITHER_RED_NOR_WHITE + bit;
     }
-    return cells;
+    return bits;
 }
 
-QList<int> redCells(QWidget &window)
+QList<int> redBits(QWidget &window)
 {
     // Painting only the pixels read keeps this cheap enough to call after every keystroke.
     QRegion pixels;
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
-        pixels += QRect(cellFillPixel(n), QSize(1, 1));
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
+        pixels += QRect(cellFillPixel(bit), QSize(1, 1));
     QImage image(window.size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     window.render(&image, pixels.boundingRect().topLeft(), pixels);
-    return redCells(image);
+    return redBits(image);
 }

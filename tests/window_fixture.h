@@ -2,9 +2,10 @@
 
 // A started window over a temporary folder, and what the user sees of it.
 
-#include "error_shape.h"
-#include "main_window.h"
-#include "mask_edit.h"
+#include "code_field.h"
+#include "decoder_window.h"
+#include "error_cell.h"
+#include "error_grid.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -20,22 +21,24 @@ public:
     // prepare puts whatever it likes at the error text file's path first.
     explicit WindowFixture(const std::function<bool(const QString &errorTextsPath)> &prepare);
 
-    [[nodiscard]] bool started() const { return form_ != nullptr; }
-    [[nodiscard]] TForm1 &form() const { return *form_; }
-    [[nodiscard]] MaskEdit &field() const;
+    [[nodiscard]] bool started() const { return window_ != nullptr; }
+    [[nodiscard]] DecoderWindow &decoder() const { return *window_; }
+    [[nodiscard]] CodeField &field() const { return window_->codeField(); }
+    [[nodiscard]] ErrorGrid &grid() const { return window_->errorGrid(); }
     [[nodiscard]] QString executablePath() const { return dir_.filePath(QStringLiteral("qort5-decoder")); }
     [[nodiscard]] QString errorTextsPath() const { return dir_.filePath(QStringLiteral("Qort5_Error.dat")); }
-    [[nodiscard]] QString labelText(int cellNumber) const;
+    [[nodiscard]] QString captionText(int bit) const;
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<DecoderWindow> window_;
 };
 
-// Where cell n's fill shows in the window: inside its outline, below its label.
-QPoint cellFillPixel(int cellNumber);
+// Where bit's cell fill shows in the window: inside its outline, below its caption.
+QPoint cellFillPixel(int bit);
 
-// Cell numbers whose fill is pure red in the picture; a fill that is neither
-// pure red nor pure white is reported as cell -n.
-QList<int> redCells(const QImage &window);
-QList<int> redCells(QWidget &window);
+// The bits whose cell fill is pure red in the picture; a cell whose fill is
+// neither pure red nor pure white is reported as NEITHER_RED_NOR_WHITE + bit.
+inline constexpr int NEITHER_RED_NOR_WHITE = 100;
+QList<int> redBits(const QImage &window);
+QList<int> redBits(QWidget &window);

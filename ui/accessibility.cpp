@@ -2,9 +2,9 @@
 
 #include "announcer.h"
 #include "cell_label.h"
-#include "error_shape.h"
-#include "main_window.h"
-#include "mask_edit.h"
+#include "code_field.h"
+#include "error_cell.h"
+#include "error_grid.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -14,21 +14,15 @@
 namespace Accessibility {
 namespace {
 
-EventObserver &observer()
-{
-    static EventObserver instance;
-    return instance;
-}
-
 class CellInterface : public QAccessibleWidget {
 public:
-    explicit CellInterface(ErrorShape *cell) : QAccessibleWidget(cell, QAccessible::CheckBox) { }
+    explicit CellInterface(ErrorCell *cell) : QAccessibleWidget(cell, QAccessible::CheckBox) { }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = static_cast<ErrorShape *>(widget())->isOn();
+        state.checked = static_cast<ErrorCell *>(widget())->isOn();
         return state;
     }
 };
@@ -39,7 +33,7 @@ class CodeFieldInterface : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
 public:
-    explicit CodeFieldInterface(MaskEdit *field) : QAccessibleWidget(field, QAccessible::EditableText) { }
+    explicit CodeFieldInterface(CodeField *field) : QAccessibleWidget(field, QAccessible::EditableText) { }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -132,7 +126,7 @@ public:
     }
 
 private:
-    MaskEdit *field() const { return static_cast<MaskEdit *>(widget()); }
+    CodeField *field() const { return static_cast<CodeField *>(widget()); }
     QString shown() const { return field()->shownText(); }
 };
 
@@ -151,11 +145,11 @@ public:
     }
 };
 
-// The grid's panel lists the cells but not their labels: each label's text
-// is already its cell's name.
-class PanelInterface : public QAccessibleWidget {
+// The grid lists the cells but not their captions: each caption's text is
+// already its cell's name.
+class GridInterface : public QAccessibleWidget {
 public:
-    explicit PanelInterface(QWidget *panel) : QAccessibleWidget(panel, QAccessible::Pane) { }
+    explicit GridInterface(ErrorGrid *grid) : QAccessibleWidget(grid, QAccessible::Pane) { }
 
     int childCount() const override { return int(children().size()); }
     QAccessibleInterface *child(int index) const override
@@ -184,14 +178,14 @@ private:
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("ErrorShape"))
-        return new CellInterface(static_cast<ErrorShape *>(object));
-    if (className == QLatin1String("MaskEdit"))
-        return new CodeFieldInterface(static_cast<MaskEdit *>(object));
+    if (className == QLatin1String("ErrorCell"))
+        return new CellInterface(static_cast<ErrorCell *>(object));
+    if (className == QLatin1String("CodeField"))
+        return new CodeFieldInterface(static_cast<CodeField *>(object));
     if (className == QLatin1String("Announcer"))
         return new AnnouncerInterface(static_cast<Announcer *>(object));
-    if (object->objectName() == QLatin1String("Panel13") && object->isWidgetType())
-        return new PanelInterface(static_cast<QWidget *>(object));
+    if (className == QLatin1String("ErrorGrid"))
+        return new GridInterface(static_cast<ErrorGrid *>(object));
     return nullptr;
 }
 
@@ -204,40 +198,6 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-bool isListening()
-{
-    return observer() || QAccessible::isActive();
-}
-
-void cellStateChanged(ErrorShape *cell)
-{
-    // Without a listener Qt would still build and cache the cell's interface,
-    // on the keystroke's path, only to drop the event.
-    if (!isListening())
-        return;
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent event(cell, changed);
-    if (observer())
-        observer()(&event);
-    QAccessible::updateAccessibility(&event);
-}
-
-void announced(Announcer *announcer)
-{
-    if (!isListening())
-        return;
-    QAccessibleEvent event(announcer, QAccessible::ObjectShow);
-    if (observer())
-        observer()(&event);
-    QAccessible::updateAccessibility(&event);
-}
-
-void setEventObserver(EventObserver newObserver)
-{
-    observer() = std::move(newObserver);
 }
 
 } // namespace Accessibility

@@ -1,6 +1,6 @@
 #include "announcer.h"
 
-#include "accessibility.h"
+#include "accessible_events.h"
 
 Announcer *Announcer::create(QWidget *parent)
 {
@@ -14,5 +14,5 @@ Announcer *Announcer::create(QWidget *parent)
 void Announcer::announce(const QString &text)
 {
     text_ = text;
-    Accessibility::announced(this);
+    AccessibleEvents::shown(this);
 }

@@ -117,7 +117,7 @@ std::pair<int, int> inkColumns(const QImage &image)
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestDecoderWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -149,12 +149,12 @@ private slots:
     void unhandledReportEndsOnlyOnAbort();
 };
 
-void TestMainWindow::cleanup()
+void TestDecoderWindow::cleanup()
 {
     FailureReport::setSink({});
 }
 
-void TestMainWindow::startsWithLabelsAndClearCode_data()
+void TestDecoderWindow::startsWithLabelsAndClearCode_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("labelled");
@@ -164,7 +164,7 @@ void TestMainWindow::startsWithLabelsAndClearCode_data()
     QTest::newRow("40 lines") << numberedTexts(40) << 32;
 }
 
-void TestMainWindow::startsWithLabelsAndClearCode()
+void TestDecoderWindow::startsWithLabelsAndClearCode()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, labelled);
@@ -175,16 +175,17 @@ void TestMainWindow::startsWithLabelsAndClearCode()
     QVERIFY(window.started());
 
     QCOMPARE(reports, QList<QString>{});
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
-        QCOMPARE(window.labelText(n), n <= labelled ? QStringLiteral("Text %1").arg(n) : QString());
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
+        QCOMPARE(
+            window.captionText(bit), bit < labelled ? QStringLiteral("Text %1").arg(bit + 1) : QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
-    QCOMPARE(redCells(window.form()), QList<int>{});
+    QCOMPARE(redBits(window.decoder()), QList<int>{});
     // The user can type the code at once.
-    QCOMPARE(window.form().focusWidget(), &window.field());
+    QCOMPARE(window.decoder().focusWidget(), &window.field());
     QCOMPARE(window.field().cursorPosition(), 0);
 }
 
-void TestMainWindow::missingFileIsReportedOnce()
+void TestDecoderWindow::missingFileIsReportedOnce()
 {
     const ModalAnswer answer(QMessageBox::Ok);
     const WindowFixture window(std::nullopt);
@@ -197,13 +198,13 @@ void TestMainWindow::missingFileIsReportedOnce()
         QStringLiteral(
             "Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]")
             .arg(path));
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n)
-        QCOMPARE(window.labelText(n), QString());
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
+        QCOMPARE(window.captionText(bit), QString());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
-    QCOMPARE(redCells(window.form()), QList<int>{});
+    QCOMPARE(redBits(window.decoder()), QList<int>{});
 }
 
-void TestMainWindow::textsFromAFileNamedByTheUser()
+void TestDecoderWindow::textsFromAFileNamedByTheUser()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -215,72 +216,71 @@ void TestMainWindow::textsFromAFileNamedByTheUser()
     // Read instead of the file beside the program, which is missing here.
     QList<QString> reports;
     FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
-    const TForm1 form(executable, QFile::encodeName(texts.fileName()).toStdString());
+    const DecoderWindow form(executable, QFile::encodeName(texts.fileName()).toStdString());
     QCOMPARE(reports, QList<QString>{});
-    QCOMPARE(
-        form.findChild<CellLabel *>(QStringLiteral("lblRealTimeError1"))->text(), QStringLiteral("Mine"));
+    QCOMPARE(form.errorGrid().caption(0)->text(), QStringLiteral("Mine"));
 
     // A file that cannot be read is the one the report names.
     const QString missing = dir.filePath("missing.dat");
-    const TForm1 without(executable, QFile::encodeName(missing).toStdString());
+    const DecoderWindow without(executable, QFile::encodeName(missing).toStdString());
     QCOMPARE(reports,
         QList<QString>{QStringLiteral(
             "Loading ErrorCodes from file \"%1\" failed!\nUnable to open file \"%1\" [EFOpenError]")
                            .arg(missing)});
 }
 
-void TestMainWindow::textsWrittenOnWindowsAreRead()
+void TestDecoderWindow::textsWrittenOnWindowsAreRead()
 {
     // Line 1 is Windows-1252, line 2 UTF-8; each shows as written.
     const WindowFixture window(QByteArray("Surchauff\xe9 \x80 \x93x\x94\r\nCapteur \xc3\xa9\r\n"));
     QVERIFY(window.started());
-    QCOMPARE(window.labelText(1), QStringLiteral("Surchauff\u00e9 \u20ac \u201cx\u201d"));
-    QCOMPARE(window.labelText(2), QStringLiteral("Capteur \u00e9"));
+    QCOMPARE(window.captionText(0), QStringLiteral("Surchauff\u00e9 \u20ac \u201cx\u201d"));
+    QCOMPARE(window.captionText(1), QStringLiteral("Capteur \u00e9"));
 }
 
-void TestMainWindow::keysDriveTheGrid_data()
+void TestDecoderWindow::keysDriveTheGrid_data()
 {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QList<int>>("red");
 
-    QTest::newRow("1 in the rightmost position") << QStringList{"00000001"} << "00000001" << QList<int>{1};
-    QTest::newRow("8 in the leftmost position") << QStringList{"8"} << "80000000" << QList<int>{32};
-    QTest::newRow("A in the third position") << QStringList{"00A"} << "00A00000" << QList<int>{22, 24};
-    QTest::newRow("mixed case stays as typed") << QStringList{"dEaDbEeF"} << "dEaDbEeF"
-                                               << QList<int>{1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17,
-                                                      19, 20, 22, 24, 26, 27, 28, 29, 31, 32};
+    QTest::newRow("1 in the rightmost position") << QStringList{"00000001"} << "00000001" << QList<int>{0};
+    QTest::newRow("8 in the leftmost position") << QStringList{"8"} << "80000000" << QList<int>{31};
+    QTest::newRow("A in the third position") << QStringList{"00A"} << "00A00000" << QList<int>{21, 23};
+    QTest::newRow("mixed case stays as typed")
+        << QStringList{"dEaDbEeF"} << "dEaDbEeF"
+        << QList<int>{0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 18, 19, 21, 23, 25, 26, 27, 28, 30, 31};
     QTest::newRow("g, minus and space enter 0")
-        << QStringList{"1g-1 1"} << "10010100" << QList<int>{9, 17, 29};
+        << QStringList{"1g-1 1"} << "10010100" << QList<int>{8, 16, 28};
     QTest::newRow("non-ASCII enters 0")
-        << QStringList{QStringLiteral("1\u00e91")} << "10100000" << QList<int>{21, 29};
-    QTest::newRow("Alt+g enters 0") << QStringList{"1", "<Alt+g>", "1"} << "10100000" << QList<int>{21, 29};
-    QTest::newRow("Alt+5 enters 5") << QStringList{"<Alt+5>"} << "50000000" << QList<int>{29, 31};
-    QTest::newRow("Alt+Shift+A enters A") << QStringList{"<Alt+Shift+A>"} << "A0000000" << QList<int>{30, 32};
-    QTest::newRow("Meta+x enters 0") << QStringList{"1", "<Meta+x>", "1"} << "10100000" << QList<int>{21, 29};
+        << QStringList{QStringLiteral("1\u00e91")} << "10100000" << QList<int>{20, 28};
+    QTest::newRow("Alt+g enters 0") << QStringList{"1", "<Alt+g>", "1"} << "10100000" << QList<int>{20, 28};
+    QTest::newRow("Alt+5 enters 5") << QStringList{"<Alt+5>"} << "50000000" << QList<int>{28, 30};
+    QTest::newRow("Alt+Shift+A enters A") << QStringList{"<Alt+Shift+A>"} << "A0000000" << QList<int>{29, 31};
+    QTest::newRow("Meta+x enters 0") << QStringList{"1", "<Meta+x>", "1"} << "10100000" << QList<int>{20, 28};
     QTest::newRow("AltGr @ (X11) enters 0")
-        << QStringList{"1", "<AltGr+@>", "1"} << "10100000" << QList<int>{21, 29};
+        << QStringList{"1", "<AltGr+@>", "1"} << "10100000" << QList<int>{20, 28};
     QTest::newRow("AltGr @ (Windows: Ctrl+Alt) enters 0")
-        << QStringList{"1", "<Ctrl+Alt+@>", "1"} << "10100000" << QList<int>{21, 29};
+        << QStringList{"1", "<Ctrl+Alt+@>", "1"} << "10100000" << QList<int>{20, 28};
     QTest::newRow("Ctrl+Shift+letter is a command, not text")
-        << QStringList{"1", "<Ctrl+Shift+G>", "1"} << "11000000" << QList<int>{25, 29};
+        << QStringList{"1", "<Ctrl+Shift+G>", "1"} << "11000000" << QList<int>{24, 28};
     QTest::newRow("typing past the end does nothing") << QStringList{
-        "123456789"} << "12345678" << QList<int>{4, 5, 6, 7, 10, 11, 13, 15, 19, 21, 22, 26, 29};
+        "123456789"} << "12345678" << QList<int>{3, 4, 5, 6, 9, 10, 12, 14, 18, 20, 21, 25, 28};
     QTest::newRow("Delete blanks the position")
         << QStringList{"FFFFFFFF", "<Home>", "<Delete>"} << "0FFFFFFF"
-        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-               25, 26, 27, 28};
+        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+               24, 25, 26, 27};
     QTest::newRow("Backspace blanks the position before")
-        << QStringList{"FF", "<Backspace>"} << "F0000000" << QList<int>{29, 30, 31, 32};
+        << QStringList{"FF", "<Backspace>"} << "F0000000" << QList<int>{28, 29, 30, 31};
     QTest::newRow("cursor keys move") << QStringList{"12", "<Left>", "3", "<End>", "<Left>", "F"}
-                                      << "1300000F" << QList<int>{1, 2, 3, 4, 25, 26, 29};
+                                      << "1300000F" << QList<int>{0, 1, 2, 3, 24, 25, 28};
     QTest::newRow("typing over a selection")
-        << QStringList{"FFFFFFFF", "<SelectAll>", "5"} << "50000000" << QList<int>{29, 31};
+        << QStringList{"FFFFFFFF", "<SelectAll>", "5"} << "50000000" << QList<int>{28, 30};
     QTest::newRow("cut blanks the selection")
-        << QStringList{"FF", "<Home>", "<Shift+Right>", "<Cut>"} << "0F000000" << QList<int>{25, 26, 27, 28};
+        << QStringList{"FF", "<Home>", "<Shift+Right>", "<Cut>"} << "0F000000" << QList<int>{24, 25, 26, 27};
 }
 
-void TestMainWindow::keysDriveTheGrid()
+void TestDecoderWindow::keysDriveTheGrid()
 {
     QFETCH(QStringList, actions);
     QFETCH(QString, shown);
@@ -291,10 +291,10 @@ void TestMainWindow::keysDriveTheGrid()
     perform(window.field(), actions);
 
     QCOMPARE(window.field().displayText(), shown);
-    QCOMPARE(redCells(window.form()), red);
+    QCOMPARE(redBits(window.decoder()), red);
 }
 
-void TestMainWindow::pasteKeepsToTheMask_data()
+void TestDecoderWindow::pasteKeepsToTheMask_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("shown");
@@ -310,7 +310,7 @@ void TestMainWindow::pasteKeepsToTheMask_data()
                                  << "00000000";
 }
 
-void TestMainWindow::pasteKeepsToTheMask()
+void TestDecoderWindow::pasteKeepsToTheMask()
 {
     QFETCH(QString, clipboard);
     QFETCH(QString, shown);
@@ -323,19 +323,19 @@ void TestMainWindow::pasteKeepsToTheMask()
     QCOMPARE(window.field().displayText(), shown);
 }
 
-void TestMainWindow::allEightDigitsVisible_data()
+void TestDecoderWindow::allEightDigitsVisible_data()
 {
     QTest::addColumn<QString>("code");
     for (const char *digit : {"0", "1", "8", "A", "B", "C", "D", "E", "F", "a", "b", "c", "d", "e", "f"})
         QTest::newRow(digit) << QString(8, QLatin1Char(*digit));
 }
 
-void TestMainWindow::allEightDigitsVisible()
+void TestDecoderWindow::allEightDigitsVisible()
 {
     QFETCH(QString, code);
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
-    MaskEdit &field = window.field();
+    CodeField &field = window.field();
     QTest::keyClicks(&field, code);
 
     // Scrolled text would move the first position out of view when the cursor is at the end.
@@ -349,13 +349,13 @@ void TestMainWindow::allEightDigitsVisible()
     QVERIFY(atEnd.center().x() < field.width());
 }
 
-void TestMainWindow::pastedNonHexIsReportedAndGridKept()
+void TestDecoderWindow::pastedNonHexIsReportedAndGridKept()
 {
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
-    MaskEdit &field = window.field();
+    CodeField &field = window.field();
     QTest::keyClicks(&field, "FFFFFFFF");
-    const QList<int> allRed = redCells(window.form());
+    const QList<int> allRed = redBits(window.decoder());
     QCOMPARE(allRed.size(), ERROR_FLAG_COUNT);
 
     QApplication::clipboard()->setText(QStringLiteral("0000G000"));
@@ -365,18 +365,18 @@ void TestMainWindow::pastedNonHexIsReportedAndGridKept()
 
     QCOMPARE(answer.text, QStringLiteral("\"$0000G000\" is an invalid integer"));
     QCOMPARE(answer.buttons, QMessageBox::Ok | QMessageBox::Abort);
-    QVERIFY(window.form().isVisible());
+    QVERIFY(window.decoder().isVisible());
     QCOMPARE(field.displayText(), QStringLiteral("0000G000"));
-    QCOMPARE(redCells(window.form()), allRed);
+    QCOMPARE(redBits(window.decoder()), allRed);
 
     // Typing a digit over the G makes the code valid again.
     perform(field, {"<Home>", "<Right>", "<Right>", "<Right>", "<Right>", "1"});
     QCOMPARE(field.displayText(), QStringLiteral("00001000"));
-    QCOMPARE(redCells(window.form()), QList<int>{13});
+    QCOMPARE(redBits(window.decoder()), QList<int>{12});
     QCOMPARE(answer.boxes, 1);
 }
 
-void TestMainWindow::copiesTheErrorReport_data()
+void TestDecoderWindow::copiesTheErrorReport_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("how");
@@ -397,7 +397,7 @@ void TestMainWindow::copiesTheErrorReport_data()
                                  << "0000G000\n\"$0000G000\" is an invalid integer\n";
 }
 
-void TestMainWindow::copiesTheErrorReport()
+void TestDecoderWindow::copiesTheErrorReport()
 {
     QFETCH(QString, code);
     QFETCH(QString, how);
@@ -417,7 +417,7 @@ void TestMainWindow::copiesTheErrorReport()
         QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     } else {
         QWidget *widget = how == "field menu" ? static_cast<QWidget *>(&window.field())
-                                              : window.form().findChild<QWidget *>(QStringLiteral("Panel13"));
+                                              : static_cast<QWidget *>(&window.grid());
         emit widget->customContextMenuRequested(QPoint(10, 10));
         QMenu *menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
@@ -438,7 +438,7 @@ void TestMainWindow::copiesTheErrorReport()
     QCOMPARE(QApplication::clipboard()->text(), report);
 }
 
-void TestMainWindow::ctrlCStillCopiesTheSelection()
+void TestDecoderWindow::ctrlCStillCopiesTheSelection()
 {
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
@@ -448,34 +448,33 @@ void TestMainWindow::ctrlCStillCopiesTheSelection()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("00a"));
 }
 
-void TestMainWindow::labelsArePlainTextWithMnemonics()
+void TestDecoderWindow::labelsArePlainTextWithMnemonics()
 {
     const WindowFixture window("x\n  x\n<b>x</b>\na&&b\na&b\nab\n");
     QVERIFY(window.started());
-    const QImage image = window.form().grab().toImage();
-    const auto picture = [&](int cellNumber) {
-        const QWidget *label =
-            window.form().findChild<CellLabel *>(QStringLiteral("lblRealTimeError%1").arg(cellNumber));
-        return image.copy(QRect(label->mapTo(&window.form(), QPoint(0, 0)), label->size()));
+    const QImage image = window.decoder().grab().toImage();
+    const auto picture = [&](int bit) {
+        const QWidget *caption = window.grid().caption(bit);
+        return image.copy(QRect(caption->mapTo(&window.decoder(), QPoint(0, 0)), caption->size()));
     };
-    const auto ink = [&](int cellNumber) { return inkColumns(picture(cellNumber)); };
-    const QFontMetrics metrics(window.form().font());
+    const auto ink = [&](int bit) { return inkColumns(picture(bit)); };
+    const QFontMetrics metrics(window.decoder().font());
     const auto width = [](std::pair<int, int> columns) { return columns.second - columns.first + 1; };
 
     // Two leading spaces widen the centred text by two spaces: its ink moves right by one.
-    const int spaceShift = ink(2).first - ink(1).first;
+    const int spaceShift = ink(1).first - ink(0).first;
     QVERIFY2(std::abs(spaceShift - metrics.horizontalAdvance(QStringLiteral(" "))) <= 1,
         qPrintable(QString::number(spaceShift)));
     // HTML is shown as written, not interpreted.
-    QVERIFY(std::abs(width(ink(3)) - metrics.horizontalAdvance(QStringLiteral("<b>x</b>"))) <= 2);
+    QVERIFY(std::abs(width(ink(2)) - metrics.horizontalAdvance(QStringLiteral("<b>x</b>"))) <= 2);
     // "&&" draws one '&'; a single '&' is hidden and underlines the next character.
-    QVERIFY(std::abs(width(ink(4)) - metrics.horizontalAdvance(QStringLiteral("a&b"))) <= 2);
+    QVERIFY(std::abs(width(ink(3)) - metrics.horizontalAdvance(QStringLiteral("a&b"))) <= 2);
     // The underline may reach one pixel past the glyph; a drawn '&' would add a whole character.
-    QVERIFY(std::abs(width(ink(5)) - width(ink(6))) <= 1);
-    QVERIFY(picture(5) != picture(6));
+    QVERIFY(std::abs(width(ink(4)) - width(ink(5))) <= 1);
+    QVERIFY(picture(4) != picture(5));
 }
 
-void TestMainWindow::labelRedrawsWhatItWouldDrawNow()
+void TestDecoderWindow::labelRedrawsWhatItWouldDrawNow()
 {
     QWidget cell;
     cell.setAutoFillBackground(true);
@@ -516,25 +515,25 @@ void TestMainWindow::labelRedrawsWhatItWouldDrawNow()
     QVERIFY(matchesDirectDrawing());
 }
 
-void TestMainWindow::resizingMovesNothing()
+void TestDecoderWindow::resizingMovesNothing()
 {
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
-    const QImage before = window.form().grab().toImage();
-    window.form().resize(600, 800);
-    QTRY_COMPARE(window.form().size(), QSize(600, 800));
-    const QImage after = window.form().grab().toImage();
+    const QImage before = window.decoder().grab().toImage();
+    window.decoder().resize(600, 800);
+    QTRY_COMPARE(window.decoder().size(), QSize(600, 800));
+    const QImage after = window.decoder().grab().toImage();
     QCOMPARE(after.copy(before.rect()), before);
-    window.form().resize(200, 200);
-    QTRY_COMPARE(window.form().size(), QSize(200, 200));
-    QCOMPARE(window.form().grab().toImage(), before.copy(0, 0, 200, 200));
+    window.decoder().resize(200, 200);
+    QTRY_COMPARE(window.decoder().size(), QSize(200, 200));
+    QCOMPARE(window.decoder().grab().toImage(), before.copy(0, 0, 200, 200));
 }
 
-void TestMainWindow::panelPositionsCountFromItsCorner()
+void TestDecoderWindow::panelPositionsCountFromItsCorner()
 {
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
-    const QImage image = window.form().grab().toImage();
+    const QImage image = window.decoder().grab().toImage();
     const auto rgb = [&image](int x, int y) { return image.pixel(x, y) & RGB_MASK; };
     const QRgb black = qRgb(0, 0, 0) & RGB_MASK;
     const QRgb panel = qRgb(213, 216, 223) & RGB_MASK;
@@ -547,11 +546,11 @@ void TestMainWindow::panelPositionsCountFromItsCorner()
     QCOMPARE(rgb(32 + 216 + 72, 100 + 336 + 48), black);
     QCOMPARE(rgb(32 + 216 + 73, 100 + 336 + 48), panel);
     // The heading's box starts at 32,80 too.
-    const QWidget *heading = window.form().findChild<QWidget *>(QStringLiteral("lblErrorTable"));
-    QCOMPARE(QRect(heading->mapTo(&window.form(), QPoint(0, 0)), heading->size()), QRect(32, 80, 61, 14));
+    const QWidget *heading = window.decoder().findChild<QWidget *>(QStringLiteral("lblErrorTable"));
+    QCOMPARE(QRect(heading->mapTo(&window.decoder(), QPoint(0, 0)), heading->size()), QRect(32, 80, 61, 14));
 }
 
-void TestMainWindow::captionsReadOnEveryColourScheme_data()
+void TestDecoderWindow::captionsReadOnEveryColourScheme_data()
 {
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("text");
@@ -560,7 +559,7 @@ void TestMainWindow::captionsReadOnEveryColourScheme_data()
     QTest::newRow("high contrast, yellow on black") << QColor(Qt::black) << QColor(Qt::yellow);
 }
 
-void TestMainWindow::captionsReadOnEveryColourScheme()
+void TestDecoderWindow::captionsReadOnEveryColourScheme()
 {
     QFETCH(QColor, background);
     QFETCH(QColor, text);
@@ -574,22 +573,25 @@ void TestMainWindow::captionsReadOnEveryColourScheme()
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
     QTest::keyClicks(&window.field(), "FFFF0000");
-    const QImage image = window.form().grab().toImage();
+    const QImage image = window.decoder().grab().toImage();
 
     // The captions' ink is dark on every white and every red cell.
-    for (int n = 1; n <= ERROR_FLAG_COUNT; ++n) {
-        const QWidget *label =
-            window.form().findChild<QWidget *>(QStringLiteral("lblRealTimeError%1").arg(n));
-        const QImage box = image.copy(QRect(label->mapTo(&window.form(), QPoint(0, 0)), label->size()));
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        const QWidget *caption = window.grid().caption(bit);
+        const QImage box =
+            image.copy(QRect(caption->mapTo(&window.decoder(), QPoint(0, 0)), caption->size()));
         int darkest = 255;
         for (int y = 0; y < box.height(); ++y)
             for (int x = 0; x < box.width(); ++x)
                 darkest = std::min(darkest, qGray(box.pixel(x, y)));
-        QVERIFY2(darkest < 60, qPrintable(QStringLiteral("cell %1: darkest ink %2").arg(n).arg(darkest)));
+        QVERIFY2(darkest < 60, qPrintable(QStringLiteral("bit %1: darkest ink %2").arg(bit).arg(darkest)));
     }
     // What lies on the window itself follows the scheme; the heading stays red.
     const auto textColour = [&window](const char *name) {
-        return window.form().findChild<QWidget *>(QLatin1String(name))->palette().color(QPalette::WindowText);
+        return window.decoder()
+            .findChild<QWidget *>(QLatin1String(name))
+            ->palette()
+            .color(QPalette::WindowText);
     };
     QCOMPARE(textColour("Label2"), text);
     QCOMPARE(textColour("Label1"), text);
@@ -620,7 +622,7 @@ protected:
 
 } // namespace
 
-void TestMainWindow::keystrokeRepaintsOnlyWhatChanged()
+void TestDecoderWindow::keystrokeRepaintsOnlyWhatChanged()
 {
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
@@ -628,19 +630,20 @@ void TestMainWindow::keystrokeRepaintsOnlyWhatChanged()
     QTest::keyClick(&window.field(), Qt::Key_Home);
     QCoreApplication::processEvents();
 
-    PaintRecorder recorder(window.form());
-    QTest::keyClick(&window.field(), 'f'); // "fF000000": cells 29 to 32 turn red
+    PaintRecorder recorder(window.decoder());
+    QTest::keyClick(&window.field(), 'f'); // "fF000000": bits 28 to 31 turn red
     QTRY_VERIFY(!recorder.painted.isEmpty());
     QCoreApplication::processEvents();
 
+    // By their design names, as automation sees them.
     QSet<QString> expected{QStringLiteral("MaskEdit1")};
-    for (int n = 29; n <= 32; ++n)
-        expected << QStringLiteral("shpRealTimeError%1").arg(n)
-                 << QStringLiteral("lblRealTimeError%1").arg(n);
+    for (int cellNumber = 29; cellNumber <= 32; ++cellNumber)
+        expected << QStringLiteral("shpRealTimeError%1").arg(cellNumber)
+                 << QStringLiteral("lblRealTimeError%1").arg(cellNumber);
     QCOMPARE(recorder.painted, expected);
 }
 
-void TestMainWindow::unhandledReportEndsOnlyOnAbort_data()
+void TestDecoderWindow::unhandledReportEndsOnlyOnAbort_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("loopExit");
@@ -649,7 +652,7 @@ void TestMainWindow::unhandledReportEndsOnlyOnAbort_data()
     QTest::newRow("Abort ends the program") << "Abort" << EXIT_FAILURE;
 }
 
-void TestMainWindow::unhandledReportEndsOnlyOnAbort()
+void TestDecoderWindow::unhandledReportEndsOnlyOnAbort()
 {
     QFETCH(QString, answer);
     QFETCH(int, loopExit);
@@ -677,8 +680,8 @@ void TestMainWindow::unhandledReportEndsOnlyOnAbort()
     QApplication::clipboard()->setText(QStringLiteral("0000G000"));
     perform(window.field(), {"<Home>", "<Paste>"});
     QCOMPARE(loop.exec(), loopExit);
-    QVERIFY(window.form().isVisible());
+    QVERIFY(window.decoder().isVisible());
 }
 
-QTEST_MAIN(TestMainWindow)
-#include "tst_main_window.moc"
+QTEST_MAIN(TestDecoderWindow)
+#include "tst_decoder_window.moc"

@@ -1,4 +1,6 @@
-#include "mask_edit.h"
+#include "code_field.h"
+
+#include "error_code_decoder.h"
 
 #include <QKeyEvent>
 #include <QValidator>
@@ -46,7 +48,7 @@ int keyFor(QChar character)
 
 } // namespace
 
-MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
+CodeField::CodeField(QWidget *parent) : QLineEdit(parent)
 {
     // Composed input would bypass the key filter; a hex code needs none.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -54,12 +56,12 @@ MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
     setValidator(new AsciiLetterOrDigitValidator(this));
     // The blanks already show: typing "0" over one of them is no change.
     lastShownText_ = shownText();
-    connect(this, &QLineEdit::textChanged, this, &MaskEdit::onTextChanged);
+    connect(this, &QLineEdit::textChanged, this, &CodeField::onTextChanged);
 }
 
-void MaskEdit::keyPressEvent(QKeyEvent *event)
+void CodeField::keyPressEvent(QKeyEvent *event)
 {
-    if (!keyPressHandler_ || !isTypedCharacter(*event)) {
+    if (!isTypedCharacter(*event)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -67,7 +69,8 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
     // the cursor, so the filtered character is entered as a new key event.
     const QString text = event->text();
     QChar key = text.size() == 1 ? text.front() : QChar(QChar::ReplacementCharacter);
-    keyPressHandler_(key);
+    if (key.unicode() >= 0x80 || !isHexDigit(char(key.unicode())))
+        key = u'0';
     // Entered as plain typing: a modifier left on it could make the field
     // read the key as a command.
     QKeyEvent typed(QEvent::KeyPress, keyFor(key), Qt::NoModifier, QString(key), event->isAutoRepeat(),
@@ -76,7 +79,7 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
     event->setAccepted(typed.isAccepted());
 }
 
-void MaskEdit::setText(const QString &text)
+void CodeField::setText(const QString &text)
 {
     // QLineEdit::setText() bypasses the validator and lets control characters in.
     QString kept;
@@ -84,7 +87,7 @@ void MaskEdit::setText(const QString &text)
     QLineEdit::setText(kept);
 }
 
-void MaskEdit::onTextChanged()
+void CodeField::onTextChanged()
 {
     const QString shown = shownText();
     if (shown == lastShownText_)

@@ -1,24 +1,24 @@
-#include "error_shape.h"
+#include "error_cell.h"
 
-#include "accessibility.h"
+#include "accessible_events.h"
 
 #include <QPainter>
 
-ErrorShape::ErrorShape(QWidget *parent) : QWidget(parent)
+ErrorCell::ErrorCell(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ErrorShape::setOn(bool on)
+void ErrorCell::setOn(bool on)
 {
     if (on == on_)
         return;
     on_ = on;
     update();
-    Accessibility::cellStateChanged(this);
+    AccessibleEvents::checkedChanged(this);
 }
 
-void ErrorShape::paintEvent(QPaintEvent * /*event*/)
+void ErrorCell::paintEvent(QPaintEvent * /*event*/)
 {
     // Two fills instead of a pen keep the outline one logical pixel, unbroken,
     // at any scale factor.

@@ -6,13 +6,14 @@
 inline constexpr QRgb CELL_ON_COLOR = qRgb(255, 0, 0);
 inline constexpr QRgb CELL_OFF_COLOR = qRgb(255, 255, 255);
 
-// A rectangle with a 1 px black outline and a solid fill. Placed one pixel
-// wider and higher than the grid step, neighbours share their border line.
-class ErrorShape : public QWidget {
+// One error flag's cell: a rectangle with a 1 px black outline and a solid
+// fill. Placed one pixel wider and higher than the grid step, neighbours
+// share their border line.
+class ErrorCell : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ErrorShape(QWidget *parent = nullptr);
+    explicit ErrorCell(QWidget *parent = nullptr);
 
     // The decoded flag the cell stands for: red when on, white when off.
     // Repaints only when it really changes: a keystroke should cost no more

@@ -1,0 +1,143 @@
+#include "decoder_window.h"
+
+#include "accessibility.h"
+#include "artwork.h"
+#include "cell_texts.h"
+#include "code_field.h"
+#include "design_fonts.h"
+#include "error_grid.h"
+#include "failure_report.h"
+#include "fitted_label.h"
+#include "object_names.h"
+#include "picture_box.h"
+#include "spoken_summary.h"
+#include "window_placement.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleFactory>
+
+DecoderWindow::DecoderWindow(
+    const std::string &executablePath, const std::string &errorTextsPath, QWidget *parent)
+    : QWidget(parent)
+{
+    Accessibility::install();
+    createParts();
+    loadTexts(executablePath, errorTextsPath);
+
+    codeField_->setText(QStringLiteral("00000000"));
+    // The field already showed its blanks as "00000000", and the cells start
+    // white: only the report is new.
+    report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
+    // Qt leaves the cursor past the end, where typing does nothing.
+    codeField_->setCursorPosition(0);
+    codeField_->setFocus();
+    spokenSummary_->setInitial(report_);
+    connect(codeField_, &CodeField::shownTextChanged, this,
+        [this] { FailureReport::guarded([this] { onCodeChanged(); }); });
+}
+
+void DecoderWindow::createParts()
+{
+    setObjectName(QLatin1String(ObjectNames::WINDOW));
+    setWindowTitle(title());
+    move(808, 179);
+    resize(368, 554);
+    setFont(DesignFonts::text(11));
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+    setPalette(windowPalette);
+
+    prompt_ = makeFittedLabel(
+        this, QStringLiteral("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14), font());
+    prompt_->setObjectName(QLatin1String(ObjectNames::PROMPT));
+    codeCaption_ =
+        makeFittedLabel(this, QStringLiteral("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
+    codeCaption_->setObjectName(QLatin1String(ObjectNames::CODE_CAPTION));
+
+    codeField_ = new CodeField(this);
+    codeField_->setObjectName(QLatin1String(ObjectNames::CODE_FIELD));
+    codeField_->setAccessibleName(QStringLiteral("Error code"));
+    codeField_->setGeometry(104, 32, 57, 21);
+    codeField_->setMaxLength(8);
+    // Eight digits at a 6-pixel pitch, as in the design's font, with room
+    // for the cursor at either end.
+    codeField_->setFont(DesignFonts::code(10));
+    // The design's square, sunken edit box. Fusion's rounded, antialiased
+    // frame also cost more than a third of a keystroke's repaint.
+    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(codeField_);
+        codeField_->setStyle(classic);
+    }
+    // Filling its background makes the field opaque, so a keystroke does not
+    // repaint the window behind it.
+    codeField_->setBackgroundRole(QPalette::Window);
+    codeField_->setAutoFillBackground(true);
+    // QLineEdit's own margins would leave too little room for eight digits.
+    codeField_->setTextMargins(-2, 0, -2, 0);
+
+    logo_ = new PictureBox(this);
+    logo_->setObjectName(QLatin1String(ObjectNames::LOGO));
+    logo_->setGeometry(237, 6, 109, 56);
+    logo_->setPixmap(Artwork::logo());
+
+    errorGrid_ = new ErrorGrid(this);
+    errorGrid_->move(8, 64);
+
+    spokenSummary_ = new SpokenSummary(codeField_, this);
+
+    copyReportAction_ = new QAction(QStringLiteral("Copy error report"), this);
+    copyReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    addAction(copyReportAction_);
+    connect(copyReportAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { copyReport(); }); });
+    for (QWidget *widget : {static_cast<QWidget *>(codeField_), static_cast<QWidget *>(errorGrid_)}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint &position) { showContextMenu(widget, position); });
+    }
+
+    new WindowPlacement(this);
+}
+
+void DecoderWindow::loadTexts(const std::string &executablePath, const std::string &errorTextsPath)
+{
+    CellTexts cells = loadCellTexts(executablePath, errorTextsPath);
+    if (cells.failure) {
+        const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure);
+        FailureReport::showError(this, QString::fromStdString(report.heading + '\n' + report.failure));
+    }
+    errorTexts_ = std::move(cells.texts);
+    errorGrid_->setTexts(errorTexts_);
+}
+
+void DecoderWindow::onCodeChanged()
+{
+    report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
+    if (report_.failure) {
+        FailureReport::reportUnhandled(QString::fromStdString(*report_.failure));
+        return; // the grid keeps the last code it could show
+    }
+    errorGrid_->showCode(report_.value);
+    spokenSummary_->codeChanged(report_);
+}
+
+void DecoderWindow::copyReport() const
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(formatPlainReport(report_)));
+}
+
+void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
+{
+    // The field keeps its own editing entries.
+    QMenu *menu = widget == codeField_ ? codeField_->createStandardContextMenu() : new QMenu(widget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    menu->addAction(copyReportAction_);
+    menu->popup(widget->mapToGlobal(position));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "error_code_decoder.h"
+
+#include <QFrame>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CellLabel;
+class ErrorCell;
+class QLabel;
+
+// The sunken panel with one cell per error flag, four to a row, bit 0 at the
+// top left and bit 31 at the bottom right, each with its caption on top, and
+// the "Error table" heading. It owns its cells; the only way to change what
+// they show is setTexts() and showCode().
+class ErrorGrid : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ErrorGrid(QWidget *parent = nullptr);
+
+    // The cells' captions, tooltips and accessible names; UTF-8, one per bit,
+    // missing ones empty.
+    void setTexts(const std::vector<std::string> &texts);
+    // Turns the cells of the code's set bits red and all others white.
+    void showCode(std::uint32_t code);
+
+    [[nodiscard]] ErrorCell *cell(int bit) const { return cells_.at(std::size_t(bit)); }
+    [[nodiscard]] CellLabel *caption(int bit) const { return captions_.at(std::size_t(bit)); }
+
+private:
+    std::array<ErrorCell *, ERROR_FLAG_COUNT> cells_{};
+    std::array<CellLabel *, ERROR_FLAG_COUNT> captions_{};
+    QLabel *heading_ = nullptr;
+};
