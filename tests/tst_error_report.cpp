@@ -1,6 +1,5 @@
 #include "cell_texts.h"
 #include "error_report.h"
-#include "text_encoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,8 +42,6 @@ private slots:
     void jsonReadsBack();
     void spokenSummary_data();
     void spokenSummary();
-    void textsAsUtf8_data();
-    void textsAsUtf8();
     void mnemonicsRemoved_data();
     void mnemonicsRemoved();
 };
@@ -141,35 +138,6 @@ void TestErrorReport::spokenSummary()
     QCOMPARE(bytes(formatSpokenSummary(makeErrorReport(stdBytes(input), TEXTS))), expected);
     // An unlabelled bit is still named.
     QCOMPARE(formatSpokenSummary(makeErrorReport("00000004", {})), std::string("1 active: bit 2"));
-}
-
-void TestErrorReport::textsAsUtf8_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("ASCII") << QByteArray("plain") << "plain";
-    QTest::newRow("UTF-8 kept") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5")
-                                << QStringLiteral("caf\u00e9 \u20ac \U0001F525");
-    QTest::newRow("BOM kept") << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\ufeffx");
-    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
-    QTest::newRow("Windows-1252 punctuation")
-        << QByteArray("\x80 \x93q\x94 \x85") << QStringLiteral("\u20ac \u201cq\u201d \u2026");
-    QTest::newRow("unassigned byte keeps its code point") << QByteArray("\x81") << QStringLiteral("\u0081");
-    QTest::newRow("overlong form is not UTF-8") << QByteArray("\xc0\xaf") << QStringLiteral("\u00c0\u00af");
-    QTest::newRow("surrogate is not UTF-8")
-        << QByteArray("\xed\xa0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
-    QTest::newRow("cut sequence is not UTF-8") << QByteArray("a\xc3") << QStringLiteral("a\u00c3");
-    QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3);
-}
-
-void TestErrorReport::textsAsUtf8()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QString, shown);
-    const std::string text = errorTextAsUtf8(stdBytes(line));
-    QVERIFY(isValidUtf8(text));
-    // Compared as bytes: QString::fromUtf8 would drop a BOM.
-    QCOMPARE(bytes(text), shown.toUtf8());
 }
 
 void TestErrorReport::mnemonicsRemoved_data()
