@@ -5,6 +5,7 @@
 // from a file, they keep within the caps.
 #include "error_code_decoder.h"
 #include "error_text_file.h"
+#include "line_splitter.h"
 
 #include <cstdint>
 #include <cstdio>
