@@ -19,7 +19,6 @@ namespace {
 // memory flat whatever arrives.
 constexpr std::size_t MAX_CODE_LINE_BYTES = 1024;
 constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 bool isBlank(char c)
 {
@@ -56,13 +55,13 @@ public:
     template <typename Feed> void feed(std::string_view bytes, Feed &&feed)
     {
         while (!done_ && !bytes.empty()) {
-            if (bytes.front() != UTF8_BOM[matched_]) {
+            if (bytes.front() != UTF8_BYTE_ORDER_MARK[matched_]) {
                 done_ = true;
-                feed(UTF8_BOM.substr(0, matched_));
+                feed(UTF8_BYTE_ORDER_MARK.substr(0, matched_));
                 break;
             }
             bytes.remove_prefix(1);
-            done_ = ++matched_ == UTF8_BOM.size();
+            done_ = ++matched_ == UTF8_BYTE_ORDER_MARK.size();
         }
         if (done_ && !bytes.empty())
             feed(bytes);
@@ -70,7 +69,7 @@ public:
     template <typename Feed> void finish(Feed &&feed)
     {
         if (!done_)
-            feed(UTF8_BOM.substr(0, matched_));
+            feed(UTF8_BYTE_ORDER_MARK.substr(0, matched_));
         done_ = true;
     }
 
@@ -216,11 +215,7 @@ bool ReportWriter::feed(std::string_view bytes)
 {
     if (!stream_)
         stream_ = std::make_unique<Stream>();
-    Stream &stream = *stream_;
-    const auto onLine = [this, &stream](
-                            std::string_view line) { return decodeLine(line, ++stream.lineNumber); };
-    stream.byteOrderMark.feed(
-        bytes, [&stream, &onLine](std::string_view text) { stream.splitter.feed(text, onLine); });
+    stream_->byteOrderMark.feed(bytes, [this](std::string_view text) { splitStream(text); });
     return !runFailed_;
 }
 
@@ -228,14 +223,20 @@ bool ReportWriter::endStream()
 {
     if (!stream_)
         return !runFailed_;
-    Stream &stream = *stream_;
-    const auto onLine = [this, &stream](
-                            std::string_view line) { return decodeLine(line, ++stream.lineNumber); };
-    stream.byteOrderMark.finish(
-        [&stream, &onLine](std::string_view text) { stream.splitter.feed(text, onLine); });
-    stream.splitter.finish(onLine);
+    stream_->byteOrderMark.finish([this](std::string_view text) { splitStream(text); });
+    stream_->splitter.finish([this](std::string_view line) { return decodeStreamLine(line); });
     stream_.reset();
     return !runFailed_;
+}
+
+void ReportWriter::splitStream(std::string_view bytes)
+{
+    stream_->splitter.feed(bytes, [this](std::string_view line) { return decodeStreamLine(line); });
+}
+
+bool ReportWriter::decodeStreamLine(std::string_view line)
+{
+    return decodeLine(line, ++stream_->lineNumber);
 }
 
 bool ReportWriter::decodeStream(int fd, bool closed)

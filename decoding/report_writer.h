@@ -45,6 +45,8 @@ public:
 private:
     struct Stream;
 
+    void splitStream(std::string_view bytes);
+    bool decodeStreamLine(std::string_view line);
     bool decodeLine(std::string_view line, std::size_t lineNumber);
     void writeReport(std::string_view code, std::uint32_t value);
     void reportUndecodable(std::string_view code, std::size_t lineNumber);

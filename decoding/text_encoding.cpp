@@ -41,7 +41,6 @@ constexpr std::array<char16_t, 32> CP1252_HIGH_CONTROLS = {
     0x0178,
 };
 
-constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 void appendUtf8(std::string &out, char32_t codePoint)
@@ -145,8 +144,8 @@ std::string errorTextAsUtf8(std::string_view bytes)
 
 std::string_view withoutUtf8ByteOrderMark(std::string_view bytes)
 {
-    if (bytes.substr(0, UTF8_BOM.size()) == UTF8_BOM)
-        bytes.remove_prefix(UTF8_BOM.size());
+    if (bytes.substr(0, UTF8_BYTE_ORDER_MARK.size()) == UTF8_BYTE_ORDER_MARK)
+        bytes.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     return bytes;
 }
 

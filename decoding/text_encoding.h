@@ -7,6 +7,8 @@
 // How the bytes of texts and codes from outside become text, and how text
 // is made safe to show on a terminal.
 
+inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
 // A line of the error text file as UTF-8. Valid UTF-8 stays exactly as it is;
