@@ -1,7 +1,6 @@
 #include "error_grid.h"
 
 #include "cell_label.h"
-#include "cell_texts.h"
 #include "design_fonts.h"
 #include "error_cell.h"
 #include "error_report.h"
@@ -78,13 +77,13 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
 {
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
         const auto line = std::size_t(bit);
-        const QString text = line < texts.size() ? QString::fromStdString(texts[line]) : QString();
-        captions_[line]->setText(text);
+        captions_[line]->setText(line < texts.size() ? QString::fromStdString(texts[line]) : QString());
 
-        const QString caption = QString::fromStdString(withoutMnemonics(text.toStdString()));
-        const QString description = QStringLiteral("Bit %1, %2")
-                                        .arg(bit)
-                                        .arg(QString::fromStdString(maskText(std::uint32_t{1} << bit)));
+        // Named as the report names the bit.
+        const ActiveError error = activeError(bit, texts);
+        const QString caption = QString::fromStdString(error.text);
+        const QString description =
+            QStringLiteral("Bit %1, %2").arg(bit).arg(QString::fromStdString(maskText(error.mask)));
         ErrorCell *cell = cells_[line];
         cell->setAccessibleName(caption.isEmpty() ? QStringLiteral("Bit %1").arg(bit) : caption);
         cell->setAccessibleDescription(description);
