@@ -80,15 +80,17 @@ OpenResult openForReading(const std::string &path)
 
 std::vector<std::string> errorTextLines(std::string_view fileBytes)
 {
-    const std::optional<std::string> utf16 = utf16AsUtf8(fileBytes);
-    const std::string_view text = utf16 ? std::string_view(*utf16) : withoutUtf8ByteOrderMark(fileBytes);
-    // Room for the rest of a character cut by the limit, so that it can be
-    // told from a line in another encoding.
-    constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
+    const std::optional<std::string> utf16 = utf16AsUtf8(fileBytes.substr(0, MAX_ERROR_TEXTS_FILE_BYTES));
+    // The cap must not split a character: the last line would read as Windows-1252.
+    const std::string_view text = utf16
+        ? std::string_view(*utf16)
+        : withoutUtf8ByteOrderMark(cutAtCharacter(fileBytes, MAX_ERROR_TEXTS_FILE_BYTES));
+    // Room for the rest of a character that the line's cap splits, so that
+    // it can be told from a line in another encoding.
     std::vector<std::string> lines =
         splitLines(text, ERROR_FLAG_COUNT, MAX_ERROR_TEXT_BYTES + LONGEST_CHARACTER_TAIL);
     for (std::string &line : lines)
-        line.resize(cutAtCharacter(line, MAX_ERROR_TEXT_BYTES).size());
+        line = errorTextAsUtf8(line, MAX_ERROR_TEXT_BYTES);
     return lines;
 }
 
@@ -132,7 +134,7 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
             return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError", opened.reason};
 
         // The whole capped file: its start tells the encoding of all of it.
-        std::string bytes(MAX_ERROR_TEXTS_FILE_BYTES, '\0');
+        std::string bytes(MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL, '\0');
         std::size_t size = 0;
         while (size < bytes.size()) {
             const std::size_t count =

@@ -13,8 +13,11 @@ inline constexpr std::string_view ERROR_TEXTS_FILE_NAME = "Qort5_Error.dat";
 // A cell shows a few words; longer lines are cut here so that a stray huge
 // file cannot slow start-up down.
 inline constexpr std::size_t MAX_ERROR_TEXT_BYTES = 1024;
-// Nothing past this many bytes is read, for the same reason.
+// Nothing past this many bytes is used, for the same reason.
 inline constexpr std::size_t MAX_ERROR_TEXTS_FILE_BYTES = std::size_t{64} * 1024;
+// What may follow a cap inside one UTF-8 character, read so that a character
+// split by a cap can be told from bytes in another encoding.
+inline constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
 
 // The error text file's full path: the executable's directory, a separator
 // added if missing, then ERROR_TEXTS_FILE_NAME.
@@ -31,13 +34,15 @@ struct LoadFailure {
     friend bool operator==(const LoadFailure &, const LoadFailure &) = default;
 };
 
-// The texts in the error text file's bytes (read up to its size cap): each
-// line cut at a whole character, a leading UTF-8 byte order mark skipped,
-// and a file that starts with a UTF-16 one read as UTF-16 first.
+// The texts, as UTF-8, in the error text file's bytes (read up to its size
+// cap and LONGEST_CHARACTER_TAIL past it): the file and each line cut at
+// their caps without splitting a character, a leading UTF-8 byte order mark
+// skipped, a file that starts with a UTF-16 one read as UTF-16 first, and
+// each line read as UTF-8 or Windows-1252 (errorTextAsUtf8).
 [[nodiscard]] std::vector<std::string> errorTextLines(std::string_view fileBytes);
 
-// The first ERROR_FLAG_COUNT lines of the file beside the executable,
-// as bytes, or why they could not be read. An executable path without a
+// The first ERROR_FLAG_COUNT texts of the file beside the executable,
+// as errorTextLines() reads them, or why they could not be read. An executable path without a
 // folder is a failure: the folder is unknown, not the working folder.
 using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
 [[nodiscard]] ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath);

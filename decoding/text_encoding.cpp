@@ -126,10 +126,14 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
-std::string errorTextAsUtf8(std::string_view bytes)
+std::string errorTextAsUtf8(std::string_view line, std::size_t maxBytes)
 {
-    if (isValidUtf8(bytes))
-        return std::string(bytes);
+    // Decided on the bytes kept: a character that the cut splits, or bytes
+    // past it, must not change how the rest reads.
+    const std::string_view whole = cutAtCharacter(line, maxBytes);
+    if (isValidUtf8(whole))
+        return std::string(whole);
+    const std::string_view bytes = line.substr(0, maxBytes);
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const char c : bytes) {
@@ -138,6 +142,23 @@ std::string errorTextAsUtf8(std::string_view bytes)
             appendUtf8(text, CP1252_HIGH_CONTROLS[byte - 0x80]);
         else
             appendUtf8(text, byte); // the rest of Windows-1252 is Latin-1
+    }
+    return text;
+}
+
+std::string utf8WithReplacements(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t length = utf8CharacterLength(bytes);
+        if (length == 0) {
+            appendUtf8(text, REPLACEMENT_CHARACTER);
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
     }
     return text;
 }
@@ -187,16 +208,27 @@ std::optional<std::string> utf16AsUtf8(std::string_view bytes)
     return text;
 }
 
-std::string_view cutAtCharacter(std::string_view line, std::size_t maxBytes)
+std::string_view cutAtCharacter(std::string_view bytes, std::size_t maxBytes)
 {
-    if (line.size() <= maxBytes)
-        return line;
-    std::size_t cut = maxBytes;
-    // A character is at most four bytes: at most three continuations to step back over.
-    for (int step = 0; step < 3 && cut > 0 && (std::uint8_t(line[cut]) & 0xC0) == 0x80; ++step)
-        --cut;
-    const std::string_view whole = line.substr(0, cut);
-    return isValidUtf8(whole) ? whole : line.substr(0, maxBytes);
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    // A character is at most four bytes: one that the cut splits starts at
+    // most three bytes before it.
+    for (std::size_t back = 1; back <= 3 && back <= maxBytes; ++back) {
+        const std::size_t start = maxBytes - back;
+        if ((std::uint8_t(bytes[start]) & 0xC0) == 0x80)
+            continue;
+        const bool split = utf8CharacterLength(bytes.substr(start)) > back;
+        return bytes.substr(0, split ? start : maxBytes);
+    }
+    return bytes.substr(0, maxBytes);
+}
+
+std::string shortenedForEcho(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    return std::string(cutAtCharacter(text, maxBytes)) + "...";
 }
 
 void appendTerminalSafe(std::string &out, std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +12,16 @@ inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
-// A line of the error text file as UTF-8. Valid UTF-8 stays exactly as it is;
-// any other line was most likely written on Windows and is read as
-// Windows-1252.
-[[nodiscard]] std::string errorTextAsUtf8(std::string_view bytes);
+// A line of the error text file as UTF-8, at most maxBytes long. A line that
+// is valid UTF-8 up to the cut stays as it is, cut at a whole character; any
+// other line was most likely written on Windows: it is read as Windows-1252
+// and cut at maxBytes.
+[[nodiscard]] std::string errorTextAsUtf8(
+    std::string_view line, std::size_t maxBytes = std::string_view::npos);
+
+// Outside bytes as UTF-8 for a format that must be UTF-8 (JSON): each byte
+// that is no part of a UTF-8 character becomes U+FFFD.
+[[nodiscard]] std::string utf8WithReplacements(std::string_view bytes);
 
 // The bytes after a leading UTF-8 byte order mark, if there is one.
 [[nodiscard]] std::string_view withoutUtf8ByteOrderMark(std::string_view bytes);
@@ -24,9 +31,14 @@ inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // byte becomes U+FFFD), or nothing when they carry no UTF-16 mark.
 [[nodiscard]] std::optional<std::string> utf16AsUtf8(std::string_view bytes);
 
-// At most maxBytes of a line. A UTF-8 line is cut at the last whole
-// character; any other line has no characters to cut through.
-[[nodiscard]] std::string_view cutAtCharacter(std::string_view line, std::size_t maxBytes);
+// At most maxBytes of bytes. Where the cut would split a valid UTF-8
+// character, it comes before that character; anything else is cut at
+// maxBytes, since it has no character there to split.
+[[nodiscard]] std::string_view cutAtCharacter(std::string_view bytes, std::size_t maxBytes);
+
+// Text to echo in a message: as it is when short, else cut at a character
+// and marked with "...".
+[[nodiscard]] std::string shortenedForEcho(std::string_view text, std::size_t maxBytes);
 
 // Appends text so that a terminal shows it and obeys none of it: C0 controls
 // but tab, DEL and bytes that are not UTF-8 become "\xNN", C1 controls "\u00NN".

@@ -104,9 +104,25 @@ void TestErrorTextFile::loadsLines_data()
         << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a'), "next"};
     QTest::newRow("long Windows-1252 line cut at the limit")
         << QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xe9\xe9z"
-        << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xe9"};
-    QTest::newRow("non-UTF-8 bytes kept")
-        << QByteArray("\x80\xff\xfe\n") << QList<QByteArray>{"\x80\xff\xfe"};
+        << QList<QByteArray>{QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES) - 1, 'a') + "\xc3\xa9"};
+    QTest::newRow("a line that is not UTF-8 reads as Windows-1252")
+        << QByteArray("\x80\xff\xfe\n") << QList<QByteArray>{"\xe2\x82\xac\xc3\xbf\xc3\xbe"};
+    {
+        // 31 long lines, so that the file's cap falls inside the last line's
+        // first é.
+        QByteArray file;
+        QList<QByteArray> texts;
+        for (int k = 0; k < ERROR_FLAG_COUNT - 1; ++k) {
+            file += QByteArray(2100, 'a') + '\n';
+            texts << QByteArray(qsizetype(MAX_ERROR_TEXT_BYTES), 'a');
+        }
+        const qsizetype beforeCap = qsizetype(MAX_ERROR_TEXTS_FILE_BYTES) - file.size();
+        const QByteArray lastLine = QByteArray(beforeCap - 1, 'x') + QString(200, QChar(0xe9)).toUtf8();
+        texts << QByteArray(beforeCap - 1, 'x');
+        QTest::newRow("the file's cap inside a character cuts before it") << file + lastLine << texts;
+        texts.last() += 'x';
+        QTest::newRow("the file's cap after a whole character") << file + "x" + lastLine << texts;
+    }
     QTest::newRow("NUL kept") << QByteArray("a\0b\nc", 5) << QList<QByteArray>{QByteArray("a\0b", 3), "c"};
     QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
     QTest::newRow("only a line end") << QByteArray("\r\n") << QList<QByteArray>{""};

@@ -1,3 +1,4 @@
+#include "error_text_file.h"
 #include "text_encoding.h"
 
 #include <QTest>
@@ -28,6 +29,8 @@ private slots:
     void utf16();
     void cutAtCharacter_data();
     void cutAtCharacter();
+    void longLinesKeepTheirReading_data();
+    void longLinesKeepTheirReading();
     void terminalSafe_data();
     void terminalSafe();
 };
@@ -99,6 +102,51 @@ void TestTextEncoding::cutAtCharacter_data()
     QTest::newRow("after a whole character") << QByteArray("\xc3\xa9z") << 2 << QByteArray("\xc3\xa9");
     QTest::newRow("Windows-1252: every byte a character")
         << QByteArray("ab\xe9\xe9") << 3 << QByteArray("ab\xe9");
+    QTest::newRow("a stray continuation byte after the cap cuts nothing")
+        << QByteArray("abc\x80") << 3 << QByteArray("abc");
+    QTest::newRow("a character that ends at the cap is kept")
+        << QByteArray("a\xe2\x82\xac\x80") << 4 << QByteArray("a\xe2\x82\xac");
+    QTest::newRow("an invalid sequence across the cap is no character")
+        << QByteArray("a\xed\xa0\x80") << 2 << QByteArray("a\xed");
+}
+
+void TestTextEncoding::longLinesKeepTheirReading_data()
+{
+    // Lines at the error text file's 1,024-byte cap: valid UTF-8 up to the
+    // cut is cut at a whole character; any other line reads as Windows-1252.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+    const QByteArray a1021(1021, 'a');
+    const QByteArray a1022(1022, 'a');
+    const QByteArray a1023(1023, 'a');
+    const QByteArray a1024(1024, 'a');
+    const QString s1021 = QString::fromLatin1(a1021);
+    const QString s1022 = QString::fromLatin1(a1022);
+    const QString s1023 = QString::fromLatin1(a1023);
+    const QString s1024 = QString::fromLatin1(a1024);
+    QTest::newRow("1,024 bytes of whole characters") << a1021 + "\xe2\x82\xac" << s1021 + QStringLiteral("\u20ac");
+    QTest::newRow("1,025 bytes") << a1024 + "b" << s1024;
+    QTest::newRow("a four-byte character across the cap")
+        << a1022 + "\xf0\x9f\x94\xa5" << s1022;
+    QTest::newRow("a stray continuation byte just past the cap") << a1024 + "\x80" << s1024;
+    QTest::newRow("a character ending at the cap, then a stray byte")
+        << a1021 + "\xe2\x82\xac\x80" << s1021 + QStringLiteral("\u20ac");
+    QTest::newRow("an overlong form at the cap") << a1023 + "\xc0\x80" << s1023 + QStringLiteral("\u00c0");
+    QTest::newRow("a surrogate at the cap") << a1023 + "\xed\xa0\x80" << s1023 + QStringLiteral("\u00ed");
+    QTest::newRow("a five-byte form at the cap")
+        << a1023 + "\xf8\x88\x80\x80\x80" << s1023 + QStringLiteral("\u00f8");
+    QTest::newRow("two stray continuation bytes at the cap") << a1023 + "\x80\x80" << s1023 + QStringLiteral("\u20ac");
+}
+
+void TestTextEncoding::longLinesKeepTheirReading()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    QCOMPARE(bytes(errorTextAsUtf8(stdBytes(line), 1024)), shown.toUtf8());
+    // The same through the loader, which sees the line as read from a file.
+    const std::vector<std::string> texts = errorTextLines(stdBytes(line + "\nnext"));
+    QCOMPARE(texts.size(), std::size_t(2));
+    QCOMPARE(bytes(texts[0]), shown.toUtf8());
 }
 
 void TestTextEncoding::cutAtCharacter()
