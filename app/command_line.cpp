@@ -19,7 +19,6 @@ namespace {
 
 constexpr int EXIT_UNDECODABLE = 1;
 constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
-constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
 const char *const HELP_EPILOGUE = R"(
 Examples:
@@ -27,8 +26,10 @@ Examples:
   tail -f service.log | grep --line-buffered -oE '[0-9A-Fa-f]{8}' | qort5-decoder --decode -
   qort5-decoder --decode --json - < codes.txt | jq .
 
+A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
 Blanks and tabs around a code are ignored; a code with any inside it cannot
-be decoded. With --json, such a code is an object with "input" and "error".
+be decoded. With --json, such a code is an object with "input" and "error";
+other messages stay plain text on standard error.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
@@ -87,7 +88,7 @@ struct StandardStreams {
 };
 
 std::vector<std::string> loadTexts(
-    const std::string &errorTextsPath, StandardStreams &streams, bool &unreadable)
+    const std::optional<std::string> &errorTextsPath, StandardStreams &streams, bool &unreadable)
 {
     CellTexts cells = loadCellTexts(executablePath(), errorTextsPath);
     if (cells.failure) {
@@ -96,28 +97,40 @@ std::vector<std::string> loadTexts(
         streams.messages.say(report.failure);
         // A file the user named is part of the request; the one beside the
         // program only labels the bits.
-        unreadable = !errorTextsPath.empty();
+        unreadable = errorTextsPath.has_value();
     }
     return std::move(cells.texts);
 }
 
-int decode(const QStringList &codes, const std::string &errorTextsPath, bool json, StandardStreams &streams)
+int decode(const QStringList &codes, const std::optional<std::string> &errorTextsPath, bool json,
+    StandardStreams &streams)
 {
     bool unreadable = false;
     const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
-    ReportWriter writer(texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO),
-        streams.output, streams.messages);
+    const ReportFormatter formatter(
+        texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO));
+    ReportWriter writer(formatter, streams.output, streams.messages);
+    bool inputIsOutput = false;
     for (const QString &code : codes) {
-        const bool goesOn = code == QLatin1String("-")
-            ? writer.decodeStream(STDIN_FILENO, streams.closed.input)
-            : writer.decode(bytes(code));
+        const bool fromInput = code == QLatin1String("-");
+        // As cat refuses it: every report read back would be decoded again.
+        inputIsOutput = fromInput && sameRegularFile(STDIN_FILENO, STDOUT_FILENO);
+        if (inputIsOutput) {
+            streams.messages.say("-: input file is output file");
+            break;
+        }
+        const bool goesOn =
+            fromInput ? writer.decodeStream(STDIN_FILENO, streams.closed.input) : writer.decode(bytes(code));
         if (!goesOn)
             break;
     }
-    switch (writer.finish()) {
+    const ReportWriter::Outcome outcome = writer.finish();
+    if (inputIsOutput)
+        return EXIT_TROUBLE;
+    switch (outcome) {
     case ReportWriter::Outcome::AllDecoded: return EXIT_SUCCESS;
     case ReportWriter::Outcome::SomeUndecodable: return EXIT_UNDECODABLE;
     case ReportWriter::Outcome::RunFailed: break;
@@ -195,7 +208,9 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (parser.isSet(version))
         return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
 
-    const std::string errorTextsPath = parser.isSet(textsOption) ? bytes(parser.value(textsOption)) : "";
+    std::optional<std::string> errorTextsPath;
+    if (parser.isSet(textsOption))
+        errorTextsPath = bytes(parser.value(textsOption));
     const QStringList codes = parser.positionalArguments();
     if (parser.isSet(decodeOption)) {
         // A window option would have taken the code after it as its value.

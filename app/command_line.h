@@ -7,8 +7,10 @@
 // --help, --version and --decode need no display.
 namespace CommandLine {
 
+inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
+
 struct WindowOptions {
-    std::string errorTextsPath; // empty: Qort5_Error.dat beside the executable
+    std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
 };
 
 // The running program's path as the file system has it; where the platform

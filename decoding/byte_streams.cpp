@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ std::string writeAll(int fd, std::string_view bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            // Whoever started us may have left the output non-blocking.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd request{fd, POLLOUT, 0};
+                (void)::poll(&request, 1, -1);
+                continue;
+            }
             return std::generic_category().message(errno);
         }
         bytes.remove_prefix(std::size_t(written));
@@ -56,12 +63,26 @@ bool isTerminal(int fd)
     return ::isatty(fd) == 1;
 }
 
-bool sameOpenFile(int fd, int otherFd)
+namespace {
+
+bool sameFile(int fd, int otherFd, bool regularOnly)
 {
     struct stat first { };
     struct stat second { };
     return ::fstat(fd, &first) == 0 && ::fstat(otherFd, &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
+        && first.st_ino == second.st_ino && (!regularOnly || S_ISREG(first.st_mode));
+}
+
+} // namespace
+
+bool sameOpenFile(int fd, int otherFd)
+{
+    return sameFile(fd, otherFd, false);
+}
+
+bool sameRegularFile(int fd, int otherFd)
+{
+    return sameFile(fd, otherFd, true);
 }
 
 OutputStream::OutputStream(int fd, bool closed) : fd_(fd), closed_(closed)

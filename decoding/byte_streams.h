@@ -21,6 +21,9 @@ ClosedStandardStreams guardStandardStreams();
 // Whether two descriptors write into the same file or pipe, so that the
 // order of their writes shows.
 [[nodiscard]] bool sameOpenFile(int fd, int otherFd);
+// Whether both are the same regular file, which a filter would read back
+// what it writes from, without end.
+[[nodiscard]] bool sameRegularFile(int fd, int otherFd);
 
 // Writes through one large buffer; the first failed write ends all writing.
 class OutputStream {

@@ -1,7 +1,5 @@
 #include "cell_texts.h"
 
-#include "text_encoding.h"
-
 std::string withoutMnemonics(std::string_view text)
 {
     std::string plain;
@@ -17,17 +15,15 @@ std::string withoutMnemonics(std::string_view text)
     return plain;
 }
 
-CellTexts loadCellTexts(std::string_view executablePath, const std::string &errorTextsPath)
+CellTexts loadCellTexts(std::string_view executablePath, const std::optional<std::string> &errorTextsPath)
 {
-    const bool besideExecutable = errorTextsPath.empty();
     const ErrorTextsResult loaded =
-        besideExecutable ? loadErrorTextsBeside(executablePath) : loadErrorTextsFrom(errorTextsPath);
+        errorTextsPath ? loadErrorTextsFrom(*errorTextsPath) : loadErrorTextsBeside(executablePath);
     CellTexts cells;
     if (const auto *failure = std::get_if<LoadFailure>(&loaded)) {
-        cells.failure = {besideExecutable ? errorTextsFilePath(executablePath) : errorTextsPath, *failure};
+        cells.failure = {errorTextsPath ? *errorTextsPath : errorTextsFilePath(executablePath), *failure};
         return cells;
     }
-    for (const std::string &line : std::get<std::vector<std::string>>(loaded))
-        cells.texts.push_back(errorTextAsUtf8(line));
+    cells.texts = std::get<std::vector<std::string>>(loaded);
     return cells;
 }

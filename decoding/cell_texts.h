@@ -11,9 +11,9 @@
 // "&&" draws one '&'.
 [[nodiscard]] std::string withoutMnemonics(std::string_view text);
 
-// The cells' texts as UTF-8, from errorTextsPath when one is given, else from
-// the file beside the executable; or, when they cannot be read, the file
-// tried and why.
+// The cells' texts as UTF-8, from errorTextsPath when one is given (an empty
+// one names no file that could be read), else from the file beside the
+// executable; or, when they cannot be read, the file tried and why.
 struct CellTexts {
     struct Failure {
         std::string path;
@@ -22,4 +22,5 @@ struct CellTexts {
     std::vector<std::string> texts;
     std::optional<Failure> failure;
 };
-[[nodiscard]] CellTexts loadCellTexts(std::string_view executablePath, const std::string &errorTextsPath);
+[[nodiscard]] CellTexts loadCellTexts(
+    std::string_view executablePath, const std::optional<std::string> &errorTextsPath);

@@ -13,7 +13,16 @@ void appendJsonString(std::string &out, std::string_view utf8)
 {
     static constexpr std::string_view HEX = "0123456789abcdef";
     out += '"';
-    for (const char c : utf8) {
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const char c = utf8[at];
+        // C1 controls escaped too, so that JSON on a terminal carries none raw.
+        if (c == '\xC2' && at + 1 < utf8.size() && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80) {
+            const auto codePoint = static_cast<unsigned char>(utf8[++at]);
+            out += "\\u00";
+            out += HEX[codePoint >> 4];
+            out += HEX[codePoint & 0xF];
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -107,9 +116,9 @@ std::string formatJsonReport(const ErrorReport &report)
     if (report.failure) {
         // Outside input may be any bytes; JSON must be UTF-8.
         json += "{\"input\":";
-        appendJsonString(json, errorTextAsUtf8(report.input));
+        appendJsonString(json, utf8WithReplacements(report.input));
         json += ",\"error\":";
-        appendJsonString(json, errorTextAsUtf8(*report.failure));
+        appendJsonString(json, utf8WithReplacements(*report.failure));
         json += '}';
         return json;
     }

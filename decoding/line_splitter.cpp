@@ -1,16 +1,5 @@
 #include "line_splitter.h"
 
-#include <algorithm>
-
-void LineSplitter::keep(std::string_view text)
-{
-    if (text.empty())
-        return;
-    lineOpen_ = true;
-    const std::size_t room = maxLineBytes_ - std::min(current_.size(), maxLineBytes_);
-    current_.append(text.substr(0, room));
-}
-
 std::vector<std::string> splitLines(std::string_view bytes, std::size_t maxLines, std::size_t maxLineBytes)
 {
     std::vector<std::string> lines;

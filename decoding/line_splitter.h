@@ -1,24 +1,23 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Splits bytes into lines: CR, LF and CR LF each end a line, LF CR ends one
-// and starts an empty one, and a line end at the very end adds no line.
-// Fed in pieces, it gives the same lines as fed at once. A line longer than
-// maxLineBytes is cut to that many bytes.
-class LineSplitter {
+// Finds the lines in bytes that arrive in pieces of any size: CR, LF and
+// CR LF each end a line, LF CR ends one and starts an empty one, and a line
+// end at the very end adds no line. A line's text is handed on as it
+// arrives, in stretches, so that a reader keeps only what it needs of it.
+class LineEnds {
 public:
-    explicit LineSplitter(std::size_t maxLineBytes) : maxLineBytes_(maxLineBytes) { }
-
-    // Calls onLine(std::string_view) for each line the bytes complete; the
-    // view lasts until the call returns. Once onLine returns false, no later
-    // byte makes a line.
-    template <typename OnLine> void feed(std::string_view bytes, OnLine &&onLine);
-    // Calls onLine for the last line, if it has no line end.
-    template <typename OnLine> void finish(OnLine &&onLine);
+    // Calls onText(std::string_view text, bool endsLine) for each stretch of
+    // a line's text (empty for an empty line), endsLine when the line ends
+    // after it. Once onText returns false, nothing more is handed on.
+    template <typename OnText> void feed(std::string_view bytes, OnText &&onText);
+    // Ends a last line that has no line end.
+    template <typename OnText> void finish(OnText &&onText);
 
 private:
     // A plain loop: lines are short, and find_first_of pays a call per byte.
@@ -30,16 +29,51 @@ private:
         }
         return std::string_view::npos;
     }
-    void keep(std::string_view text);
 
-    std::size_t maxLineBytes_;
-    std::string current_;
     bool lineOpen_ = false;
     bool afterCr_ = false;
     bool stopped_ = false;
 };
 
-template <typename OnLine> void LineSplitter::feed(std::string_view bytes, OnLine &&onLine)
+// Whole lines, each cut to maxLineBytes.
+class LineSplitter {
+public:
+    explicit LineSplitter(std::size_t maxLineBytes) : maxLineBytes_(maxLineBytes) { }
+
+    // Calls onLine(std::string_view) for each line the bytes complete; the
+    // view lasts until the call returns. Once onLine returns false, no later
+    // byte makes a line.
+    template <typename OnLine> void feed(std::string_view bytes, OnLine &&onLine)
+    {
+        ends_.feed(bytes, [this, &onLine](std::string_view text, bool endsLine) { return take(text, endsLine, onLine); });
+    }
+    // Calls onLine for the last line, if it has no line end.
+    template <typename OnLine> void finish(OnLine &&onLine)
+    {
+        ends_.finish([this, &onLine](std::string_view text, bool endsLine) { return take(text, endsLine, onLine); });
+    }
+
+private:
+    template <typename OnLine> bool take(std::string_view text, bool endsLine, OnLine &onLine)
+    {
+        if (!endsLine) {
+            current_.append(text.substr(0, maxLineBytes_ - std::min(current_.size(), maxLineBytes_)));
+            return true;
+        }
+        if (current_.empty())
+            return onLine(text.substr(0, maxLineBytes_)); // the whole line in one piece: no copy
+        current_.append(text.substr(0, maxLineBytes_ - std::min(current_.size(), maxLineBytes_)));
+        const bool goesOn = onLine(std::string_view(current_));
+        current_.clear();
+        return goesOn;
+    }
+
+    LineEnds ends_;
+    std::size_t maxLineBytes_;
+    std::string current_;
+};
+
+template <typename OnText> void LineEnds::feed(std::string_view bytes, OnText &&onText)
 {
     while (!bytes.empty() && !stopped_) {
         if (afterCr_) {
@@ -51,29 +85,23 @@ template <typename OnLine> void LineSplitter::feed(std::string_view bytes, OnLin
         }
         const std::size_t lineEnd = findLineEnd(bytes);
         if (lineEnd == std::string_view::npos) {
-            keep(bytes);
+            lineOpen_ = true;
+            stopped_ = !onText(bytes, false);
             return;
         }
         afterCr_ = bytes[lineEnd] == '\r';
         const std::string_view text = bytes.substr(0, lineEnd);
         bytes.remove_prefix(lineEnd + 1);
-        if (lineOpen_) {
-            keep(text);
-            lineOpen_ = false;
-            stopped_ = !onLine(std::string_view(current_));
-            current_.clear();
-        } else {
-            stopped_ = !onLine(text.substr(0, maxLineBytes_));
-        }
+        lineOpen_ = false;
+        stopped_ = !onText(text, true);
     }
 }
 
-template <typename OnLine> void LineSplitter::finish(OnLine &&onLine)
+template <typename OnText> void LineEnds::finish(OnText &&onText)
 {
     if (lineOpen_ && !stopped_)
-        onLine(std::string_view(current_));
+        stopped_ = !onText(std::string_view(), true);
     lineOpen_ = false;
-    current_.clear();
 }
 
 // At most maxLines lines of bytes, each cut to maxLineBytes.

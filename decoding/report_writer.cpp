@@ -15,9 +15,9 @@
 
 namespace {
 
-// A code is 8 digits; a longer line is undecodable anyway, and a cut keeps
-// memory flat whatever arrives.
-constexpr std::size_t MAX_CODE_LINE_BYTES = 1024;
+// A code is 8 digits; anything longer is undecodable, and is echoed only
+// this far, so that memory stays flat whatever arrives.
+constexpr std::size_t MAX_ECHO_BYTES = 1024;
 constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
 
 bool isBlank(char c)
@@ -34,6 +34,59 @@ std::string_view withoutBlanks(std::string_view text)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+// What a message or JSON shows of an undecodable code; whole: nothing of it
+// was left out.
+std::string echoOf(std::string_view code, bool whole)
+{
+    if (whole && code.size() <= MAX_ECHO_BYTES)
+        return std::string(code);
+    return std::string(cutAtCharacter(code, MAX_ECHO_BYTES)) + "...";
+}
+
+// A line of a stream as it arrives in pieces. The blanks around the code go
+// before anything is kept, so that what is kept of a long line is its code's
+// start, never another code.
+class CodeLine {
+public:
+    void add(std::string_view piece)
+    {
+        if (!started_) {
+            const std::size_t first = piece.find_first_not_of(" \t");
+            if (first == std::string_view::npos)
+                return;
+            piece.remove_prefix(first);
+            started_ = true;
+        }
+        kept_.append(piece.substr(0, KEPT_BYTES - std::min(kept_.size(), KEPT_BYTES)));
+        const std::size_t last = piece.find_last_not_of(" \t");
+        if (last != std::string_view::npos)
+            codeEnd_ = length_ + last + 1;
+        length_ += piece.size();
+    }
+    [[nodiscard]] bool started() const { return started_; }
+    // The code, or as much of it as was kept.
+    [[nodiscard]] std::string_view code() const
+    {
+        return std::string_view(kept_).substr(0, std::min(codeEnd_, kept_.size()));
+    }
+    [[nodiscard]] bool whole() const { return codeEnd_ <= kept_.size(); }
+    void clear()
+    {
+        kept_.clear();
+        started_ = false;
+        codeEnd_ = 0;
+        length_ = 0;
+    }
+
+private:
+    // Enough to echo, and to see whether the echo's cut splits a character.
+    static constexpr std::size_t KEPT_BYTES = MAX_ECHO_BYTES + 3;
+    std::string kept_;
+    bool started_ = false;
+    std::size_t codeEnd_ = 0; // past the code's last byte, counted from its first
+    std::size_t length_ = 0;  // of the line, from the code's first byte
+};
 
 // Whether a read would return at once; an error counts, so that the read reports it.
 bool inputReady(int fd)
@@ -80,96 +133,36 @@ private:
 
 } // namespace
 
-ReportWriter::ReportWriter(const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe,
-    OutputStream &output, MessageStream &messages)
-    : format_(format),
+ReportWriter::ReportWriter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages)
+    : formatter_(formatter),
       output_(output),
       messages_(messages)
 {
-    std::array<std::string, ERROR_FLAG_COUNT> bitParts;
-    for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
-        const ActiveError error = activeError(int(bit), cellTexts);
-        if (format_ == ReportFormat::Json) {
-            bitParts[bit] = formatJsonActive(error);
-        } else if (terminalSafe) {
-            const std::string line = formatPlainActiveLine(error);
-            appendTerminalSafe(bitParts[bit], std::string_view(line).substr(0, line.size() - 1));
-            bitParts[bit] += '\n';
-        } else {
-            bitParts[bit] = formatPlainActiveLine(error);
-        }
-    }
-    // Every combination of the 8 bits of each byte, so that a code costs at
-    // most four appends however many bits it has.
-    for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
-        for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
-            std::string &part = byteParts_[byte][bits];
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                if ((bits >> bit & 1) == 0)
-                    continue;
-                if (format_ == ReportFormat::Json && !part.empty())
-                    part += ',';
-                part += bitParts[byte * 8 + bit];
-            }
-        }
-    }
 }
 
 bool ReportWriter::decode(std::string_view code)
 {
-    return decodeLine(code, 0);
+    // An argument is one code: an empty or blank one is an undecodable code.
+    return decodeCode(withoutBlanks(code), true, 0);
 }
 
-bool ReportWriter::decodeLine(std::string_view line, std::size_t lineNumber)
+bool ReportWriter::decodeCode(std::string_view code, bool whole, std::size_t lineNumber)
 {
-    const std::string_view code = withoutBlanks(line.substr(0, MAX_CODE_LINE_BYTES));
-    if (code.empty() && line.size() <= MAX_CODE_LINE_BYTES)
-        return true;
-    if (const std::optional<std::uint32_t> value = parseErrorCode(code))
-        writeReport(code, *value);
+    const std::optional<std::uint32_t> value = whole ? parseErrorCode(code) : std::nullopt;
+    if (value)
+        formatter_.write(output_, code, *value);
     else
-        reportUndecodable(code, lineNumber);
+        reportUndecodable(echoOf(code, whole), lineNumber);
     return checkOutput();
 }
 
-void ReportWriter::writeReport(std::string_view code, std::uint32_t value)
-{
-    // The 8 digits in one piece: a code is short, and each append costs.
-    const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    const std::string_view digitsView(digits.data(), digits.size());
-    const bool json = format_ == ReportFormat::Json;
-
-    if (json) {
-        output_.append(R"({"code":")");
-        output_.append(digitsView);
-        output_.append(R"(","active":[)");
-    } else {
-        output_.append(digitsView);
-        output_.append('\n');
-        if (value == 0)
-            output_.append(NO_ACTIVE_ERRORS_LINE);
-    }
-    bool first = true;
-    for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
-        const std::size_t bits = (value >> (8 * byte)) & 0xFF;
-        if (bits == 0)
-            continue;
-        if (json && !first)
-            output_.append(',');
-        output_.append(byteParts_[byte][bits]);
-        first = false;
-    }
-    if (json)
-        output_.append("]}\n");
-}
-
-void ReportWriter::reportUndecodable(std::string_view code, std::size_t lineNumber)
+void ReportWriter::reportUndecodable(const std::string &code, std::size_t lineNumber)
 {
     someUndecodable_ = true;
     const std::string message = invalidCodeMessage(code);
-    if (format_ == ReportFormat::Json) {
+    if (formatter_.format() == ReportFormat::Json) {
         ErrorReport report;
-        report.input = std::string(code);
+        report.input = code;
         report.failure = message;
         output_.append(formatJsonReport(report));
         output_.append('\n');
@@ -204,7 +197,8 @@ bool ReportWriter::streamFailed(std::string_view what, int error)
 
 // Where the stream now being read stands.
 struct ReportWriter::Stream {
-    LineSplitter splitter{MAX_CODE_LINE_BYTES + 1};
+    LineEnds lineEnds;
+    CodeLine line; // a line that arrives in more than one piece
     ByteOrderMarkFilter byteOrderMark;
     std::size_t lineNumber = 0;
 };
@@ -224,19 +218,35 @@ bool ReportWriter::endStream()
     if (!stream_)
         return !runFailed_;
     stream_->byteOrderMark.finish([this](std::string_view text) { splitStream(text); });
-    stream_->splitter.finish([this](std::string_view line) { return decodeStreamLine(line); });
+    stream_->lineEnds.finish(
+        [this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
     stream_.reset();
     return !runFailed_;
 }
 
 void ReportWriter::splitStream(std::string_view bytes)
 {
-    stream_->splitter.feed(bytes, [this](std::string_view line) { return decodeStreamLine(line); });
+    stream_->lineEnds.feed(
+        bytes, [this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
 }
 
-bool ReportWriter::decodeStreamLine(std::string_view line)
+bool ReportWriter::takeText(std::string_view text, bool endsLine)
 {
-    return decodeLine(line, ++stream_->lineNumber);
+    CodeLine &line = stream_->line;
+    if (!endsLine) {
+        line.add(text);
+        return true;
+    }
+    const std::size_t lineNumber = ++stream_->lineNumber;
+    if (!line.started()) {
+        // The usual case: the whole line, or its code, in one piece; no copy.
+        const std::string_view code = withoutBlanks(text);
+        return code.empty() || decodeCode(code, true, lineNumber);
+    }
+    line.add(text);
+    const bool goesOn = decodeCode(line.code(), line.whole(), lineNumber);
+    line.clear();
+    return goesOn;
 }
 
 bool ReportWriter::decodeStream(int fd, bool closed)

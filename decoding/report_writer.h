@@ -1,6 +1,7 @@
 #pragma once
 
 #include "byte_streams.h"
+#include "report_formatter.h"
 
 #include <array>
 #include <cstddef>
@@ -9,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class ReportFormat { Plain, Json };
 
 // The terminal mode's engine. Decodes codes given one by one or read one per
 // line from a stream, and writes a report for each in one format: blanks and
@@ -21,9 +20,8 @@ class ReportWriter {
 public:
     enum class Outcome { AllDecoded, SomeUndecodable, RunFailed };
 
-    // terminalSafe: plain reports show control characters in texts escaped.
-    ReportWriter(const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe,
-        OutputStream &output, MessageStream &messages);
+    // Each report in formatter's format.
+    ReportWriter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages);
 
     // Each returns false once the run cannot go on.
     bool decode(std::string_view code);
@@ -46,21 +44,19 @@ private:
     struct Stream;
 
     void splitStream(std::string_view bytes);
-    bool decodeStreamLine(std::string_view line);
-    bool decodeLine(std::string_view line, std::size_t lineNumber);
-    void writeReport(std::string_view code, std::uint32_t value);
-    void reportUndecodable(std::string_view code, std::size_t lineNumber);
+    // A stretch of a line's text, and whether the line ends after it.
+    bool takeText(std::string_view text, bool endsLine);
+    // whole: nothing of the code was left out (a stream keeps only the start
+    // of a very long one). lineNumber: 0 for an argument.
+    bool decodeCode(std::string_view code, bool whole, std::size_t lineNumber);
+    void reportUndecodable(const std::string &code, std::size_t lineNumber);
     bool checkOutput();
     void reportWriteError();
     bool streamFailed(std::string_view what, int error);
 
-    ReportFormat format_;
+    const ReportFormatter &formatter_;
     OutputStream &output_;
     MessageStream &messages_;
-    static constexpr std::size_t BYTE_VALUES = 256;
-    // The part of a report for each value of each of the code's four bytes,
-    // built once for the run.
-    std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
     std::unique_ptr<Stream> stream_;
     bool someUndecodable_ = false;
     bool runFailed_ = false;

@@ -1,11 +1,14 @@
-// The terminal mode's engine on any bytes: fed in pieces it writes what it
-// writes fed at once; every plain report is one of the window's; and nothing
-// that reaches a terminal carries a control character but tab and line end.
+// The terminal mode's engine on any bytes, against a reference of the rules
+// the README gives: lines split at CR, LF or CR LF after a leading byte order
+// mark; blank lines skipped; blanks and tabs around a code dropped; 1 to 8
+// hexadecimal digits decoded and padded, with a line per set bit and its
+// text; anything else reported by its line number. Fed in pieces, it writes
+// what it writes fed at once, and nothing that reaches a terminal carries a
+// control character but tab and line end.
 #include "byte_streams.h"
-#include "error_code_decoder.h"
-#include "error_report.h"
 #include "report_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +28,10 @@ void check(bool condition)
 }
 
 const std::vector<std::string> TEXTS = {
-    "Power low", "Fan &stall", "Bell\x07 \x1b]0;t\x07 \xc2\x9b", "\xe9t\xe9"};
+    "Power low", "Fan &stall", "Bell\x07 \x1b]0;t\x07 \xc2\x9b", "\xe9t\xe9", "", "&&"};
+// The same texts as a cell shows them.
+const std::vector<std::string> SHOWN = {
+    "Power low", "Fan stall", "Bell\x07 \x1b]0;t\x07 \xc2\x9b", "\xe9t\xe9", "", "&"};
 
 struct Written {
     std::string out;
@@ -32,35 +39,42 @@ struct Written {
     ReportWriter::Outcome outcome;
 };
 
-std::string readBack(std::FILE *file)
+// Files in memory, made once: a file or process per input would cost more
+// than the engine itself.
+int memoryFile(const char *name)
 {
-    std::string all;
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t count = 0; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        all.append(buffer, count);
+    const int fd = ::memfd_create(name, MFD_CLOEXEC);
+    check(fd >= 0);
+    return fd;
+}
+
+std::string takeBack(int fd)
+{
+    std::string all(std::size_t(::lseek(fd, 0, SEEK_END)), '\0');
+    check(::pread(fd, all.data(), all.size(), 0) == ssize_t(all.size()));
+    check(::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0);
     return all;
 }
 
 Written decode(std::string_view input, std::size_t piece, bool terminalSafe)
 {
-    std::FILE *outFile = std::tmpfile();
-    std::FILE *errFile = std::tmpfile();
-    check(outFile && errFile);
+    // Built once: a run builds them once too.
+    static const ReportFormatter plain(TEXTS, ReportFormat::Plain, false);
+    static const ReportFormatter onTerminal(TEXTS, ReportFormat::Plain, true);
+    static const int outFd = memoryFile("out");
+    static const int errFd = memoryFile("err");
+    static OutputStream output(outFd);
+    static MessageStream messages(errFd, "prog", nullptr);
     Written written{};
     {
-        OutputStream output(::fileno(outFile));
-        MessageStream messages(::fileno(errFile), "prog", nullptr);
-        ReportWriter writer(TEXTS, ReportFormat::Plain, terminalSafe, output, messages);
+        ReportWriter writer(terminalSafe ? onTerminal : plain, output, messages);
         for (std::size_t at = 0; at < input.size(); at += piece)
             writer.feed(input.substr(at, piece));
         writer.endStream();
         written.outcome = writer.finish();
     }
-    written.out = readBack(outFile);
-    written.err = readBack(errFile);
-    std::fclose(outFile);
-    std::fclose(errFile);
+    written.out = takeBack(outFd);
+    written.err = takeBack(errFd);
     return written;
 }
 
@@ -77,6 +91,95 @@ bool showsNoControls(std::string_view text)
     return true;
 }
 
+bool isHex(char c)
+{
+    return std::string_view("0123456789abcdefABCDEF").find(c) != std::string_view::npos;
+}
+
+std::string reportOf(std::string_view digits)
+{
+    std::uint32_t value = 0;
+    for (const char c : digits)
+        value = value * 16 + std::uint32_t(std::string_view("0123456789abcdef").find(char(c | 0x20)));
+    std::string report = std::string(8 - digits.size(), '0') + std::string(digits) + '\n';
+    if (value == 0)
+        report += "No active errors\n";
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((value >> bit & 1) == 0)
+            continue;
+        std::array<char, 16> mask{};
+        std::snprintf(mask.data(), mask.size(), "0x%08x", 1U << bit);
+        const std::string text = std::size_t(bit) < SHOWN.size() ? SHOWN[std::size_t(bit)] : "";
+        report += std::to_string(bit) + ' ' + mask.data() + (text.empty() ? "" : ' ' + text) + '\n';
+    }
+    return report;
+}
+
+struct Expected {
+    std::string out;
+    std::vector<std::size_t> undecodableLines;
+    std::vector<std::string> plainEchoes; // each undecodable code, when it is short printable ASCII ("" else)
+};
+
+Expected reference(std::string_view input)
+{
+    if (input.substr(0, 3) == "\xEF\xBB\xBF")
+        input.remove_prefix(3);
+    Expected expected;
+    std::size_t lineNumber = 0;
+    std::size_t at = 0;
+    while (at < input.size()) {
+        const std::size_t end = std::min(input.find_first_of("\r\n", at), input.size());
+        std::string_view line = input.substr(at, end - at);
+        ++lineNumber;
+        // After a line's text, one CR is skipped if present, then one LF.
+        at = end;
+        if (at < input.size() && input[at] == '\r')
+            ++at;
+        if (at < input.size() && input[at] == '\n')
+            ++at;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        bool code = line.size() <= 8;
+        for (const char c : line)
+            code = code && isHex(c);
+        if (code) {
+            expected.out += reportOf(line);
+            continue;
+        }
+        bool plain = line.size() <= 64;
+        for (const char c : line)
+            plain = plain && c >= 0x20 && c < 0x7F;
+        expected.undecodableLines.push_back(lineNumber);
+        expected.plainEchoes.emplace_back(plain ? line : std::string_view());
+    }
+    return expected;
+}
+
+void checkMessages(const std::string &err, const Expected &expected)
+{
+    std::string_view rest = err;
+    for (std::size_t k = 0; k < expected.undecodableLines.size(); ++k) {
+        const std::string start = "prog: line " + std::to_string(expected.undecodableLines[k]) + ": \"$";
+        const std::size_t end = rest.find('\n');
+        check(end != std::string_view::npos);
+        const std::string_view message = rest.substr(0, end);
+        constexpr std::string_view TAIL = "\" is an invalid integer";
+        check(message.substr(0, start.size()) == start);
+        check(message.size() >= start.size() + TAIL.size()
+            && message.substr(message.size() - TAIL.size()) == TAIL);
+        if (!expected.plainEchoes[k].empty())
+            check(message.substr(start.size(), message.size() - start.size() - TAIL.size())
+                == expected.plainEchoes[k]);
+        rest.remove_prefix(end + 1);
+    }
+    check(rest.empty());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -86,35 +189,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t piece = 1 + data[0] % 16;
     const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
 
+    // Off a terminal: the reference's reports and messages.
+    const Written plain = decode(input, input.size() + 1, false);
+    const Expected expected = reference(input);
+    check(plain.out == expected.out);
+    checkMessages(plain.err, expected);
+    check(plain.outcome
+        == (expected.undecodableLines.empty() ? ReportWriter::Outcome::AllDecoded
+                                              : ReportWriter::Outcome::SomeUndecodable));
+
+    // On a terminal, whole and in pieces alike, and nothing raw.
     const Written whole = decode(input, input.size() + 1, true);
     const Written inPieces = decode(input, piece, true);
     check(whole.out == inPieces.out && whole.err == inPieces.err && whole.outcome == inPieces.outcome);
     check(showsNoControls(whole.out) && showsNoControls(whole.err));
-    check(whole.outcome != ReportWriter::Outcome::RunFailed);
-    check((whole.outcome == ReportWriter::Outcome::SomeUndecodable) == !whole.err.empty());
-
-    // Off a terminal, each report is the window's model, printed.
-    const Written plain = decode(input, input.size() + 1, false);
-    std::string expected;
-    std::string_view rest = input;
-    if (rest.substr(0, 3) == "\xEF\xBB\xBF")
-        rest.remove_prefix(3);
-    // Lines short enough to hold a code, so that the cap plays no part.
-    if (rest.size() > 1000)
-        return 0;
-    for (std::size_t lineEnd = 0; !rest.empty(); rest.remove_prefix(std::min(lineEnd + 1, rest.size()))) {
-        lineEnd = std::min(rest.find_first_of("\r\n"), rest.size());
-        std::string_view line = rest.substr(0, lineEnd);
-        if (lineEnd < rest.size() && rest[lineEnd] == '\r' && lineEnd + 1 < rest.size()
-            && rest[lineEnd + 1] == '\n')
-            ++lineEnd;
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos)
-            continue;
-        line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
-        if (parseErrorCode(line))
-            expected += formatPlainReport(makeErrorReport(line, TEXTS));
-    }
-    check(plain.out == expected);
+    check(whole.outcome == plain.outcome);
     return 0;
 }

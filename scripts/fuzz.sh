@@ -12,10 +12,14 @@ cmake --build --preset fuzz
 for name in decode_error_code error_text_lines report_writer; do
     work=build-fuzz/corpus/$name
     mkdir -p "$work"
+    # Inputs reach past every cap: a texts file's 64 KiB, a line's 1024 bytes.
+    options=(-max_len=4096)
+    [ "$name" = error_text_lines ] && options=(-max_len=70000)
+    [ -f "fuzz/$name.dict" ] && options+=(-dict="fuzz/$name.dict")
     echo "== fuzz_$name for ${seconds}s"
     log=build-fuzz/fuzz_$name.log
     status=0
-    build-fuzz/fuzz/fuzz_$name -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 -artifact_prefix=build-fuzz/ \
+    build-fuzz/fuzz/fuzz_$name -max_total_time="$seconds" "${options[@]}" -print_final_stats=1 -artifact_prefix=build-fuzz/ \
         "$work" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         tail -n 60 "$log"

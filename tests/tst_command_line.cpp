@@ -70,6 +70,7 @@ private slots:
     void findsTextsBesideItInAnyFolder();
     void answersEachLineOfAPipeAtOnce();
     void answersEachLineOnATerminal();
+    void waitsForANonBlockingOutput();
 
 private:
     struct Result {
@@ -171,6 +172,34 @@ void TestCommandLine::runs_data()
     QTest::newRow("messages escape what they echo")
         << "\"$P\" --decode \"$(printf '\\033[2J\\351')\"" << QByteArray() << noOutput
         << exactly("qort5-decoder: \"$\\x1b[2J\\xe9\" is an invalid integer\n") << 1;
+    QTest::newRow("a long line: blanks first, then the code")
+        << "printf '%1022s%s\\n' '' 3 | \"$P\" --decode -" << QByteArray() << exactly(code3) << noOutput << 0;
+    QTest::newRow("a long argument: blanks first, then the code")
+        << "\"$P\" --decode \"$(printf '%1020s%s' '' 3)\"" << QByteArray() << exactly(code3) << noOutput << 0;
+    QTest::newRow("a code and a letter far apart are one undecodable code")
+        << "\"$P\" --decode -" << "1" + QByteArray(1100, ' ') + "G\n" << noOutput
+        << exactly("qort5-decoder: line 1: \"$1" + QByteArray(1023, ' ') + "...\" is an invalid integer\n") << 1;
+    QTest::newRow("an empty argument is no code")
+        << "\"$P\" --decode \"\"" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"$\" is an invalid integer\n") << 1;
+    QTest::newRow("a blank argument is no code")
+        << "\"$P\" --decode ' ' 0" << QByteArray() << exactly(none)
+        << exactly("qort5-decoder: \"$\" is an invalid integer\n") << 1;
+    QTest::newRow("--json: an empty argument is no code")
+        << "\"$P\" --decode --json \"\"" << QByteArray()
+        << exactly("{\"input\":\"\",\"error\":\"\\\"$\\\" is an invalid integer\"}\n") << noOutput << 1;
+    QTest::newRow("--json: bytes that are not UTF-8 become U+FFFD")
+        << "\"$P\" --decode --json \"$(printf '\\377')\"" << QByteArray()
+        << exactly("{\"input\":\"\xef\xbf\xbd\",\"error\":\"\\\"$\xef\xbf\xbd\\\" is an invalid integer\"}\n")
+        << noOutput << 1;
+    QTest::newRow("--json: C1 controls escaped")
+        << "\"$P\" --decode --json 10" << QByteArray()
+        << exactly(R"({"code":"00000010","active":[{"bit":4,"mask":"0x00000010","text":"\u001b]0;owned\u0007\u001b[2J\u009b5"}]})"
+                   "\n")
+        << noOutput << 0;
+    QTest::newRow("input file is output file")
+        << "printf '1\\n' > loop && \"$P\" --decode - < loop >> loop; status=$?; cat loop; exit $status"
+        << QByteArray() << exactly("1\n") << exactly("qort5-decoder: -: input file is output file\n") << 2;
     QTest::newRow("--json: a failure only on standard output")
         << "\"$P\" --decode --json 0 G 2>&1" << QByteArray()
         << exactly("{\"code\":\"00000000\",\"active\":[]}\n"
@@ -202,6 +231,16 @@ void TestCommandLine::runs_data()
             << "(?s).*Unable to open file \"unreadable.dat\": Permission denied \\[EFOpenError\\]\n"
             << 2;
     }
+    QTest::newRow("--texts with an empty name")
+        << "\"$P\" --texts '' --decode 3" << QByteArray() << noOutput
+        << exactly("qort5-decoder: Loading ErrorCodes from file \"\" failed!\n"
+                   "qort5-decoder: Unable to open file \"\": No such file or directory [EFOpenError]\n")
+        << 2;
+    QTest::newRow("--texts whose size cap falls inside a character")
+        << "{ for i in $(seq 31); do printf '%2100s\\n' ''; done; printf xx; for i in $(seq 300); do "
+           "printf '\\303\\251'; done; } > cap.dat && \"$P\" --decode --texts cap.dat 80000000"
+        << QByteArray() << exactly("80000000\n31 0x80000000 xx" + QString(201, QChar(0xe9)).toUtf8() + "\n")
+        << noOutput << 0;
     QTest::newRow("--texts with a folder") << "\"$P\" --texts . --decode 3" << QByteArray() << noOutput
                                            << "(?s).*\"\\.\" is not a regular file \\[EFOpenError\\]\n"
                                            << 2;
@@ -227,6 +266,14 @@ void TestCommandLine::runs_data()
     QTest::newRow("closed standard input")
         << "\"$P\" --decode - <&-" << QByteArray() << noOutput
         << exactly("qort5-decoder: read error: Bad file descriptor\n") << 2;
+
+    // No display to open a window on.
+    const QByteArray hint = " (use --decode CODE to decode without one)\n";
+    QTest::newRow("no display") << "\"$P\"" << QByteArray() << noOutput
+                                << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
+    QTest::newRow("a display that cannot be opened")
+        << "DISPLAY=:4731 \"$P\"" << QByteArray() << noOutput
+        << exactly("qort5-decoder: cannot open a window: display \":4731\" cannot be opened" + hint) << 2;
 
     // Options.
     QTest::newRow("--version") << "\"$P\" --version" << QByteArray()
@@ -416,6 +463,49 @@ void TestCommandLine::answersEachLineOnATerminal()
     QCOMPARE(done, child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 1);
+}
+
+void TestCommandLine::waitsForANonBlockingOutput()
+{
+    // What it writes into a file, to compare with.
+    const Result expected = run("yes ffffffff | head -n 2000 > codes && \"$P\" --decode - < codes");
+    QCOMPARE(expected.status, 0);
+    QVERIFY(expected.out.size() > 256 * 1024); // many times what a pipe holds
+
+    // A pipe handed over non-blocking, as Node.js hands its children one.
+    int ends[2];
+    QVERIFY(::pipe(ends) == 0);
+    QVERIFY(::fcntl(ends[1], F_SETFL, O_NONBLOCK) == 0);
+    const QByteArray programPath = QFile::encodeName(program_);
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int codes = ::open((folder + "/codes").constData(), O_RDONLY);
+        if (codes < 0 || ::dup2(codes, 0) < 0 || ::dup2(ends[1], 1) < 0)
+            ::_exit(127);
+        ::close(ends[0]);
+        ::execl(programPath.constData(), "qort5-decoder", "--decode", "-", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    const auto reap = qScopeGuard([child, &ends] {
+        ::close(ends[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+    // A slow reader: the pipe is full long before the first read.
+    QTest::qWait(200);
+    QByteArray out;
+    char buffer[65536];
+    for (ssize_t count = 0; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, count);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(out.size(), expected.out.size());
+    QVERIFY(out == expected.out);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

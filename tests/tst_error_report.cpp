@@ -103,10 +103,10 @@ void TestErrorReport::jsonReadsBack_data()
     QTest::newRow("failure") << QByteArray("0000G000") << QByteArray("x")
                              << QJsonObject{
                                     {"input", "0000G000"}, {"error", "\"$0000G000\" is an invalid integer"}};
-    QTest::newRow("failure with bytes that are not UTF-8")
+    QTest::newRow("failure with bytes that are not UTF-8: replaced, never guessed")
         << QByteArray("caf\xe9") << QByteArray("x")
-        << QJsonObject{{"input", QStringLiteral("caf\u00e9")},
-               {"error", QStringLiteral("\"$caf\u00e9\" is an invalid integer")}};
+        << QJsonObject{{"input", QStringLiteral("caf\ufffd")},
+               {"error", QStringLiteral("\"$caf\ufffd\" is an invalid integer")}};
 }
 
 void TestErrorReport::jsonReadsBack()

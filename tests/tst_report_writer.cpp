@@ -40,6 +40,12 @@ QByteArray readBack(int fd)
     return all;
 }
 
+const ReportFormatter &plainFormatter()
+{
+    static const ReportFormatter formatter(TEXTS, ReportFormat::Plain, false);
+    return formatter;
+}
+
 struct Run {
     QByteArray out;
     QByteArray err;
@@ -55,7 +61,8 @@ Run decode(const QByteArray &stream, ReportFormat format, bool terminalSafe, qsi
         return {};
     OutputStream output(outFile.handle());
     MessageStream messages(errFile.handle(), "prog", nullptr);
-    ReportWriter writer(TEXTS, format, terminalSafe, output, messages);
+    const ReportFormatter formatter(TEXTS, format, terminalSafe);
+    ReportWriter writer(formatter, output, messages);
     const qsizetype step = pieceBytes > 0 ? pieceBytes : qMax<qsizetype>(stream.size(), 1);
     for (qsizetype at = 0; at < stream.size(); at += step)
         writer.feed(view(stream.mid(at, step)));
@@ -137,9 +144,23 @@ void TestReportWriter::decodesLines_data()
         << QByteArray("4") << false << true
         << QByteArray("00000004\n2 0x00000004 Bell\\x07 \\x1b]0;title\\x07 \\u009b\n") << QByteArray()
         << Outcome::AllDecoded;
-    QTest::newRow("a line past the cap keeps memory flat and fails")
+    QTest::newRow("a long line keeps memory flat, fails and is echoed shortened")
         << QByteArray(5000, 'x') + "\n1" << false << false << one
-        << "prog: line 1: \"$" + QByteArray(1024, 'x') + "\" is an invalid integer\n"
+        << "prog: line 1: \"$" + QByteArray(1024, 'x') + "...\" is an invalid integer\n"
+        << Outcome::SomeUndecodable;
+    QTest::newRow("blanks before a code past the echo's length")
+        << QByteArray(1022, ' ') + "00000001\n" + QByteArray(2000, '\t') + "1" << false << false << one + one
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("a code far into a line, blanks after it")
+        << QByteArray(1020, ' ') + "1" + QByteArray(3000, ' ') << false << false << one << QByteArray()
+        << Outcome::AllDecoded;
+    QTest::newRow("a code and a letter far apart is one undecodable code")
+        << "1" + QByteArray(1100, ' ') + "G" << false << false << QByteArray()
+        << "prog: line 1: \"$1" + QByteArray(1023, ' ') + "...\" is an invalid integer\n"
+        << Outcome::SomeUndecodable;
+    QTest::newRow("a long echo is cut at a whole character")
+        << QByteArray("x") + QString(600, QChar(0xe9)).toUtf8() << false << false << QByteArray()
+        << "prog: line 1: \"$x" + QString(511, QChar(0xe9)).toUtf8() + "...\" is an invalid integer\n"
         << Outcome::SomeUndecodable;
     QTest::newRow("JSON: a failure is only its object")
         << QByteArray("3\n0000G000\n") << true << false
@@ -154,9 +175,7 @@ void TestReportWriter::decodesLines_data()
         << QByteArray(
                R"({"code":"00000000","active":[]})"
                "\n"
-               R"({"code":"00000004","active":[{"bit":2,"mask":"0x00000004","text":"Bell\u0007 \u001b]0;title\u0007 )"
-               "\xc2\x9b"
-               R"("}]})"
+               R"({"code":"00000004","active":[{"bit":2,"mask":"0x00000004","text":"Bell\u0007 \u001b]0;title\u0007 \u009b"}]})"
                "\n")
         << QByteArray() << Outcome::AllDecoded;
 }
@@ -204,7 +223,7 @@ void TestReportWriter::messagesKeepTheirPlace()
     QVERIFY(file.open());
     OutputStream output(file.handle());
     MessageStream messages(file.handle(), "prog", &output);
-    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    ReportWriter writer(plainFormatter(), output, messages);
     QVERIFY(writer.decode("0"));
     QVERIFY(writer.decode("G"));
     QVERIFY(writer.decode("0"));
@@ -224,7 +243,7 @@ void TestReportWriter::failedWriteEndsTheRun()
     QVERIFY(errFile.open());
     OutputStream output(full);
     MessageStream messages(errFile.handle(), "prog", nullptr);
-    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    ReportWriter writer(plainFormatter(), output, messages);
     // Enough reports to fill the buffer: the run ends at the first failed write.
     QByteArray codes;
     for (int i = 0; i < 20000; ++i)
@@ -244,12 +263,12 @@ void TestReportWriter::closedOutput()
         // Nothing to write, nothing lost.
         OutputStream output(STDOUT_FILENO, true);
         MessageStream messages(errFile.handle(), "prog", nullptr);
-        ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+        ReportWriter writer(plainFormatter(), output, messages);
         QCOMPARE(writer.finish(), ReportWriter::Outcome::AllDecoded);
     }
     OutputStream output(STDOUT_FILENO, true);
     MessageStream messages(errFile.handle(), "prog", nullptr);
-    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    ReportWriter writer(plainFormatter(), output, messages);
     QVERIFY(writer.decode("1"));
     QCOMPARE(writer.finish(), ReportWriter::Outcome::RunFailed);
     QCOMPARE(readBack(errFile.handle()), QByteArray("prog: write error: Bad file descriptor\n"));
@@ -265,7 +284,7 @@ void TestReportWriter::readErrorEndsTheRun()
     QVERIFY(folder >= 0);
     OutputStream output(outFile.handle());
     MessageStream messages(errFile.handle(), "prog", nullptr);
-    ReportWriter writer(TEXTS, ReportFormat::Plain, false, output, messages);
+    ReportWriter writer(plainFormatter(), output, messages);
     QVERIFY(writer.decode("0"));
     QVERIFY(!writer.decodeStream(folder));
     ::close(folder);
