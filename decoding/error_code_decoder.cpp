@@ -1,5 +1,7 @@
 #include "error_code_decoder.h"
 
+#include "text_encoding.h"
+
 #include <algorithm>
 
 namespace {
@@ -57,4 +59,37 @@ std::array<char, CODE_DIGITS> paddedCode(std::string_view digits)
 std::string invalidCodeMessage(std::string_view text)
 {
     return "\"$" + std::string(text) + "\" is an invalid integer";
+}
+
+PastedCode readPastedCode(std::string_view pasted)
+{
+    constexpr std::string_view SPACE = " \t\r\n";
+    const std::size_t first = pasted.find_first_not_of(SPACE);
+    if (first == std::string_view::npos)
+        return {};
+    const std::string_view text = pasted.substr(first, pasted.find_last_not_of(SPACE) - first + 1);
+
+    const auto refused = [text](std::string_view why) {
+        // Enough of the text to recognise it, shown so that a line end cannot
+        // break the message.
+        constexpr std::size_t ECHO_BYTES = 40;
+        std::string message = "\"";
+        appendTerminalSafe(message, shortenedForEcho(text, ECHO_BYTES));
+        message += "\" was not pasted: ";
+        message += why;
+        return PastedCode{PastedCode::Kind::Refused, message};
+    };
+    const auto isLetterOrDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    if (text.find_first_of(SPACE) != std::string_view::npos)
+        return refused("a code has no blanks or line breaks inside.");
+    if (!std::all_of(text.begin(), text.end(), isLetterOrDigit))
+        return refused("a code has only the digits 0 to 9 and A to F.");
+    if (text.size() > CODE_DIGITS)
+        return refused("a code has at most 8 digits.");
+    if (!parseErrorCode(text))
+        return {PastedCode::Kind::Letters, std::string(text)};
+    const std::array<char, CODE_DIGITS> code = paddedCode(text);
+    return {PastedCode::Kind::Code, std::string(code.begin(), code.end())};
 }

@@ -34,3 +34,17 @@ inline constexpr std::size_t CODE_DIGITS = 8;
 
 // What a text that is no code is called: "\"$<text>\" is an invalid integer".
 [[nodiscard]] std::string invalidCodeMessage(std::string_view text);
+
+// How the code entry field takes pasted text (UTF-8). Blanks, tabs and line
+// ends around it are no part of it.
+struct PastedCode {
+    enum class Kind {
+        Nothing, // only blanks, or nothing at all
+        Code,    // 1 to CODE_DIGITS hexadecimal digits: text holds all CODE_DIGITS of them
+        Letters, // letters and digits that fit the field but are no code (a G): text, to go in as it is
+        Refused, // text says why it is not taken
+    };
+    Kind kind = Kind::Nothing;
+    std::string text;
+};
+[[nodiscard]] PastedCode readPastedCode(std::string_view pasted);

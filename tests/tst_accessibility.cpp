@@ -109,15 +109,17 @@ void TestAccessibility::fieldEditedLikeAPaste_data()
 
     QTest::newRow("set the whole text") << "replace 0 8 00a00000"
                                         << "00a00000" << QList<int>{21, 23} << QStringList{};
-    QTest::newRow("insert overwrites, as typing does") << "insert 7 1"
-                                                       << "00000001" << QList<int>{0} << QStringList{};
+    QTest::newRow("inserted code replaces the code, as a paste does")
+        << "insert 3 AB"
+        << "000000AB" << QList<int>{0, 1, 3, 5, 7} << QStringList{};
     QTest::newRow("delete blanks") << "delete 0 8"
                                    << "00000000" << QList<int>{} << QStringList{};
     QTest::newRow("a letter past F is reported, as in a paste")
         << "replace 0 8 0000G000"
         << "0000G000" << QList<int>{} << QStringList{"\"$0000G000\" is an invalid integer"};
     QTest::newRow("a non-ASCII letter is refused, as in a paste")
-        << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{} << QStringList{};
+        << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{}
+        << QStringList{QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0 to 9 and A to F.")};
 }
 
 void TestAccessibility::fieldEditedLikeAPaste()

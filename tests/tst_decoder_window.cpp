@@ -3,11 +3,13 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
@@ -74,6 +76,17 @@ void perform(QWidget &field, const QStringList &actions)
     }
 }
 
+QList<int> bitsOf(const QString &code)
+{
+    const uint value = code.toUInt(nullptr, 16);
+    QList<int> bits;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if ((value >> bit & 1U) != 0)
+            bits << bit;
+    }
+    return bits;
+}
+
 // Answers the next modal box: records its text, then presses the button.
 class ModalAnswer : public QObject {
 public:
@@ -129,8 +142,9 @@ private slots:
     void textsFromAFileNamedByTheUser();
     void keysDriveTheGrid_data();
     void keysDriveTheGrid();
-    void pasteKeepsToTheMask_data();
-    void pasteKeepsToTheMask();
+    void pastesWholeCodes_data();
+    void pastesWholeCodes();
+    void undoBringsBackTheCodeBeforeAPaste();
     void allEightDigitsVisible_data();
     void allEightDigitsVisible();
     void pastedNonHexIsReportedAndGridKept();
@@ -294,33 +308,157 @@ void TestDecoderWindow::keysDriveTheGrid()
     QCOMPARE(redBits(window.decoder()), red);
 }
 
-void TestDecoderWindow::pasteKeepsToTheMask_data()
+void TestDecoderWindow::pastesWholeCodes_data()
 {
-    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("start");     // typed first
+    QTest::addColumn<int>("caret");         // where a click put the cursor
+    QTest::addColumn<int>("selected");      // characters selected from the caret on
+    QTest::addColumn<QString>("how");       // Ctrl+V, Shift+Insert, menu, middle click, drop, accessible
+    QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("gridCode");  // the code whose bits the grid shows
+    QTest::addColumn<QString>("report");    // what the user is told, if anything
 
-    QTest::newRow("hex digits") << "12ab"
-                                << "12ab0000";
-    QTest::newRow("longer than the field") << "123456789ABC"
-                                           << "12345678";
-    QTest::newRow("ASCII punctuation skipped") << "1-2 3"
-                                               << "12300000";
-    QTest::newRow("non-ASCII letter refused") << QStringLiteral("1\u00e92") << "00000000";
-    QTest::newRow("NUL refused") << QString(QChar(0)) + "1"
-                                 << "00000000";
+    const QString notPasted = QStringLiteral("\"%1\" was not pasted: %2");
+    const QString blanksInside = QStringLiteral("a code has no blanks or line breaks inside.");
+    const QString onlyDigits = QStringLiteral("a code has only the digits 0 to 9 and A to F.");
+    for (const char *how : {"Ctrl+V", "Shift+Insert", "menu", "middle click", "drop", "accessible"}) {
+        QTest::addRow("whole code, caret in the middle, %s", how)
+            << "12345678" << 4 << 0 << how << "DEADBEEF"
+            << "DEADBEEF"
+            << "DEADBEEF" << QString();
+        QTest::addRow("short code on an empty field, %s", how) << "" << 4 << 0 << how << "dead"
+                                                               << "0000dead"
+                                                               << "0000dead" << QString();
+        QTest::addRow("blank inside refused, %s", how)
+            << "12345678" << 4 << 0 << how << "1 2"
+            << "12345678"
+            << "12345678" << notPasted.arg("1 2", blanksInside);
+    }
+    QTest::newRow("short code over a selection is a number")
+        << "12345678" << 0 << 8 << "Ctrl+V" << "AB"
+        << "000000AB"
+        << "000000AB" << QString();
+    QTest::newRow("short code over part of the code")
+        << "12345678" << 2 << 3 << "Ctrl+V" << "AB"
+        << "000000AB"
+        << "000000AB" << QString();
+    QTest::newRow("leading blank, as printf %8X writes") << "12345678" << 0 << 0 << "Ctrl+V" << " 1234567"
+                                                         << "01234567"
+                                                         << "01234567" << QString();
+    QTest::newRow("line ends and tabs around, case kept")
+        << "" << 0 << 0 << "Ctrl+V" << "\r\n  ab12\t\n"
+        << "0000ab12"
+        << "0000ab12" << QString();
+    QTest::newRow("line end inside refused")
+        << "12345678" << 0 << 0 << "Ctrl+V" << "AB\nCD"
+        << "12345678"
+        << "12345678" << notPasted.arg("AB\\x0aCD", blanksInside);
+    QTest::newRow("twenty digits refused")
+        << "12345678" << 0 << 0 << "Ctrl+V" << "12345678901234567890"
+        << "12345678"
+        << "12345678" << notPasted.arg("12345678901234567890", "a code has at most 8 digits.");
+    QTest::newRow("a long text is echoed shortened")
+        << "" << 0 << 0 << "Ctrl+V" << QString(50, u'A') << "00000000"
+        << "00000000" << notPasted.arg(QString(40, u'A') + "...", "a code has at most 8 digits.");
+    QTest::newRow("punctuation refused") << "12345678" << 0 << 0 << "Ctrl+V" << "12-34"
+                                         << "12345678"
+                                         << "12345678" << notPasted.arg("12-34", onlyDigits);
+    QTest::newRow("non-ASCII letter refused")
+        << "12345678" << 0 << 0 << "Ctrl+V" << QStringLiteral("1\u00e92") << "12345678"
+        << "12345678" << notPasted.arg(QStringLiteral("1\u00e92"), onlyDigits);
+    QTest::newRow("NUL refused") << "" << 0 << 0 << "Ctrl+V" << QString(QChar(0)) + "1"
+                                 << "00000000"
+                                 << "00000000" << notPasted.arg("\\x001", onlyDigits);
+    QTest::newRow("a letter past F goes in at the cursor, and is reported")
+        << "12345678" << 3 << 0 << "Ctrl+V" << "G"
+        << "123G5678"
+        << "12345678" << "\"$123G5678\" is an invalid integer";
+    QTest::newRow("nothing to paste") << "12345678" << 3 << 0 << "Ctrl+V" << ""
+                                      << "12345678"
+                                      << "12345678" << QString();
+    QTest::newRow("only blanks") << "12345678" << 3 << 0 << "menu" << " \r\n"
+                                 << "12345678"
+                                 << "12345678" << QString();
 }
 
-void TestDecoderWindow::pasteKeepsToTheMask()
+void TestDecoderWindow::pastesWholeCodes()
 {
-    QFETCH(QString, clipboard);
+    QFETCH(QString, start);
+    QFETCH(int, caret);
+    QFETCH(int, selected);
+    QFETCH(QString, how);
+    QFETCH(QString, pasted);
     QFETCH(QString, shown);
+    QFETCH(QString, gridCode);
+    QFETCH(QString, report);
 
-    FailureReport::setSink([](FailureReport::Kind, const QString &) {});
+    QClipboard *clipboard = QApplication::clipboard();
+    const QClipboard::Mode mode = how == "middle click" ? QClipboard::Selection : QClipboard::Clipboard;
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        QSKIP("no primary selection on this platform");
+    QStringList reports;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
-    QApplication::clipboard()->setText(clipboard);
-    perform(window.field(), {"<Paste>"});
-    QCOMPARE(window.field().displayText(), shown);
+    CodeField &field = window.field();
+    QTest::keyClicks(&field, start);
+    field.setCursorPosition(caret);
+    if (selected > 0)
+        field.setSelection(caret, selected);
+    clipboard->setText(pasted, mode);
+    QTRY_COMPARE(clipboard->text(mode), pasted); // X11 hands the selection over through the server
+
+    if (how == "Ctrl+V") {
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "Shift+Insert") {
+        QTest::keyClick(&field, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == "menu") {
+        emit field.customContextMenuRequested(QPoint(10, 10));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        QVERIFY(paste);
+        menu->close();
+        paste->trigger();
+    } else if (how == "middle click") {
+        QTest::mouseClick(&field, Qt::MiddleButton, Qt::NoModifier, QPoint(field.width() / 2, 10));
+    } else if (how == "drop") {
+        QMimeData data;
+        data.setText(pasted);
+        const QPoint middle(field.width() / 2, 10);
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&field, &enter);
+        QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&field, &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        QAccessible::queryAccessibleInterface(&field)->editableTextInterface()->insertText(caret, pasted);
+    }
+
+    QCOMPARE(field.displayText(), shown);
+    QTRY_COMPARE(reports, report.isEmpty() ? QStringList() : QStringList{report});
+    QCOMPARE(redBits(window.decoder()), bitsOf(gridCode));
+    // Nothing more comes later.
+    QTest::qWait(20);
+    QCOMPARE(reports.size(), report.isEmpty() ? 0 : 1);
+    FailureReport::setSink({});
+}
+
+void TestDecoderWindow::undoBringsBackTheCodeBeforeAPaste()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    CodeField &field = window.field();
+    QTest::keyClicks(&field, "12345678");
+    field.setCursorPosition(4);
+    QApplication::clipboard()->setText(QStringLiteral("ab"));
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field.displayText(), QStringLiteral("000000ab"));
+
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field.displayText(), QStringLiteral("12345678"));
+    QCOMPARE(redBits(window.decoder()), bitsOf("12345678"));
 }
 
 void TestDecoderWindow::allEightDigitsVisible_data()

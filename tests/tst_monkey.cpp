@@ -9,8 +9,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -42,6 +44,30 @@ std::optional<QList<int>> expectedRedBits(const QString &shown)
     return bits;
 }
 
+// What a paste must do, by the rule the README gives users, written here
+// apart from the field's own code: blanks, tabs and line ends around the text
+// go; 1 to 8 hexadecimal digits are the whole code, leading zeros added; a
+// blank or line end inside, more than 8 characters or anything but ASCII
+// letters and digits is refused; letters past F go in at the cursor.
+struct PasteOutcome {
+    enum { Nothing, Code, Refused, Letters } kind;
+    QString code;
+};
+PasteOutcome expectedPaste(const QString &pasted)
+{
+    static const QRegularExpression around(QStringLiteral("^[ \\t\\r\\n]+|[ \\t\\r\\n]+$"));
+    static const QRegularExpression lettersAndDigits(QStringLiteral("^[0-9A-Za-z]{1,8}$"));
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    const QString text = QString(pasted).remove(around);
+    if (text.isEmpty())
+        return {PasteOutcome::Nothing, {}};
+    if (!lettersAndDigits.match(text).hasMatch())
+        return {PasteOutcome::Refused, {}};
+    if (!hexDigits.match(text).hasMatch())
+        return {PasteOutcome::Letters, {}};
+    return {PasteOutcome::Code, QString(8 - text.size(), u'0') + text};
+}
+
 class Monkey {
 public:
     Monkey(CodeField &field, quint32 seed) : field_(field), random_(seed) { }
@@ -49,6 +75,7 @@ public:
     // Performs one random action and says what it was.
     QString act()
     {
+        pasted_.reset();
         switch (pick(0, 9)) {
         case 0:
         case 1:
@@ -79,18 +106,23 @@ public:
                 Qt::Key_Insert};
             const Qt::Key key = keys[std::size_t(pick(0, int(keys.size()) - 1))];
             const Qt::KeyboardModifiers modifiers = pick(0, 3) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+            if (key == Qt::Key_Insert && modifiers == Qt::ShiftModifier)
+                pasted_ = QApplication::clipboard()->text();
             QTest::keyClick(&field_, key, modifiers);
             return QStringLiteral("key %1 modifiers %2").arg(key, 0, 16).arg(modifiers.toInt(), 0, 16);
         }
         case 6: {
             static const std::array<char, 5> keys{'a', 'c', 'x', 'v', 'z'};
             const char key = keys[std::size_t(pick(0, int(keys.size()) - 1))];
+            if (key == 'v')
+                pasted_ = QApplication::clipboard()->text();
             QTest::keyClick(&field_, key, Qt::ControlModifier);
             return QStringLiteral("Ctrl+%1").arg(QLatin1Char(key));
         }
         case 7:
         case 8: {
             const QString text = randomString(0, 20);
+            pasted_ = text;
             QApplication::clipboard()->setText(text);
             QTest::keyClick(&field_, 'v', Qt::ControlModifier);
             return QStringLiteral("paste %1").arg(printable(text));
@@ -102,6 +134,9 @@ public:
         }
         }
     }
+
+    // The text the last action pasted, if it was a paste.
+    [[nodiscard]] const std::optional<QString> &pasted() const { return pasted_; }
 
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -131,6 +166,7 @@ private:
 
     CodeField &field_;
     std::mt19937 random_;
+    std::optional<QString> pasted_;
 };
 
 quint32 environmentNumber(const char *name, quint32 fallback)
@@ -186,6 +222,19 @@ void TestMonkey::randomUserKeepsGridTrue()
         const QString shown = field.displayText();
         if (shown.size() != 8)
             QFAIL(qPrintable(fail(QStringLiteral("field shows \"%1\"").arg(shown))));
+        const PasteOutcome paste =
+            monkey.pasted() ? expectedPaste(*monkey.pasted()) : PasteOutcome{PasteOutcome::Letters, {}};
+        if (paste.kind == PasteOutcome::Code && shown != paste.code)
+            QFAIL(qPrintable(fail(QStringLiteral("pasted code shows as \"%1\"").arg(shown))));
+        if (paste.kind == PasteOutcome::Refused || paste.kind == PasteOutcome::Nothing) {
+            if (shown != lastShown)
+                QFAIL(qPrintable(fail(QStringLiteral("a refused paste changed the field to \"%1\"").arg(shown))));
+            const bool refused = paste.kind == PasteOutcome::Refused;
+            if (reports.size() - reportsBefore != (refused ? 1 : 0)
+                || (refused && !reports.last().contains(QStringLiteral("was not pasted"))))
+                QFAIL(qPrintable(fail(QStringLiteral("no single refusal for a paste"))));
+            reports.resize(reportsBefore);
+        }
         const std::optional<QList<int>> expected = expectedRedBits(shown);
         const qsizetype newReports = reports.size() - reportsBefore;
         if (expected) {

@@ -112,8 +112,8 @@ public:
         return {};
     }
 
-    // QAccessibleEditableTextInterface: the same road as a paste, through the
-    // mask, the validator and the change handler.
+    // QAccessibleEditableTextInterface: text set by an assistive tool is a
+    // paste; deleting blanks positions as the Delete key does.
     void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString &text) override
@@ -122,7 +122,7 @@ public:
         if (text.isEmpty())
             field()->del();
         else
-            field()->insert(text);
+            field()->pasteText(text);
     }
 
 private:

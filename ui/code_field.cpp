@@ -2,7 +2,11 @@
 
 #include "error_code_decoder.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QValidator>
 
 #include <algorithm>
@@ -61,6 +65,12 @@ CodeField::CodeField(QWidget *parent) : QLineEdit(parent)
 
 void CodeField::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        if (!isReadOnly())
+            pasteFrom(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
     if (!isTypedCharacter(*event)) {
         QLineEdit::keyPressEvent(event);
         return;
@@ -77,6 +87,64 @@ void CodeField::keyPressEvent(QKeyEvent *event)
         ushort(event->count()));
     QLineEdit::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
+}
+
+void CodeField::mouseReleaseEvent(QMouseEvent *event)
+{
+    // X11's primary selection, pasted with the middle button.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
+        && !isReadOnly() && rect().contains(event->position().toPoint())) {
+        pasteFrom(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CodeField::dropEvent(QDropEvent *event)
+{
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    pasteText(event->mimeData()->text());
+}
+
+void CodeField::pasteFrom(QClipboard::Mode mode)
+{
+    pasteText(QGuiApplication::clipboard()->text(mode));
+}
+
+void CodeField::pasteText(const QString &text)
+{
+    const PastedCode pasted = readPastedCode(text.toStdString());
+    switch (pasted.kind) {
+    case PastedCode::Kind::Nothing: break;
+    case PastedCode::Kind::Refused: emit pasteRefused(QString::fromStdString(pasted.text)); break;
+    case PastedCode::Kind::Code:
+        // As one edit, so that Ctrl+Z brings back the code from before.
+        selectAll();
+        insert(QString::fromStdString(pasted.text));
+        break;
+    case PastedCode::Kind::Letters: insert(QString::fromStdString(pasted.text)); break;
+    }
+}
+
+QMenu *CodeField::createContextMenu()
+{
+    QMenu *menu = createStandardContextMenu();
+    // Qt 6.4 names none of its entries: Paste is known by QLineEdit's own
+    // words for it, in any language, ahead of its shortcut.
+    const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction *action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) != paste)
+            continue;
+        action->setObjectName(QStringLiteral("edit-paste"));
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+    }
+    return menu;
 }
 
 void CodeField::setText(const QString &text)

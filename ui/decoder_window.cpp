@@ -22,7 +22,7 @@
 #include <QStyleFactory>
 
 DecoderWindow::DecoderWindow(
-    const std::string &executablePath, const std::string &errorTextsPath, QWidget *parent)
+    const std::string &executablePath, const std::optional<std::string> &errorTextsPath, QWidget *parent)
     : QWidget(parent)
 {
     Accessibility::install();
@@ -39,6 +39,7 @@ DecoderWindow::DecoderWindow(
     spokenSummary_->setInitial(report_);
     connect(codeField_, &CodeField::shownTextChanged, this,
         [this] { FailureReport::guarded([this] { onCodeChanged(); }); });
+    connect(codeField_, &CodeField::pasteRefused, this, [](const QString &why) { FailureReport::reportUnhandled(why); });
 }
 
 void DecoderWindow::createParts()
@@ -104,7 +105,7 @@ void DecoderWindow::createParts()
     new WindowPlacement(this);
 }
 
-void DecoderWindow::loadTexts(const std::string &executablePath, const std::string &errorTextsPath)
+void DecoderWindow::loadTexts(const std::string &executablePath, const std::optional<std::string> &errorTextsPath)
 {
     CellTexts cells = loadCellTexts(executablePath, errorTextsPath);
     if (cells.failure) {
@@ -134,7 +135,7 @@ void DecoderWindow::copyReport() const
 void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
 {
     // The field keeps its own editing entries.
-    QMenu *menu = widget == codeField_ ? codeField_->createStandardContextMenu() : new QMenu(widget);
+    QMenu *menu = widget == codeField_ ? codeField_->createContextMenu() : new QMenu(widget);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (!menu->isEmpty())
         menu->addSeparator();

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ class DecoderWindow : public QWidget {
 public:
     // The error texts are read from the folder of executablePath (bytes, as
     // the file system has them), or from errorTextsPath when it is given.
-    explicit DecoderWindow(
-        const std::string &executablePath, const std::string &errorTextsPath = {}, QWidget *parent = nullptr);
+    explicit DecoderWindow(const std::string &executablePath,
+        const std::optional<std::string> &errorTextsPath = std::nullopt, QWidget *parent = nullptr);
 
     // The window's title, which is also the application's display name.
     [[nodiscard]] static QString title() { return QStringLiteral("Error Decoder QORT5"); }
@@ -49,7 +50,7 @@ public:
 
 private:
     void createParts();
-    void loadTexts(const std::string &executablePath, const std::string &errorTextsPath);
+    void loadTexts(const std::string &executablePath, const std::optional<std::string> &errorTextsPath);
     void showContextMenu(QWidget *widget, const QPoint &position);
     void onCodeChanged();
 
