@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "decoder_window.h"
 #include "design_fonts.h"
+#include "platform_start.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +17,9 @@ int main(int argc, char *argv[])
     // before wait for a server round trip; a keystroke repaints a few thousand
     // pixels, which are cheaper to send than that wait. Other platforms ignore it.
     qputenv("QT_XCB_NO_MITSHM", "1");
+    PlatformStart platformStart(CommandLine::PROGRAM_NAME);
     QApplication app(argc, argv);
+    platformStart.done();
     QApplication::setApplicationDisplayName(DecoderWindow::title());
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qort5.decoder"));
     QApplication::setWindowIcon(Artwork::applicationIcon());
