@@ -90,10 +90,16 @@ OutputStream::OutputStream(int fd, bool closed) : fd_(fd), closed_(closed)
     buffer_.reserve(BUFFER_BYTES + BUFFER_BYTES / 2);
 }
 
+OutputStream::OutputStream(std::string &memory) : memory_(&memory)
+{
+}
+
 bool OutputStream::flush()
 {
     // Nothing written, nothing lost: a closed output fails only when used.
-    if (!failed() && !buffer_.empty())
+    if (!failed() && !buffer_.empty() && memory_)
+        memory_->append(buffer_);
+    else if (!failed() && !buffer_.empty())
         failure_ = closed_ ? std::generic_category().message(EBADF) : writeAll(fd_, buffer_);
     buffer_.clear();
     return !failed();
@@ -103,6 +109,12 @@ MessageStream::MessageStream(int fd, std::string programName, OutputStream *outp
     : fd_(fd),
       programName_(std::move(programName)),
       outputBefore_(outputBefore)
+{
+}
+
+MessageStream::MessageStream(std::string &memory, std::string programName)
+    : memory_(&memory),
+      programName_(std::move(programName))
 {
 }
 
@@ -123,6 +135,8 @@ void MessageStream::write(const std::string &prefix, std::string_view text)
     std::string line = prefix;
     appendTerminalSafe(line, text);
     line += '\n';
-    // Nowhere left to tell of a failure to tell; the exit status still does.
-    (void)writeAll(fd_, line);
+    if (memory_)
+        memory_->append(line);
+    else
+        (void)writeAll(fd_, line); // nowhere left to tell of a failure to tell; the exit status still does
 }

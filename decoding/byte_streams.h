@@ -32,6 +32,8 @@ public:
 
     // closed: the descriptor was closed at start, so every write fails.
     explicit OutputStream(int fd, bool closed = false);
+    // Into memory, where a fuzz target or test wants no descriptor.
+    explicit OutputStream(std::string &memory);
     ~OutputStream() = default;
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
@@ -48,8 +50,9 @@ public:
     [[nodiscard]] const std::string &failure() const { return failure_; }
 
 private:
-    int fd_;
-    bool closed_;
+    int fd_ = -1;
+    bool closed_ = false;
+    std::string *memory_ = nullptr;
     std::string buffer_;
     std::string failure_;
 };
@@ -60,6 +63,8 @@ private:
 class MessageStream {
 public:
     MessageStream(int fd, std::string programName, OutputStream *outputBefore);
+    // Into memory, where a fuzz target or test wants no descriptor.
+    MessageStream(std::string &memory, std::string programName);
 
     void say(std::string_view message);
     // A line of its own, such as a hint that follows a message.
@@ -68,7 +73,8 @@ public:
 private:
     void write(const std::string &prefix, std::string_view text);
 
-    int fd_;
+    int fd_ = -1;
+    std::string *memory_ = nullptr;
     std::string programName_;
-    OutputStream *outputBefore_;
+    OutputStream *outputBefore_ = nullptr;
 };

@@ -14,10 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,32 +37,17 @@ struct Written {
     ReportWriter::Outcome outcome;
 };
 
-// Files in memory, made once: a file or process per input would cost more
-// than the engine itself.
-int memoryFile(const char *name)
-{
-    const int fd = ::memfd_create(name, MFD_CLOEXEC);
-    check(fd >= 0);
-    return fd;
-}
-
-std::string takeBack(int fd)
-{
-    std::string all(std::size_t(::lseek(fd, 0, SEEK_END)), '\0');
-    check(::pread(fd, all.data(), all.size(), 0) == ssize_t(all.size()));
-    check(::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0);
-    return all;
-}
-
 Written decode(std::string_view input, std::size_t piece, bool terminalSafe)
 {
     // Built once: a run builds them once too.
     static const ReportFormatter plain(TEXTS, ReportFormat::Plain, false);
     static const ReportFormatter onTerminal(TEXTS, ReportFormat::Plain, true);
-    static const int outFd = memoryFile("out");
-    static const int errFd = memoryFile("err");
-    static OutputStream output(outFd);
-    static MessageStream messages(errFd, "prog", nullptr);
+    // In memory, made once: a file or a system call per message would cost
+    // more than the engine itself.
+    static std::string out;
+    static std::string err;
+    static OutputStream output(out);
+    static MessageStream messages(err, "prog");
     Written written{};
     {
         ReportWriter writer(terminalSafe ? onTerminal : plain, output, messages);
@@ -73,8 +56,8 @@ Written decode(std::string_view input, std::size_t piece, bool terminalSafe)
         writer.endStream();
         written.outcome = writer.finish();
     }
-    written.out = takeBack(outFd);
-    written.err = takeBack(errFd);
+    written.out = std::exchange(out, {});
+    written.err = std::exchange(err, {});
     return written;
 }
 
