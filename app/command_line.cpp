@@ -2,6 +2,8 @@
 
 #include "byte_streams.h"
 #include "cell_texts.h"
+#include "error_code_decoder.h"
+#include "error_report.h"
 #include "error_text_file.h"
 #include "report_writer.h"
 
@@ -23,6 +25,7 @@ constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed wri
 const char *const HELP_EPILOGUE = R"(
 Examples:
   qort5-decoder --decode 00A0B0F1
+  qort5-decoder --encode 0 4 5
   tail -f service.log | grep --line-buffered -oE '[0-9A-Fa-f]{8}' | qort5-decoder --decode -
   qort5-decoder --decode --json - < codes.txt | jq .
 
@@ -138,6 +141,31 @@ int decode(const QStringList &codes, const std::optional<std::string> &errorText
     return EXIT_TROUBLE;
 }
 
+int encode(const QStringList &bits, bool json, StandardStreams &streams)
+{
+    std::uint32_t code = 0;
+    bool undecodable = false;
+    for (const QString &argument : bits) {
+        const std::string text = bytes(argument);
+        if (const std::optional<int> bit = parseBit(withoutBlanksAround(text))) {
+            code |= std::uint32_t{1} << *bit;
+            continue;
+        }
+        undecodable = true;
+        ErrorReport report;
+        report.input = text;
+        report.failure = "\"" + text + "\" is not a bit (0 to 31)";
+        if (json)
+            streams.output.append(formatJsonReport(report) + '\n');
+        else
+            streams.messages.say(*report.failure);
+    }
+    if (!undecodable)
+        streams.output.append(json ? formatJsonEncoded(code) + '\n' : formatPlainEncoded(code));
+    const int status = streams.print({});
+    return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
+}
+
 } // namespace
 
 std::string executablePath()
@@ -170,15 +198,19 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     const QCommandLineOption decodeOption(QStringLiteral("decode"),
         QStringLiteral("Print the active errors of each CODE instead of opening the window. "
                        "A CODE of - reads codes from standard input, one per line."));
-    const QCommandLineOption jsonOption(
-        QStringLiteral("json"), QStringLiteral("With --decode, print one JSON object per code and line."));
+    const QCommandLineOption encodeOption(QStringLiteral("encode"),
+        QStringLiteral("Print the code in which each BIT (0 to 31) is set, instead of opening the window."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+        QStringLiteral("With --decode or --encode, print one JSON object per code and line."));
     const QCommandLineOption textsOption(QStringLiteral("texts"),
         QStringLiteral("Read the error texts from FILE instead of Qort5_Error.dat beside the program."),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, decodeOption, jsonOption, textsOption});
-    parser.addPositionalArgument(QStringLiteral("CODE"),
-        QStringLiteral("An error code of 1 to 8 hexadecimal digits (with --decode)."),
-        QStringLiteral("[CODE...]"));
+    parser.addOptions({help, version, decodeOption, encodeOption, jsonOption, textsOption});
+    parser.addPositionalArgument(QStringLiteral("CODE|BIT"),
+        QStringLiteral(
+            "An error code of 1 to 8 hexadecimal digits (with --decode), or a bit's number, 0 to 31 "
+            "(with --encode)."),
+        QStringLiteral("[CODE...|BIT...]"));
     for (const char *name : QT_OPTIONS_WITH_VALUE) {
         QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -212,17 +244,29 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (parser.isSet(textsOption))
         errorTextsPath = bytes(parser.value(textsOption));
     const QStringList codes = parser.positionalArguments();
-    if (parser.isSet(decodeOption)) {
+    if (parser.isSet(decodeOption) && parser.isSet(encodeOption))
+        return usageError("--decode and --encode do not go together.");
+    for (const auto &[option, name] :
+        {std::pair(&decodeOption, "--decode"), std::pair(&encodeOption, "--encode")}) {
+        if (!parser.isSet(*option))
+            continue;
         // A window option would have taken the code after it as its value.
-        if (const char *option = windowOptionGiven(parser))
-            return usageError(
-                std::string("-") + option + " is an option of the window; it does not go with --decode.");
+        if (const char *windowOption = windowOptionGiven(parser))
+            return usageError(std::string("-") + windowOption
+                + " is an option of the window; it does not go with " + name + ".");
+    }
+    if (parser.isSet(decodeOption)) {
         if (codes.isEmpty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
         return decode(codes, errorTextsPath, parser.isSet(jsonOption), streams);
     }
+    if (parser.isSet(encodeOption)) {
+        if (codes.isEmpty())
+            return usageError("--encode needs at least one BIT.");
+        return encode(codes, parser.isSet(jsonOption), streams);
+    }
     if (parser.isSet(jsonOption))
-        return usageError("--json works only with --decode.");
+        return usageError("--json works only with --decode or --encode.");
     if (!codes.isEmpty())
         return usageError("Codes are decoded only with --decode.");
     window.errorTextsPath = errorTextsPath;

@@ -61,6 +61,47 @@ std::string invalidCodeMessage(std::string_view text)
     return "\"$" + std::string(text) + "\" is an invalid integer";
 }
 
+std::array<char, CODE_DIGITS> upperCaseDigits(std::uint32_t code)
+{
+    std::array<char, CODE_DIGITS> digits{};
+    for (std::size_t k = CODE_DIGITS; k-- > 0; code >>= 4)
+        digits[k] = "0123456789ABCDEF"[code & 0xF];
+    return digits;
+}
+
+std::string_view withoutBlanksAround(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    // The usual case, a code alone, costs two comparisons.
+    if (text.empty() || (!isBlank(text.front()) && !isBlank(text.back())))
+        return text;
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::array<char, CODE_DIGITS> withBitToggled(const std::array<char, CODE_DIGITS> &digits, int bit)
+{
+    const bool lower = std::any_of(digits.begin(), digits.end(), [](char c) { return c >= 'a' && c <= 'f'; });
+    const bool upper = std::any_of(digits.begin(), digits.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+    const std::string_view names = lower && !upper ? "0123456789abcdef" : "0123456789ABCDEF";
+    std::array<char, CODE_DIGITS> toggled = digits;
+    char &digit = toggled[digitPosition(bit)];
+    const int value = HEX_DIGIT_VALUES[static_cast<unsigned char>(digit)];
+    digit = names[std::size_t((value == NOT_A_DIGIT ? 0 : value) ^ (1 << (bit % 4)))];
+    return toggled;
+}
+
+std::optional<int> parseBit(std::string_view text)
+{
+    if (text.empty() || text.size() > 2
+        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int bit = text.size() == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+    return bit < ERROR_FLAG_COUNT ? std::optional<int>(bit) : std::nullopt;
+}
+
 PastedCode readPastedCode(std::string_view pasted)
 {
     constexpr std::string_view SPACE = " \t\r\n";

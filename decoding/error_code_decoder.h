@@ -35,6 +35,28 @@ inline constexpr std::size_t CODE_DIGITS = 8;
 // What a text that is no code is called: "\"$<text>\" is an invalid integer".
 [[nodiscard]] std::string invalidCodeMessage(std::string_view text);
 
+// A code's CODE_DIGITS digits, letters in upper case.
+[[nodiscard]] std::array<char, CODE_DIGITS> upperCaseDigits(std::uint32_t code);
+
+// Text from outside without the blanks and tabs around it, which are no part
+// of a code.
+[[nodiscard]] std::string_view withoutBlanksAround(std::string_view text);
+
+// The code with one bit flipped, written over the shown digits so that the
+// others keep their case: the changed digit is a letter in the case the
+// code's letters have (upper case when it has none, or both). Only the digit
+// at digitPosition(bit) changes.
+[[nodiscard]] std::array<char, CODE_DIGITS> withBitToggled(
+    const std::array<char, CODE_DIGITS> &digits, int bit);
+// Where a bit's digit stands in the 8 digits: bit 0 is in the last.
+[[nodiscard]] constexpr std::size_t digitPosition(int bit)
+{
+    return CODE_DIGITS - 1 - std::size_t(bit) / 4;
+}
+
+// A bit's number, 0 to 31, in decimal digits; nothing for any other text.
+[[nodiscard]] std::optional<int> parseBit(std::string_view text);
+
 // How the code entry field takes pasted text (UTF-8). Blanks, tabs and line
 // ends around it are no part of it.
 struct PastedCode {

@@ -16,7 +16,8 @@ void appendJsonString(std::string &out, std::string_view utf8)
     for (std::size_t at = 0; at < utf8.size(); ++at) {
         const char c = utf8[at];
         // C1 controls escaped too, so that JSON on a terminal carries none raw.
-        if (c == '\xC2' && at + 1 < utf8.size() && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80) {
+        if (c == '\xC2' && at + 1 < utf8.size()
+            && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80) {
             const auto codePoint = static_cast<unsigned char>(utf8[++at]);
             out += "\\u00";
             out += HEX[codePoint >> 4];
@@ -131,6 +132,31 @@ std::string formatJsonReport(const ErrorReport &report)
         json += formatJsonActive(report.active[i]);
     }
     json += "]}";
+    return json;
+}
+
+std::string formatPlainEncoded(std::uint32_t code)
+{
+    const std::array<char, CODE_DIGITS> digits = upperCaseDigits(code);
+    return std::string(digits.begin(), digits.end()) + '\n';
+}
+
+std::string formatJsonEncoded(std::uint32_t code)
+{
+    std::string json = "{\"bits\":[";
+    bool first = true;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+        if ((code >> bit & 1U) == 0)
+            continue;
+        if (!first)
+            json += ',';
+        json += std::to_string(bit);
+        first = false;
+    }
+    const std::array<char, CODE_DIGITS> digits = upperCaseDigits(code);
+    json += "],\"code\":\"";
+    json.append(digits.begin(), digits.end());
+    json += "\"}";
     return json;
 }
 

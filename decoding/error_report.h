@@ -49,6 +49,11 @@ struct ErrorReport {
 
 inline constexpr std::string_view NO_ACTIVE_ERRORS_LINE = "No active errors\n";
 
+// A code made from its set bits (--encode): its 8 digits and a line end, or
+// one JSON object {"bits":[...],"code":"..."} without one; bits ascending.
+[[nodiscard]] std::string formatPlainEncoded(std::uint32_t code);
+[[nodiscard]] std::string formatJsonEncoded(std::uint32_t code);
+
 // "2 active: <text>; <text>" or "No active errors"; an undecodable code gives
 // an empty summary, since its own report already speaks.
 [[nodiscard]] std::string formatSpokenSummary(const ErrorReport &report);

@@ -20,21 +20,6 @@ namespace {
 constexpr std::size_t MAX_ECHO_BYTES = 1024;
 constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view withoutBlanks(std::string_view text)
-{
-    if (text.empty() || (!isBlank(text.front()) && !isBlank(text.back())))
-        return text;
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // What a message or JSON shows of an undecodable code; whole: nothing of it
 // was left out.
 std::string echoOf(std::string_view code, bool whole)
@@ -143,7 +128,7 @@ ReportWriter::ReportWriter(const ReportFormatter &formatter, OutputStream &outpu
 bool ReportWriter::decode(std::string_view code)
 {
     // An argument is one code: an empty or blank one is an undecodable code.
-    return decodeCode(withoutBlanks(code), true, 0);
+    return decodeCode(withoutBlanksAround(code), true, 0);
 }
 
 bool ReportWriter::decodeCode(std::string_view code, bool whole, std::size_t lineNumber)
@@ -240,7 +225,7 @@ bool ReportWriter::takeText(std::string_view text, bool endsLine)
     const std::size_t lineNumber = ++stream_->lineNumber;
     if (!line.started()) {
         // The usual case: the whole line, or its code, in one piece; no copy.
-        const std::string_view code = withoutBlanks(text);
+        const std::string_view code = withoutBlanksAround(text);
         return code.empty() || decodeCode(code, true, lineNumber);
     }
     line.add(text);

@@ -51,6 +51,7 @@ private slots:
     void cellsAreNamedCheckBoxes_data();
     void cellsAreNamedCheckBoxes();
     void checkedStateFollowsTheCode();
+    void cellsCanBeChecked();
     void labelsAreNotExtraObjects();
 };
 
@@ -119,7 +120,8 @@ void TestAccessibility::fieldEditedLikeAPaste_data()
         << "0000G000" << QList<int>{} << QStringList{"\"$0000G000\" is an invalid integer"};
     QTest::newRow("a non-ASCII letter is refused, as in a paste")
         << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{}
-        << QStringList{QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0 to 9 and A to F.")};
+        << QStringList{
+               QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0 to 9 and A to F.")};
 }
 
 void TestAccessibility::fieldEditedLikeAPaste()
@@ -283,6 +285,30 @@ void TestAccessibility::labelsAreNotExtraObjects()
     QCOMPARE(names.size(), ERROR_FLAG_COUNT + 1);
     QCOMPARE(names.front(), QStringLiteral("shpRealTimeError1"));
     QCOMPARE(names.back(), QStringLiteral("lblErrorTable"));
+}
+
+void TestAccessibility::cellsCanBeChecked()
+{
+    const WindowFixture window(QByteArray("Power low\nFan stall\n"));
+    QVERIFY(window.started());
+    QStringList events;
+    AccessibleEvents::setObserver([&events](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::StateChanged)
+            events << event->accessibleInterface()->text(QAccessible::Name);
+    });
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(window.grid().cell(1));
+    QAccessibleActionInterface *actions = cell->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    // The same road as a click: the field shows the new code, the cell is checked and says so.
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000002"));
+    QVERIFY(cell->state().checked);
+    QCOMPARE(events, QStringList{"Fan stall"});
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
+    QVERIFY(!cell->state().checked);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -177,8 +177,11 @@ void TestCommandLine::runs_data()
     QTest::newRow("a long argument: blanks first, then the code")
         << "\"$P\" --decode \"$(printf '%1020s%s' '' 3)\"" << QByteArray() << exactly(code3) << noOutput << 0;
     QTest::newRow("a code and a letter far apart are one undecodable code")
-        << "\"$P\" --decode -" << "1" + QByteArray(1100, ' ') + "G\n" << noOutput
-        << exactly("qort5-decoder: line 1: \"$1" + QByteArray(1023, ' ') + "...\" is an invalid integer\n") << 1;
+        << "\"$P\" --decode -"
+        << "1" + QByteArray(1100, ' ') + "G\n"
+        << noOutput
+        << exactly("qort5-decoder: line 1: \"$1" + QByteArray(1023, ' ') + "...\" is an invalid integer\n")
+        << 1;
     QTest::newRow("an empty argument is no code")
         << "\"$P\" --decode \"\"" << QByteArray() << noOutput
         << exactly("qort5-decoder: \"$\" is an invalid integer\n") << 1;
@@ -194,8 +197,9 @@ void TestCommandLine::runs_data()
         << noOutput << 1;
     QTest::newRow("--json: C1 controls escaped")
         << "\"$P\" --decode --json 10" << QByteArray()
-        << exactly(R"({"code":"00000010","active":[{"bit":4,"mask":"0x00000010","text":"\u001b]0;owned\u0007\u001b[2J\u009b5"}]})"
-                   "\n")
+        << exactly(
+               R"({"code":"00000010","active":[{"bit":4,"mask":"0x00000010","text":"\u001b]0;owned\u0007\u001b[2J\u009b5"}]})"
+               "\n")
         << noOutput << 0;
     QTest::newRow("input file is output file")
         << "printf '1\\n' > loop && \"$P\" --decode - < loop >> loop; status=$?; cat loop; exit $status"
@@ -283,7 +287,8 @@ void TestCommandLine::runs_data()
         << exactly("qort5-decoder " QORT5_VERSION "\n") << noOutput << 0;
     QTest::newRow("--help")
         << "\"$P\" --help" << QByteArray()
-        << "(?s)^Usage: qort5-decoder \\[options\\] \\[CODE\\.\\.\\.\\]\n(?!.*help-all).*--decode.*--json.*"
+        << "(?s)^Usage: qort5-decoder \\[options\\] "
+           "\\[CODE\\.\\.\\.\\|BIT\\.\\.\\.\\]\n(?!.*help-all).*--decode.*--encode.*--json.*"
            "--texts <FILE>.*Examples:.*Exit status: 0 .*, 1 .*\n2 for a usage error.*"
         << noOutput << 0;
     const auto usage = [](const QByteArray &message) {
@@ -301,8 +306,35 @@ void TestCommandLine::runs_data()
         << usage("-title is an option of the window; it does not go with --decode.") << 2;
     QTest::newRow("codes without --decode")
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
-    QTest::newRow("--json without --decode")
-        << "\"$P\" --json" << QByteArray() << noOutput << usage("--json works only with --decode.") << 2;
+    QTest::newRow("--json without --decode") << "\"$P\" --json" << QByteArray() << noOutput
+                                             << usage("--json works only with --decode or --encode.") << 2;
+
+    // From bits to a code.
+    QTest::newRow("--encode") << "\"$P\" --encode 0 4 5" << QByteArray() << exactly("00000031\n") << noOutput
+                              << 0;
+    QTest::newRow("--encode: the top bit, a bit twice, blanks around")
+        << "\"$P\" --encode 31 ' 1' 1 07" << QByteArray() << exactly("80000082\n") << noOutput << 0;
+    QTest::newRow("--encode --json") << "\"$P\" --encode --json 5 0 4" << QByteArray()
+                                     << exactly("{\"bits\":[0,4,5],\"code\":\"00000031\"}\n") << noOutput
+                                     << 0;
+    QTest::newRow("--encode: a bit past 31")
+        << "\"$P\" --encode 0 32" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"32\" is not a bit (0 to 31)\n") << 1;
+    QTest::newRow("--encode: no number, and an empty one")
+        << "\"$P\" --encode x ''" << QByteArray() << noOutput
+        << exactly(
+               "qort5-decoder: \"x\" is not a bit (0 to 31)\nqort5-decoder: \"\" is not a bit (0 to 31)\n")
+        << 1;
+    QTest::newRow("--encode --json: a bit past 31")
+        << "\"$P\" --encode --json 99" << QByteArray()
+        << exactly("{\"input\":\"99\",\"error\":\"\\\"99\\\" is not a bit (0 to 31)\"}\n") << noOutput << 1;
+    QTest::newRow("--encode to a full disk")
+        << "\"$P\" --encode 1 >/dev/full" << QByteArray() << noOutput
+        << exactly("qort5-decoder: write error: No space left on device\n") << 2;
+    QTest::newRow("--encode without bits")
+        << "\"$P\" --encode" << QByteArray() << noOutput << usage("--encode needs at least one BIT.") << 2;
+    QTest::newRow("--decode and --encode") << "\"$P\" --decode --encode 1" << QByteArray() << noOutput
+                                           << usage("--decode and --encode do not go together.") << 2;
 }
 
 void TestCommandLine::runs()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -161,6 +162,10 @@ private slots:
     // Last: its Abort row ends the application's event loops for good.
     void unhandledReportEndsOnlyOnAbort_data();
     void unhandledReportEndsOnlyOnAbort();
+    void gridSetsBits_data();
+    void gridSetsBits();
+    void keyboardReachesEveryCell();
+    void focusedCellShowsItsDetails();
 };
 
 void TestDecoderWindow::cleanup()
@@ -310,58 +315,59 @@ void TestDecoderWindow::keysDriveTheGrid()
 
 void TestDecoderWindow::pastesWholeCodes_data()
 {
-    QTest::addColumn<QString>("start");     // typed first
-    QTest::addColumn<int>("caret");         // where a click put the cursor
-    QTest::addColumn<int>("selected");      // characters selected from the caret on
-    QTest::addColumn<QString>("how");       // Ctrl+V, Shift+Insert, menu, middle click, drop, accessible
+    QTest::addColumn<QString>("start"); // typed first
+    QTest::addColumn<int>("caret");     // where a click put the cursor
+    QTest::addColumn<int>("selected");  // characters selected from the caret on
+    QTest::addColumn<QString>("how");   // Ctrl+V, Shift+Insert, menu, middle click, drop, accessible
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("gridCode");  // the code whose bits the grid shows
-    QTest::addColumn<QString>("report");    // what the user is told, if anything
+    QTest::addColumn<QString>("gridCode"); // the code whose bits the grid shows
+    QTest::addColumn<QString>("report");   // what the user is told, if anything
 
     const QString notPasted = QStringLiteral("\"%1\" was not pasted: %2");
     const QString blanksInside = QStringLiteral("a code has no blanks or line breaks inside.");
     const QString onlyDigits = QStringLiteral("a code has only the digits 0 to 9 and A to F.");
     for (const char *how : {"Ctrl+V", "Shift+Insert", "menu", "middle click", "drop", "accessible"}) {
-        QTest::addRow("whole code, caret in the middle, %s", how)
-            << "12345678" << 4 << 0 << how << "DEADBEEF"
-            << "DEADBEEF"
-            << "DEADBEEF" << QString();
+        QTest::addRow("whole code, caret in the middle, %s", how) << "12345678" << 4 << 0 << how << "DEADBEEF"
+                                                                  << "DEADBEEF"
+                                                                  << "DEADBEEF" << QString();
         QTest::addRow("short code on an empty field, %s", how) << "" << 4 << 0 << how << "dead"
                                                                << "0000dead"
                                                                << "0000dead" << QString();
-        QTest::addRow("blank inside refused, %s", how)
-            << "12345678" << 4 << 0 << how << "1 2"
-            << "12345678"
-            << "12345678" << notPasted.arg("1 2", blanksInside);
+        QTest::addRow("blank inside refused, %s", how) << "12345678" << 4 << 0 << how << "1 2"
+                                                       << "12345678"
+                                                       << "12345678" << notPasted.arg("1 2", blanksInside);
     }
-    QTest::newRow("short code over a selection is a number")
-        << "12345678" << 0 << 8 << "Ctrl+V" << "AB"
-        << "000000AB"
-        << "000000AB" << QString();
-    QTest::newRow("short code over part of the code")
-        << "12345678" << 2 << 3 << "Ctrl+V" << "AB"
-        << "000000AB"
-        << "000000AB" << QString();
-    QTest::newRow("leading blank, as printf %8X writes") << "12345678" << 0 << 0 << "Ctrl+V" << " 1234567"
+    QTest::newRow("short code over a selection is a number") << "12345678" << 0 << 8 << "Ctrl+V"
+                                                             << "AB"
+                                                             << "000000AB"
+                                                             << "000000AB" << QString();
+    QTest::newRow("short code over part of the code") << "12345678" << 2 << 3 << "Ctrl+V"
+                                                      << "AB"
+                                                      << "000000AB"
+                                                      << "000000AB" << QString();
+    QTest::newRow("leading blank, as printf %8X writes") << "12345678" << 0 << 0 << "Ctrl+V"
+                                                         << " 1234567"
                                                          << "01234567"
                                                          << "01234567" << QString();
-    QTest::newRow("line ends and tabs around, case kept")
-        << "" << 0 << 0 << "Ctrl+V" << "\r\n  ab12\t\n"
-        << "0000ab12"
-        << "0000ab12" << QString();
-    QTest::newRow("line end inside refused")
-        << "12345678" << 0 << 0 << "Ctrl+V" << "AB\nCD"
-        << "12345678"
-        << "12345678" << notPasted.arg("AB\\x0aCD", blanksInside);
+    QTest::newRow("line ends and tabs around, case kept") << "" << 0 << 0 << "Ctrl+V"
+                                                          << "\r\n  ab12\t\n"
+                                                          << "0000ab12"
+                                                          << "0000ab12" << QString();
+    QTest::newRow("line end inside refused") << "12345678" << 0 << 0 << "Ctrl+V"
+                                             << "AB\nCD"
+                                             << "12345678"
+                                             << "12345678" << notPasted.arg("AB\\x0aCD", blanksInside);
     QTest::newRow("twenty digits refused")
-        << "12345678" << 0 << 0 << "Ctrl+V" << "12345678901234567890"
+        << "12345678" << 0 << 0 << "Ctrl+V"
+        << "12345678901234567890"
         << "12345678"
         << "12345678" << notPasted.arg("12345678901234567890", "a code has at most 8 digits.");
     QTest::newRow("a long text is echoed shortened")
         << "" << 0 << 0 << "Ctrl+V" << QString(50, u'A') << "00000000"
         << "00000000" << notPasted.arg(QString(40, u'A') + "...", "a code has at most 8 digits.");
-    QTest::newRow("punctuation refused") << "12345678" << 0 << 0 << "Ctrl+V" << "12-34"
+    QTest::newRow("punctuation refused") << "12345678" << 0 << 0 << "Ctrl+V"
+                                         << "12-34"
                                          << "12345678"
                                          << "12345678" << notPasted.arg("12-34", onlyDigits);
     QTest::newRow("non-ASCII letter refused")
@@ -371,13 +377,17 @@ void TestDecoderWindow::pastesWholeCodes_data()
                                  << "00000000"
                                  << "00000000" << notPasted.arg("\\x001", onlyDigits);
     QTest::newRow("a letter past F goes in at the cursor, and is reported")
-        << "12345678" << 3 << 0 << "Ctrl+V" << "G"
+        << "12345678" << 3 << 0 << "Ctrl+V"
+        << "G"
         << "123G5678"
-        << "12345678" << "\"$123G5678\" is an invalid integer";
-    QTest::newRow("nothing to paste") << "12345678" << 3 << 0 << "Ctrl+V" << ""
+        << "12345678"
+        << "\"$123G5678\" is an invalid integer";
+    QTest::newRow("nothing to paste") << "12345678" << 3 << 0 << "Ctrl+V"
+                                      << ""
                                       << "12345678"
                                       << "12345678" << QString();
-    QTest::newRow("only blanks") << "12345678" << 3 << 0 << "menu" << " \r\n"
+    QTest::newRow("only blanks") << "12345678" << 3 << 0 << "menu"
+                                 << " \r\n"
                                  << "12345678"
                                  << "12345678" << QString();
 }
@@ -819,6 +829,159 @@ void TestDecoderWindow::unhandledReportEndsOnlyOnAbort()
     perform(window.field(), {"<Home>", "<Paste>"});
     QCOMPARE(loop.exec(), loopExit);
     QVERIFY(window.decoder().isVisible());
+}
+
+void TestDecoderWindow::gridSetsBits_data()
+{
+    QTest::addColumn<QString>("start"); // typed, or pasted when it holds a G
+    QTest::addColumn<QStringList>(
+        "actions"); // "click N", "double click N", "caption N", "<Tab>", "<Space>", ...
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("click sets a bit") << "00000000" << QStringList{"click 0"} << "00000001";
+    QTest::newRow("click clears it again") << "00000001" << QStringList{"click 0"} << "00000000";
+    QTest::newRow("the top bit") << "00000000" << QStringList{"click 31"} << "80000000";
+    QTest::newRow("a click on a caption") << "00000000" << QStringList{"caption 5"} << "00000020";
+    QTest::newRow("a double click is two toggles")
+        << "00000000" << QStringList{"double click 3"} << "00000000";
+    QTest::newRow("other digits keep their case") << "00a0b0F1" << QStringList{"click 0"} << "00a0b0F0";
+    QTest::newRow("a new letter in the code's lower case")
+        << "00a00001" << QStringList{"click 3", "click 2"} << "00a0000d";
+    QTest::newRow("lower case letters stay lower")
+        << "000000ab" << QStringList{"click 0", "click 6"} << "000000ea";
+    QTest::newRow("upper case letters stay upper") << "000000AB" << QStringList{"click 0"} << "000000AA";
+    QTest::newRow("mixed case: upper") << "000000aB" << QStringList{"click 2"} << "000000aF";
+    QTest::newRow("Ctrl+Z takes a toggle back")
+        << "00000010" << QStringList{"click 0", "<Undo>"} << "00000010";
+    QTest::newRow("from an undecodable code, the grid's code") << "G" << QStringList{"click 8"} << "00000100";
+    QTest::newRow("Space on the cell Tab enters")
+        << "00000000" << QStringList{"<Tab>", "<Space>"} << "00000001";
+    QTest::newRow("End, then Space") << "00000000" << QStringList{"<Tab>", "<End>", "<Space>"} << "80000000";
+    QTest::newRow("arrows along rows and columns")
+        << "00000000" << QStringList{"<Tab>", "<Right>", "<Down>", "<Down>", "<Left>", "<Space>"}
+        << "00000100";
+    QTest::newRow("arrows stop at the edges")
+        << "00000000" << QStringList{"<Tab>", "<Left>", "<Up>", "<Space>"} << "00000001";
+    QTest::newRow("Home after End") << "00000000" << QStringList{"<Tab>", "<End>", "<Home>", "<Space>"}
+                                    << "00000001";
+}
+
+void TestDecoderWindow::gridSetsBits()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, shown);
+
+    FailureReport::setSink([](FailureReport::Kind, const QString &) {});
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    CodeField &field = window.field();
+    if (start.contains(u'G')) {
+        // The grid keeps the last code it could decode: 00000000.
+        QApplication::clipboard()->setText(start);
+        perform(field, {"<Home>", "<Paste>"});
+    } else {
+        QTest::keyClicks(&field, start);
+    }
+    for (const QString &action : actions) {
+        const QStringList words = action.split(u' ');
+        const int bit = words.last().toInt();
+        QWidget *focused = QApplication::focusWidget();
+        if (action.startsWith("click")) {
+            QTest::mouseClick(window.grid().cell(bit), Qt::LeftButton);
+        } else if (action.startsWith("double click")) {
+            QTest::mouseDClick(window.grid().cell(bit), Qt::LeftButton);
+        } else if (action.startsWith("caption")) {
+            // Where the caption lies: the cell under it takes the click.
+            QWidget *caption = window.grid().caption(bit);
+            QWidget *under = window.grid().childAt(caption->geometry().center());
+            QCOMPARE(under, window.grid().cell(bit));
+            QTest::mouseClick(
+                under, Qt::LeftButton, {}, under->mapFrom(&window.grid(), caption->geometry().center()));
+        } else if (action == "<Undo>") {
+            QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            static const QHash<QString, Qt::Key> keys{{"<Tab>", Qt::Key_Tab}, {"<Space>", Qt::Key_Space},
+                {"<Home>", Qt::Key_Home}, {"<End>", Qt::Key_End}, {"<Left>", Qt::Key_Left},
+                {"<Right>", Qt::Key_Right}, {"<Up>", Qt::Key_Up}, {"<Down>", Qt::Key_Down}};
+            QVERIFY2(keys.contains(action), qPrintable(action));
+            QVERIFY(focused);
+            QTest::keyClick(focused, keys.value(action));
+        }
+        // A click leaves the focus where it was: typing goes on in the field.
+        if (action.contains("click") || action.startsWith("caption"))
+            QCOMPARE(QApplication::focusWidget(), focused);
+    }
+
+    QCOMPARE(field.displayText(), shown);
+    QCOMPARE(redBits(window.decoder()), bitsOf(shown));
+    QCOMPARE(QString::fromStdString(window.decoder().report().code), shown);
+    FailureReport::setSink({});
+}
+
+void TestDecoderWindow::keyboardReachesEveryCell()
+{
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    CodeField &field = window.field();
+    ErrorGrid &grid = window.grid();
+    QTRY_COMPARE(QApplication::focusWidget(), &field);
+    const QImage unfocused = window.decoder().grab().toImage();
+
+    // Tab enters the grid at bit 0, Shift+Tab goes back to the field.
+    QTest::keyClick(&field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), grid.cell(0));
+    QTest::keyClick(grid.cell(0), Qt::Key_Right);
+    QTest::keyClick(grid.cell(1), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), grid.cell(5));
+    QTest::keyClick(grid.cell(5), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), &field);
+    QCOMPARE(window.decoder().grab().toImage(), unfocused);
+    // Back in at the cell last focused.
+    QTest::keyClick(&field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), grid.cell(5));
+    // The focused cell is framed, its colours kept.
+    const QImage framed = window.decoder().grab().toImage();
+    QVERIFY(framed != unfocused);
+    QCOMPARE(redBits(framed), QList<int>{});
+
+    // A hexadecimal digit goes to the field, and is typed there.
+    field.setCursorPosition(7);
+    QTest::keyClick(grid.cell(5), Qt::Key_A, Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), &field);
+    QCOMPARE(field.displayText(), QStringLiteral("0000000a"));
+    // Any other key in the grid types nothing.
+    QTest::keyClick(&field, Qt::Key_Tab);
+    QTest::keyClick(grid.cell(5), Qt::Key_X);
+    QCOMPARE(field.displayText(), QStringLiteral("0000000a"));
+    QCOMPARE(QApplication::focusWidget(), grid.cell(5));
+}
+
+void TestDecoderWindow::focusedCellShowsItsDetails()
+{
+    // A caption far wider than any screen, with no blank to wrap at.
+    QByteArray texts = numberedTexts(32);
+    texts.prepend(QByteArray(1024, 'x') + "\n");
+    const WindowFixture window(texts);
+    QVERIFY(window.started());
+    QTest::keyClick(&window.field(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.grid().cell(0));
+
+    // What the mouse would show on hover: the whole text, bit and mask,
+    // wrapped to fit on the screen; shown until the focus moves on.
+    auto *details = window.grid().findChild<QLabel *>(QStringLiteral("cellDetails"));
+    QVERIFY(details && details->isVisible());
+    QCOMPARE(details->text(), window.grid().cell(0)->toolTip());
+    QVERIFY(details->text().contains(QStringLiteral("Bit 0, 0x00000001")));
+    const QRect screen = window.decoder().screen()->availableGeometry();
+    QVERIFY2(screen.contains(details->frameGeometry()), qPrintable(QString::number(details->width())));
+    QVERIFY(details->height() > details->fontMetrics().height() * 3); // the long text wrapped
+
+    QTest::keyClick(window.grid().cell(0), Qt::Key_Right);
+    QVERIFY(details->isVisible());
+    QVERIFY(details->text().contains(QStringLiteral("Bit 1, 0x00000002")));
+    QTest::keyClick(window.grid().cell(1), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!details->isVisible());
 }
 
 QTEST_MAIN(TestDecoderWindow)

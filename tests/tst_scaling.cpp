@@ -78,7 +78,7 @@ void TestScaling::gridStaysCrisp()
     // Across the grid, through the fills below the labels: outline, fill, outline ...
     // with every outline one logical pixel wide.
     const int maxLine = int(std::ceil(scale));
-    const QPointF firstOutline = cellFillPixel(0) - QPointF(2, 46);
+    const QPointF firstOutline = cellFillPixel(0) - QPointF(1, 47);
     for (int row = 0; row < 8; ++row) {
         const QPoint from = device(firstOutline + QPointF(0, 48 * row + 46.5));
         const auto across = runs(image, from, QPoint(1, 0), int(289 * scale));

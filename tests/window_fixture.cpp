@@ -33,7 +33,8 @@ QPoint cellFillPixel(int bit)
 {
     // Grid at (8, 64); cells step 72 x 48 from (24, 36) in it.
     const QPoint outline(8 + 24 + 72 * (bit % 4), 64 + 36 + 48 * (bit / 4));
-    return outline + QPoint(2, 46);
+    // The fill's bottom-left corner: below the caption, outside a focus frame.
+    return outline + QPoint(1, 47);
 }
 
 QList<int> redBits(const QImage &window)

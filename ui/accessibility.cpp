@@ -22,9 +22,25 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = static_cast<ErrorCell *>(widget())->isOn();
+        state.checked = cell()->isOn();
         return state;
     }
+
+    // A check box that can be checked: toggling asks for the bit, as Space does.
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::toggleAction();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == QAccessibleActionInterface::toggleAction())
+            emit cell()->toggleRequested();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    ErrorCell *cell() const { return static_cast<ErrorCell *>(widget()); }
 };
 
 // The code field, read as shown: QLineEdit's own interface reports text(),

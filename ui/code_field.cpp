@@ -111,6 +111,22 @@ void CodeField::dropEvent(QDropEvent *event)
     pasteText(event->mimeData()->text());
 }
 
+void CodeField::setDigit(int position, QChar digit)
+{
+    const int cursor = cursorPosition();
+    setSelection(position, 1);
+    insert(QString(digit));
+    setCursorPosition(cursor);
+}
+
+void CodeField::replaceCode(const QString &code)
+{
+    const int cursor = cursorPosition();
+    selectAll();
+    insert(code);
+    setCursorPosition(cursor);
+}
+
 void CodeField::pasteFrom(QClipboard::Mode mode)
 {
     pasteText(QGuiApplication::clipboard()->text(mode));

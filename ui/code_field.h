@@ -25,6 +25,10 @@ public:
     explicit CodeField(QWidget *parent = nullptr);
 
     void pasteText(const QString &text);
+    // A program's own edits, each one step for Ctrl+Z, the cursor kept: one
+    // position's digit, or the whole code.
+    void setDigit(int position, QChar digit);
+    void replaceCode(const QString &code);
     void pasteFrom(QClipboard::Mode mode);
     // QLineEdit's own menu, whose Paste takes the same road.
     [[nodiscard]] QMenu *createContextMenu();

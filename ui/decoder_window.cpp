@@ -13,13 +13,18 @@
 #include "spoken_summary.h"
 #include "window_placement.h"
 
+#include "error_code_decoder.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <array>
 
 DecoderWindow::DecoderWindow(
     const std::string &executablePath, const std::optional<std::string> &errorTextsPath, QWidget *parent)
@@ -39,7 +44,10 @@ DecoderWindow::DecoderWindow(
     spokenSummary_->setInitial(report_);
     connect(codeField_, &CodeField::shownTextChanged, this,
         [this] { FailureReport::guarded([this] { onCodeChanged(); }); });
-    connect(codeField_, &CodeField::pasteRefused, this, [](const QString &why) { FailureReport::reportUnhandled(why); });
+    connect(errorGrid_, &ErrorGrid::bitToggleRequested, this,
+        [this](int bit) { FailureReport::guarded([this, bit] { toggleBit(bit); }); });
+    connect(codeField_, &CodeField::pasteRefused, this,
+        [](const QString &why) { FailureReport::reportUnhandled(why); });
 }
 
 void DecoderWindow::createParts()
@@ -105,7 +113,8 @@ void DecoderWindow::createParts()
     new WindowPlacement(this);
 }
 
-void DecoderWindow::loadTexts(const std::string &executablePath, const std::optional<std::string> &errorTextsPath)
+void DecoderWindow::loadTexts(
+    const std::string &executablePath, const std::optional<std::string> &errorTextsPath)
 {
     CellTexts cells = loadCellTexts(executablePath, errorTextsPath);
     if (cells.failure) {
@@ -125,6 +134,38 @@ void DecoderWindow::onCodeChanged()
     }
     errorGrid_->showCode(report_.value);
     spokenSummary_->codeChanged(report_);
+}
+
+void DecoderWindow::toggleBit(int bit)
+{
+    // Through the field, as typing goes: the field's change does the rest,
+    // and Ctrl+Z takes it back.
+    if (report_.failure) {
+        // From the code the grid shows, not from a text with a G in it.
+        const std::array<char, CODE_DIGITS> toggled =
+            withBitToggled(upperCaseDigits(errorGrid_->shownCode()), bit);
+        codeField_->replaceCode(QString::fromLatin1(toggled.data(), qsizetype(toggled.size())));
+        return;
+    }
+    const QString shown = codeField_->shownText();
+    std::array<char, CODE_DIGITS> digits{};
+    for (std::size_t k = 0; k < digits.size(); ++k)
+        digits[k] = char(shown.at(qsizetype(k)).unicode());
+    const std::size_t position = digitPosition(bit);
+    codeField_->setDigit(int(position), QLatin1Char(withBitToggled(digits, bit)[position]));
+}
+
+void DecoderWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A digit typed while a cell has the focus goes where digits go.
+    const QString text = event->text();
+    if (text.size() == 1 && text.front().unicode() < 0x80 && isHexDigit(char(text.front().unicode()))
+        && errorGrid_->isAncestorOf(focusWidget())) {
+        codeField_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(codeField_, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DecoderWindow::copyReport() const

@@ -48,8 +48,12 @@ public:
     // Puts the report on the clipboard as plain text.
     void copyReport() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void createParts();
+    void toggleBit(int bit);
     void loadTexts(const std::string &executablePath, const std::optional<std::string> &errorTextsPath);
     void showContextMenu(QWidget *widget, const QPoint &position);
     void onCodeChanged();

@@ -7,7 +7,11 @@
 #include "fitted_label.h"
 #include "object_names.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,25 @@ constexpr int PANEL_BACKGROUND = 14670037; // a BGR value: RGB (213, 216, 223)
 QPoint cellPosition(int bit)
 {
     return FIRST_CELL + QPoint(CELL_STEP_X * (bit % CELL_COLUMNS), CELL_STEP_Y * (bit / CELL_COLUMNS));
+}
+
+// Break opportunities in long unbroken runs, so that a tooltip wraps within
+// the screen whatever the text.
+QString breakable(const QString &text)
+{
+    constexpr int LONGEST_RUN = 40;
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > LONGEST_RUN && !c.isLowSurrogate()) {
+            out += QChar(0x200B); // zero width space
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
 }
 
 QColor bgrColor(int bgr)
@@ -53,9 +76,13 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
     constexpr int HALF = ERROR_FLAG_COUNT / 2;
     for (const int first : {0, HALF}) {
         for (int bit = first; bit < first + HALF; ++bit) {
-            cells_[std::size_t(bit)] = new ErrorCell(this);
-            cells_[std::size_t(bit)]->setObjectName(ObjectNames::cell(bit));
-            cells_[std::size_t(bit)]->setGeometry(QRect(cellPosition(bit), CELL_SIZE));
+            ErrorCell *cell = new ErrorCell(this);
+            cells_[std::size_t(bit)] = cell;
+            cell->setObjectName(ObjectNames::cell(bit));
+            cell->setGeometry(QRect(cellPosition(bit), CELL_SIZE));
+            connect(cell, &ErrorCell::toggleRequested, this, [this, bit] { emit bitToggleRequested(bit); });
+            connect(cell, &ErrorCell::focusChanged, this,
+                [this, bit](bool focused) { showDetails(bit, focused); });
         }
         for (int bit = first; bit < first + HALF; ++bit) {
             captions_[std::size_t(bit)] = new CellLabel(this);
@@ -71,6 +98,9 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
     QPalette headingPalette = heading_->palette();
     headingPalette.setColor(QPalette::WindowText, Qt::red);
     heading_->setPalette(headingPalette);
+
+    // One cell at a time is in the Tab chain.
+    cells_[0]->setFocusPolicy(Qt::TabFocus);
 }
 
 void ErrorGrid::setTexts(const std::vector<std::string> &texts)
@@ -91,12 +121,76 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
         // tooltip would take a text with tags for rich text.
         cell->setToolTip(caption.isEmpty() ? description
                                            : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>")
-                                                 .arg(caption.toHtmlEscaped(), description));
+                                                 .arg(breakable(caption).toHtmlEscaped(), description));
     }
 }
 
 void ErrorGrid::showCode(std::uint32_t code)
 {
+    shownCode_ = code;
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
         cells_[std::size_t(bit)]->setOn((code >> bit & 1U) != 0);
+}
+
+void ErrorGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches here from the focused cell, which leaves these to the grid.
+    const int bit = focusBit_;
+    int next = -1;
+    switch (event->key()) {
+    case Qt::Key_Left: next = bit % CELL_COLUMNS > 0 ? bit - 1 : bit; break;
+    case Qt::Key_Right: next = bit % CELL_COLUMNS < CELL_COLUMNS - 1 ? bit + 1 : bit; break;
+    case Qt::Key_Up: next = bit >= CELL_COLUMNS ? bit - CELL_COLUMNS : bit; break;
+    case Qt::Key_Down: next = bit + CELL_COLUMNS < ERROR_FLAG_COUNT ? bit + CELL_COLUMNS : bit; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = ERROR_FLAG_COUNT - 1; break;
+    default: QFrame::keyPressEvent(event); return;
+    }
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    focusCell(next);
+}
+
+void ErrorGrid::focusCell(int bit)
+{
+    if (bit != focusBit_) {
+        cells_[std::size_t(focusBit_)]->setFocusPolicy(Qt::NoFocus);
+        cells_[std::size_t(bit)]->setFocusPolicy(Qt::TabFocus);
+        focusBit_ = bit;
+    }
+    cells_[std::size_t(bit)]->setFocus(Qt::OtherFocusReason);
+}
+
+void ErrorGrid::showDetails(int bit, bool show)
+{
+    if (!show) {
+        if (details_)
+            details_->hide();
+        return;
+    }
+    if (!details_) {
+        details_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        details_->setObjectName(QStringLiteral("cellDetails"));
+        details_->setForegroundRole(QPalette::ToolTipText);
+        details_->setBackgroundRole(QPalette::ToolTipBase);
+        details_->setAutoFillBackground(true);
+        details_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        details_->setMargin(3);
+        details_->setWordWrap(true);
+    }
+    const ErrorCell *cell = cells_[std::size_t(bit)];
+    const QRect screen = cell->screen()->availableGeometry();
+    details_->setText(cell->toolTip());
+    details_->setMaximumWidth(std::min(screen.width(), 400));
+    details_->adjustSize();
+    // Below the cell, and wholly on the screen.
+    QPoint at = cell->mapToGlobal(QPoint(0, cell->height() + 2));
+    at.setX(
+        std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - details_->width())));
+    if (at.y() + details_->height() > screen.bottom() + 1)
+        at.setY(cell->mapToGlobal(QPoint(0, 0)).y() - details_->height() - 2);
+    details_->move(at);
+    details_->show();
 }

@@ -17,6 +17,12 @@ class QLabel;
 // top left and bit 31 at the bottom right, each with its caption on top, and
 // the "Error table" heading. It owns its cells; the only way to change what
 // they show is setTexts() and showCode().
+//
+// From the keyboard the grid is one stop in the Tab chain: Tab enters it at
+// the cell last focused (bit 0 at first), the arrow keys, Home and End move
+// between cells, Space flips the focused cell's bit. A click, Space or an
+// assistive tool only asks, through bitToggleRequested; the cells change
+// when showCode() is called with the new code.
 class ErrorGrid : public QFrame {
     Q_OBJECT
 
@@ -28,12 +34,28 @@ public:
     void setTexts(const std::vector<std::string> &texts);
     // Turns the cells of the code's set bits red and all others white.
     void showCode(std::uint32_t code);
+    // The code the cells show.
+    [[nodiscard]] std::uint32_t shownCode() const { return shownCode_; }
 
     [[nodiscard]] ErrorCell *cell(int bit) const { return cells_.at(std::size_t(bit)); }
     [[nodiscard]] CellLabel *caption(int bit) const { return captions_.at(std::size_t(bit)); }
 
+signals:
+    void bitToggleRequested(int bit);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void focusCell(int bit);
+    // What a cell's tooltip shows, for the keyboard: shown while it has the
+    // focus, since a tooltip closes at the next key.
+    void showDetails(int bit, bool show);
+
     std::array<ErrorCell *, ERROR_FLAG_COUNT> cells_{};
     std::array<CellLabel *, ERROR_FLAG_COUNT> captions_{};
     QLabel *heading_ = nullptr;
+    QLabel *details_ = nullptr; // made when first shown
+    std::uint32_t shownCode_ = 0;
+    int focusBit_ = 0; // the cell that Tab enters
 };
