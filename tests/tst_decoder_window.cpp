@@ -6,8 +6,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -18,6 +23,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,12 +170,17 @@ private slots:
     void captionsReadOnEveryColourScheme();
     void keystrokeRepaintsOnlyWhatChanged();
     // Last: its Abort row ends the application's event loops for good.
-    void unhandledReportEndsOnlyOnAbort_data();
-    void unhandledReportEndsOnlyOnAbort();
     void gridSetsBits_data();
     void gridSetsBits();
     void keyboardReachesEveryCell();
     void focusedCellShowsItsDetails();
+    void opensAnotherTextsFile();
+    void dropOpensOneLocalFile();
+    void followsEditsOfTheTextsFile_data();
+    void followsEditsOfTheTextsFile();
+    // Last: ending the program leaves Qt's event loops ended for what follows.
+    void unhandledReportEndsOnlyOnAbort_data();
+    void unhandledReportEndsOnlyOnAbort();
 };
 
 void TestDecoderWindow::cleanup()
@@ -982,6 +997,183 @@ void TestDecoderWindow::focusedCellShowsItsDetails()
     QVERIFY(details->text().contains(QStringLiteral("Bit 1, 0x00000002")));
     QTest::keyClick(window.grid().cell(1), Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(!details->isVisible());
+}
+
+namespace {
+
+// Chooses file in the next file dialog, once it is open, as a user types
+// its name there.
+void chooseInNextFileDialog(const QString &file, QString *folder = nullptr)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, folder] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        if (folder)
+            *folder = dialog->directory().absolutePath();
+        name->setText(file);
+        QMetaObject::invokeMethod(dialog, &QDialog::accept);
+        timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+bool writeTexts(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void TestDecoderWindow::opensAnotherTextsFile()
+{
+    QStringList reports;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    const WindowFixture window(QByteArray("Beside one\n"));
+    QVERIFY(window.started());
+    QCOMPARE(window.decoder().windowTitle(), QStringLiteral("Error Decoder QORT5"));
+    QTemporaryDir other;
+    const QString chosen = other.filePath("variant.dat");
+    QVERIFY(writeTexts(chosen, "Variant one\nVariant two\n"));
+    QTest::keyClicks(&window.field(), "00000003");
+
+    // "Open error texts..." (Ctrl+O) in the grid's menu opens a dialog in the
+    // folder of the file in use; the file chosen there is read.
+    const auto openFromMenu = [&window] {
+        emit window.grid().customContextMenuRequested(QPoint(10, 10));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *open = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("Open error texts..."))
+                open = action;
+        }
+        QVERIFY(open);
+        QCOMPARE(open->shortcut(), QKeySequence(QKeySequence::Open));
+        menu->close();
+        open->trigger();
+    };
+    QString dialogFolder;
+    chooseInNextFileDialog(chosen, &dialogFolder);
+    openFromMenu();
+    QCOMPARE(dialogFolder, QFileInfo(window.errorTextsPath()).absolutePath());
+    QCOMPARE(window.captionText(1), QStringLiteral("Variant two"));
+    QCOMPARE(window.decoder().windowTitle(), QStringLiteral("Error Decoder QORT5 - variant.dat"));
+    QCOMPARE(window.grid().findChild<QLabel *>("lblErrorTable")->toolTip(), chosen);
+    // The code stays, and what is said of it follows the texts.
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000003"));
+    QCOMPARE(redBits(window.decoder()), (QList<int>{0, 1}));
+    QCOMPARE(window.grid().cell(1)->accessibleName(), QStringLiteral("Variant two"));
+    QCOMPARE(QString::fromStdString(formatPlainReport(window.decoder().report())),
+        QStringLiteral("00000003\n0 0x00000001 Variant one\n1 0x00000002 Variant two\n"));
+
+    // A file that cannot be read is reported, and the texts in use stay.
+    const QString pipe = other.filePath("pipe.dat");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    chooseInNextFileDialog(pipe);
+    openFromMenu();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.last().startsWith(QStringLiteral("Loading ErrorCodes from file")),
+        qPrintable(reports.last()));
+    QCOMPARE(window.captionText(1), QStringLiteral("Variant two"));
+    FailureReport::setSink({});
+}
+
+void TestDecoderWindow::dropOpensOneLocalFile()
+{
+    const WindowFixture window(QByteArray("Beside one\n"));
+    QVERIFY(window.started());
+    QTemporaryDir other;
+    const QString dropped = other.filePath("dropped.dat");
+    QVERIFY(writeTexts(dropped, "Dropped one\n"));
+    const auto drop = [&window](QWidget *onto, QMimeData *data) {
+        const QPoint at = onto->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropEvent(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto, &dropEvent);
+        return dropEvent.isAccepted();
+    };
+
+    // Text, or two files, are refused with the usual cursor: nothing is read.
+    QMimeData text;
+    text.setText(dropped);
+    QVERIFY(!drop(&window.grid(), &text));
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(dropped)});
+    QVERIFY(!drop(&window.grid(), &two));
+    QCOMPARE(window.captionText(0), QStringLiteral("Beside one"));
+
+    // One local file, on the grid or the field alike.
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(dropped)});
+    QVERIFY(drop(&window.field(), &file));
+    QCOMPARE(window.captionText(0), QStringLiteral("Dropped one"));
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
+    QCOMPARE(window.decoder().windowTitle(), QStringLiteral("Error Decoder QORT5 - dropped.dat"));
+}
+
+void TestDecoderWindow::followsEditsOfTheTextsFile_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("caption"); // of bit 0 afterwards
+    QTest::addColumn<int>("reports");
+    QTest::newRow("saved in place") << "in place"
+                                    << "Edited" << 0;
+    QTest::newRow("saved by renaming a new file over it") << "rename"
+                                                          << "Edited" << 0;
+    QTest::newRow("deleted: the texts stay") << "delete"
+                                             << "First" << 0;
+    QTest::newRow("deleted, then back") << "delete, back"
+                                        << "Edited" << 0;
+    QTest::newRow("unreadable: reported once, the texts stay") << "folder"
+                                                               << "First" << 1;
+}
+
+void TestDecoderWindow::followsEditsOfTheTextsFile()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, caption);
+    QFETCH(int, reports);
+
+    QStringList told;
+    FailureReport::setSink([&told](FailureReport::Kind, const QString &text) { told << text; });
+    const WindowFixture window(QByteArray("First\n"));
+    QVERIFY(window.started());
+    const QString path = window.errorTextsPath();
+    QTRY_COMPARE(window.decoder().findChild<QFileSystemWatcher *>()->files(), QStringList{path});
+
+    if (edit == "in place") {
+        QVERIFY(writeTexts(path, "Edited\n"));
+    } else if (edit == "rename") {
+        QVERIFY(writeTexts(path + ".new", "Edited\n"));
+        QVERIFY(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData())
+            == 0);
+    } else if (edit.startsWith("delete")) {
+        QVERIFY(QFile::remove(path));
+        QTest::qWait(300);
+        QCOMPARE(window.captionText(0), QStringLiteral("First"));
+        if (edit.endsWith("back"))
+            QVERIFY(writeTexts(path, "Edited\n"));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        // More changes of the same failure tell nothing new.
+        QTest::qWait(300);
+        QVERIFY(QDir().mkdir(path + "/inside"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.captionText(0), caption, 1000);
+    QTest::qWait(300);
+    QCOMPARE(window.captionText(0), caption);
+    QCOMPARE(told.size(), reports);
+    if (edit == "folder")
+        QVERIFY(QDir(path).removeRecursively());
+    FailureReport::setSink({});
 }
 
 QTEST_MAIN(TestDecoderWindow)

@@ -101,6 +101,16 @@ void CodeField::mouseReleaseEvent(QMouseEvent *event)
     QLineEdit::mouseReleaseEvent(event);
 }
 
+void CodeField::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Files are the window's to open, never text to paste.
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
+}
+
 void CodeField::dropEvent(QDropEvent *event)
 {
     if (isReadOnly() || !event->mimeData()->hasText()) {

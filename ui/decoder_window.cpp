@@ -6,6 +6,7 @@
 #include "code_field.h"
 #include "design_fonts.h"
 #include "error_grid.h"
+#include "error_texts_file.h"
 #include "failure_report.h"
 #include "fitted_label.h"
 #include "object_names.h"
@@ -17,12 +18,19 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QUrl>
 
 #include <array>
 
@@ -32,7 +40,8 @@ DecoderWindow::DecoderWindow(
 {
     Accessibility::install();
     createParts();
-    loadTexts(executablePath, errorTextsPath);
+    textsFile_ = new ErrorTextsFile(executablePath, errorTextsPath, this);
+    loadTexts();
 
     codeField_->setText(QStringLiteral("00000000"));
     // The field already showed its blanks as "00000000", and the cells start
@@ -48,6 +57,11 @@ DecoderWindow::DecoderWindow(
         [this](int bit) { FailureReport::guarded([this, bit] { toggleBit(bit); }); });
     connect(codeField_, &CodeField::pasteRefused, this,
         [](const QString &why) { FailureReport::reportUnhandled(why); });
+    connect(textsFile_, &ErrorTextsFile::reloaded, this, &DecoderWindow::useTexts);
+    connect(textsFile_, &ErrorTextsFile::failed, this,
+        [this](const QString &report) { FailureReport::showError(this, report); });
+    // Once the event loop runs: nothing of it stands before the first paint.
+    QTimer::singleShot(0, textsFile_, &ErrorTextsFile::watch);
 }
 
 void DecoderWindow::createParts()
@@ -104,6 +118,14 @@ void DecoderWindow::createParts()
     addAction(copyReportAction_);
     connect(copyReportAction_, &QAction::triggered, this,
         [this] { FailureReport::guarded([this] { copyReport(); }); });
+    openTextsAction_ = new QAction(QStringLiteral("Open error texts..."), this);
+    openTextsAction_->setShortcut(QKeySequence::Open);
+    addAction(openTextsAction_);
+    connect(openTextsAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { openTexts(); }); });
+    // A file dropped on the window is opened the same way.
+    setAcceptDrops(true);
+
     for (QWidget *widget : {static_cast<QWidget *>(codeField_), static_cast<QWidget *>(errorGrid_)}) {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(widget, &QWidget::customContextMenuRequested, this,
@@ -113,16 +135,73 @@ void DecoderWindow::createParts()
     new WindowPlacement(this);
 }
 
-void DecoderWindow::loadTexts(
-    const std::string &executablePath, const std::optional<std::string> &errorTextsPath)
+void DecoderWindow::loadTexts()
 {
-    CellTexts cells = loadCellTexts(executablePath, errorTextsPath);
+    CellTexts cells = textsFile_->load();
     if (cells.failure) {
         const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure);
         FailureReport::showError(this, QString::fromStdString(report.heading + '\n' + report.failure));
     }
     errorTexts_ = std::move(cells.texts);
     errorGrid_->setTexts(errorTexts_);
+    showTextsSource();
+}
+
+void DecoderWindow::useTexts(const std::vector<std::string> &texts)
+{
+    errorTexts_ = texts;
+    errorGrid_->setTexts(errorTexts_);
+    showTextsSource();
+    // The code and its colours stay; what is said of them follows the texts.
+    report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
+    spokenSummary_->setInitial(report_);
+}
+
+void DecoderWindow::showTextsSource()
+{
+    if (textsFile_->isBesideProgram()) {
+        setWindowTitle(title());
+        errorGrid_->setHeadingToolTip({});
+        return;
+    }
+    const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
+    setWindowTitle(title() + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    errorGrid_->setHeadingToolTip(path);
+}
+
+void DecoderWindow::openTexts()
+{
+    const QString current = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open error texts"),
+        QFileInfo(current).absolutePath(), QStringLiteral("Error texts (*.dat);;All files (*)"));
+    if (!chosen.isEmpty())
+        textsFile_->open(QFile::encodeName(chosen).toStdString());
+}
+
+namespace {
+
+// The one local file a drag carries, if that is all it carries.
+QString droppedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+}
+
+} // namespace
+
+void DecoderWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DecoderWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    FailureReport::guarded([this, &file] { textsFile_->open(QFile::encodeName(file).toStdString()); });
 }
 
 void DecoderWindow::onCodeChanged()
@@ -181,5 +260,6 @@ void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
     if (!menu->isEmpty())
         menu->addSeparator();
     menu->addAction(copyReportAction_);
+    menu->addAction(openTextsAction_);
     menu->popup(widget->mapToGlobal(position));
 }

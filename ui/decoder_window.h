@@ -9,6 +9,7 @@
 #include <vector>
 
 class CodeField;
+class ErrorTextsFile;
 class ErrorGrid;
 class PictureBox;
 class QAction;
@@ -50,11 +51,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createParts();
     void toggleBit(int bit);
-    void loadTexts(const std::string &executablePath, const std::optional<std::string> &errorTextsPath);
+    void loadTexts();
+    void useTexts(const std::vector<std::string> &texts);
+    // The title and the grid heading's tooltip name a file other than the default.
+    void showTextsSource();
+    void openTexts();
     void showContextMenu(QWidget *widget, const QPoint &position);
     void onCodeChanged();
 
@@ -64,6 +71,8 @@ private:
     PictureBox *logo_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
     QAction *copyReportAction_ = nullptr;
+    QAction *openTextsAction_ = nullptr;
+    ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
     std::vector<std::string> errorTexts_; // UTF-8, as the captions show them
     ErrorReport report_;

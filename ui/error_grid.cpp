@@ -125,6 +125,11 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
     }
 }
 
+void ErrorGrid::setHeadingToolTip(const QString &text)
+{
+    heading_->setToolTip(text);
+}
+
 void ErrorGrid::showCode(std::uint32_t code)
 {
     shownCode_ = code;

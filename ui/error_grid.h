@@ -34,6 +34,8 @@ public:
     void setTexts(const std::vector<std::string> &texts);
     // Turns the cells of the code's set bits red and all others white.
     void showCode(std::uint32_t code);
+    // Where the texts come from, on the heading; empty for none.
+    void setHeadingToolTip(const QString &text);
     // The code the cells show.
     [[nodiscard]] std::uint32_t shownCode() const { return shownCode_; }
 
