@@ -160,12 +160,19 @@ void DecoderWindow::useTexts(const std::vector<std::string> &texts)
 void DecoderWindow::showTextsSource()
 {
     if (textsFile_->isBesideProgram()) {
+        if (!QGuiApplication::applicationDisplayName().isEmpty())
+            QGuiApplication::setApplicationDisplayName(title());
         setWindowTitle(title());
         errorGrid_->setHeadingToolTip({});
         return;
     }
     const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
-    setWindowTitle(title() + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    const QString titleWithFile = title() + QStringLiteral(" - ") + QFileInfo(path).fileName();
+    // Qt appends the application's display name to a title that does not
+    // end with it; the name of the application is that of its window.
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        QGuiApplication::setApplicationDisplayName(titleWithFile);
+    setWindowTitle(titleWithFile);
     errorGrid_->setHeadingToolTip(path);
 }
 
