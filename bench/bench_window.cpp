@@ -33,7 +33,7 @@ public:
         window_->show();
         QApplication::processEvents();
     }
-    [[nodiscard]] QLineEdit *field() const { return &window_->codeField(); }
+    [[nodiscard]] CodeField *field() const { return &window_->codeField(); }
 
 private:
     QTemporaryDir dir_;
@@ -44,11 +44,11 @@ private:
 void changeField(benchmark::State &state, bool repaint)
 {
     const ShownWindow window;
-    QLineEdit *field = window.field();
+    CodeField *field = window.field();
     const QString codes[] = {QStringLiteral("FFFFFFFF"), QStringLiteral("00000000")};
     int next = 0;
     for (auto _ : state) {
-        field->setText(codes[next]);
+        field->setCode(codes[next]);
         next ^= 1;
         if (repaint)
             QApplication::processEvents();

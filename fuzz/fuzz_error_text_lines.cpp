@@ -180,11 +180,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fedInPieces.emplace_back(line);
         return fedInPieces.size() < maxLines;
     };
+    // Pieces of a few bytes over the input's start: where a piece ends does
+    // not depend on how far in it is, and a 64 KiB input would cost more
+    // than all the rest.
+    const std::string_view start = input.substr(0, 4096);
     LineSplitter splitter(maxLineBytes);
-    for (std::size_t at = 0; at < input.size(); at += piece)
-        splitter.feed(input.substr(at, piece), add);
+    for (std::size_t at = 0; at < start.size(); at += piece)
+        splitter.feed(start.substr(at, piece), add);
     splitter.finish(add);
-    check(fedInPieces == lines);
+    check(fedInPieces == (start.size() == input.size() ? lines : splitLines(start, maxLines, maxLineBytes)));
 
     // As read from a file: the cap, and a few bytes past it.
     checkTexts(input, errorTextLines(input.substr(0, MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL)));

@@ -71,7 +71,7 @@ void TestFonts::codeDigitsWholeAndApart()
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
     CodeField &field = window.field();
-    field.setText(code);
+    field.setCode(code);
     field.setCursorPosition(cursorAtEnd ? 8 : 0);
     field.clearFocus(); // the text stays scrolled for the cursor; its bar is not drawn
     const QImage image = field.grab().toImage();

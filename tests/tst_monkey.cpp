@@ -129,8 +129,8 @@ public:
         }
         default: {
             const QString text = randomString(0, 10);
-            field_.setText(text);
-            return QStringLiteral("setText %1").arg(printable(text));
+            field_.setCode(text);
+            return QStringLiteral("setCode %1").arg(printable(text));
         }
         }
     }
@@ -228,7 +228,8 @@ void TestMonkey::randomUserKeepsGridTrue()
             QFAIL(qPrintable(fail(QStringLiteral("pasted code shows as \"%1\"").arg(shown))));
         if (paste.kind == PasteOutcome::Refused || paste.kind == PasteOutcome::Nothing) {
             if (shown != lastShown)
-                QFAIL(qPrintable(fail(QStringLiteral("a refused paste changed the field to \"%1\"").arg(shown))));
+                QFAIL(qPrintable(
+                    fail(QStringLiteral("a refused paste changed the field to \"%1\"").arg(shown))));
             const bool refused = paste.kind == PasteOutcome::Refused;
             if (reports.size() - reportsBefore != (refused ? 1 : 0)
                 || (refused && !reports.last().contains(QStringLiteral("was not pasted"))))

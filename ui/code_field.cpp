@@ -1,5 +1,6 @@
 #include "code_field.h"
 
+#include "design_fonts.h"
 #include "error_code_decoder.h"
 
 #include <QAction>
@@ -7,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QValidator>
 
 #include <algorithm>
@@ -57,6 +60,21 @@ CodeField::CodeField(QWidget *parent) : QLineEdit(parent)
     // Composed input would bypass the key filter; a hex code needs none.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setInputMask(QStringLiteral("NNNNNNNN;0"));
+    // Eight digits at a 6-pixel pitch, as in the design's font, with room
+    // for the cursor at either end.
+    setFont(DesignFonts::code(10));
+    // The design's square, sunken edit box. Fusion's rounded, antialiased
+    // frame also cost more than a third of a keystroke's repaint.
+    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(this);
+        setStyle(classic);
+    }
+    // Filling its background makes the field opaque, so a keystroke does not
+    // repaint the window behind it.
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+    // QLineEdit's own margins would leave too little room for eight digits.
+    setTextMargins(-2, 0, -2, 0);
     setValidator(new AsciiLetterOrDigitValidator(this));
     // The blanks already show: typing "0" over one of them is no change.
     lastShownText_ = shownText();
@@ -173,7 +191,7 @@ QMenu *CodeField::createContextMenu()
     return menu;
 }
 
-void CodeField::setText(const QString &text)
+void CodeField::setCode(const QString &text)
 {
     // QLineEdit::setText() bypasses the validator and lets control characters in.
     QString kept;

@@ -33,8 +33,9 @@ public:
     // QLineEdit's own menu, whose Paste takes the same road.
     [[nodiscard]] QMenu *createContextMenu();
 
-    // Keeps only ASCII letters and digits, as typing and pasting do.
-    void setText(const QString &text);
+    // Sets the code as the program gives it: only ASCII letters and digits
+    // are kept, as typing and pasting keep them.
+    void setCode(const QString &text);
     // One character per position, blanks included.
     [[nodiscard]] QString shownText() const { return displayText(); }
 

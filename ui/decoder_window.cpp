@@ -27,8 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
 
@@ -43,7 +41,7 @@ DecoderWindow::DecoderWindow(
     textsFile_ = new ErrorTextsFile(executablePath, errorTextsPath, this);
     loadTexts();
 
-    codeField_->setText(QStringLiteral("00000000"));
+    codeField_->setCode(QStringLiteral("00000000"));
     // The field already showed its blanks as "00000000", and the cells start
     // white: only the report is new.
     report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
@@ -86,22 +84,6 @@ void DecoderWindow::createParts()
     codeField_->setObjectName(QLatin1String(ObjectNames::CODE_FIELD));
     codeField_->setAccessibleName(QStringLiteral("Error code"));
     codeField_->setGeometry(104, 32, 57, 21);
-    codeField_->setMaxLength(8);
-    // Eight digits at a 6-pixel pitch, as in the design's font, with room
-    // for the cursor at either end.
-    codeField_->setFont(DesignFonts::code(10));
-    // The design's square, sunken edit box. Fusion's rounded, antialiased
-    // frame also cost more than a third of a keystroke's repaint.
-    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
-        classic->setParent(codeField_);
-        codeField_->setStyle(classic);
-    }
-    // Filling its background makes the field opaque, so a keystroke does not
-    // repaint the window behind it.
-    codeField_->setBackgroundRole(QPalette::Window);
-    codeField_->setAutoFillBackground(true);
-    // QLineEdit's own margins would leave too little room for eight digits.
-    codeField_->setTextMargins(-2, 0, -2, 0);
 
     logo_ = new PictureBox(this);
     logo_->setObjectName(QLatin1String(ObjectNames::LOGO));
