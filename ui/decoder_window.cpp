@@ -73,22 +73,22 @@ void DecoderWindow::createParts()
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
 
-    prompt_ = makeFittedLabel(
+    QLabel *prompt = makeFittedLabel(
         this, QStringLiteral("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14), font());
-    prompt_->setObjectName(QLatin1String(ObjectNames::PROMPT));
-    codeCaption_ =
+    prompt->setObjectName(QLatin1String(ObjectNames::PROMPT));
+    QLabel *codeCaption =
         makeFittedLabel(this, QStringLiteral("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
-    codeCaption_->setObjectName(QLatin1String(ObjectNames::CODE_CAPTION));
+    codeCaption->setObjectName(QLatin1String(ObjectNames::CODE_CAPTION));
 
     codeField_ = new CodeField(this);
     codeField_->setObjectName(QLatin1String(ObjectNames::CODE_FIELD));
     codeField_->setAccessibleName(QStringLiteral("Error code"));
     codeField_->setGeometry(104, 32, 57, 21);
 
-    logo_ = new PictureBox(this);
-    logo_->setObjectName(QLatin1String(ObjectNames::LOGO));
-    logo_->setGeometry(237, 6, 109, 56);
-    logo_->setPixmap(Artwork::logo());
+    auto *logo = new PictureBox(this);
+    logo->setObjectName(QLatin1String(ObjectNames::LOGO));
+    logo->setGeometry(237, 6, 109, 56);
+    logo->setPixmap(Artwork::logo());
 
     errorGrid_ = new ErrorGrid(this);
     errorGrid_->move(8, 64);

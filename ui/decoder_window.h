@@ -11,25 +11,11 @@
 class CodeField;
 class ErrorTextsFile;
 class ErrorGrid;
-class PictureBox;
 class QAction;
-class QLabel;
 class SpokenSummary;
 
-// The decoder's one window, which only wires its parts together.
-//
-// A key press: CodeField turns a typed character that is no hexadecimal
-// digit into "0", writes it over the position at the cursor and emits
-// shownTextChanged; onCodeChanged() makes the ErrorReport of the shown text
-// (decoding/error_report.h) once, and ErrorGrid::showCode() turns each cell
-// red or white by its bit; SpokenSummary speaks the same report after a
-// pause, and "Copy error report" puts it on the clipboard. A code that cannot
-// be decoded (a pasted G) goes to FailureReport instead, and the grid keeps
-// the last code it showed.
-//
-// The terminal mode takes another road, without this window: app/main.cpp
-// hands the arguments to CommandLine, whose ReportWriter
-// (decoding/report_writer.h) prints the same report for each code.
+// The decoder's one window, which only wires its parts together. How a key
+// press and a command line go through the parts: README.md, "How it is built".
 class DecoderWindow : public QWidget {
     Q_OBJECT
 
@@ -65,10 +51,7 @@ private:
     void showContextMenu(QWidget *widget, const QPoint &position);
     void onCodeChanged();
 
-    QLabel *prompt_ = nullptr;
-    QLabel *codeCaption_ = nullptr;
     CodeField *codeField_ = nullptr;
-    PictureBox *logo_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
     QAction *copyReportAction_ = nullptr;
     QAction *openTextsAction_ = nullptr;

@@ -23,7 +23,9 @@ constexpr QPoint FIRST_CELL(24, 36);
 constexpr QSize CELL_SIZE(CELL_STEP_X + 1, CELL_STEP_Y + 1);
 constexpr QPoint CAPTION_INSET(5, 4);
 constexpr QSize CAPTION_SIZE(64, 41);
-constexpr int PANEL_BACKGROUND = 14670037; // a BGR value: RGB (213, 216, 223)
+// The panel's colour as the design gives it: a Windows colour value, whose
+// low byte is red and high byte blue. RGB (213, 216, 223).
+constexpr int PANEL_BACKGROUND = 14670037;
 
 QPoint cellPosition(int bit)
 {
