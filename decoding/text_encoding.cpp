@@ -234,6 +234,15 @@ std::string shortenedForEcho(std::string_view text, std::size_t maxBytes)
 void appendTerminalSafe(std::string &out, std::string_view text)
 {
     while (!text.empty()) {
+        // Printable ASCII, most of any text, goes in one piece.
+        std::size_t printable = 0;
+        while (printable < text.size() && text[printable] >= 0x20 && text[printable] < 0x7F)
+            ++printable;
+        if (printable > 0) {
+            out.append(text.substr(0, printable));
+            text.remove_prefix(printable);
+            continue;
+        }
         char32_t codePoint = 0;
         const std::size_t length = utf8CharacterLength(text, &codePoint);
         if (length == 0) {
