@@ -13,9 +13,11 @@
 
 #include <filesystem>
 
+// The core's only system calls, for opening a texts file (see openForReading()).
 #ifdef _WIN32
 #include <share.h>
-#else
+#elif __has_include(<unistd.h>)
+#define QORT5_POSIX 1
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +53,7 @@ OpenResult openForReading(const std::string &path)
     result.file.reset(_wfsopen(widePath.c_str(), L"rb", _SH_DENYWR));
     if (!result.file)
         result.reason = std::generic_category().message(errno);
-#else
+#elif defined(QORT5_POSIX)
     // Without O_NONBLOCK, opening a named pipe would wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -69,6 +71,16 @@ OpenResult openForReading(const std::string &path)
         result.reason = std::generic_category().message(errno);
         ::close(fd);
     }
+#else
+    // A named pipe or a device is refused before it is opened and waited on.
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        result.regular = false;
+        return result;
+    }
+    result.file.reset(std::fopen(path.c_str(), "rb"));
+    if (!result.file)
+        result.reason = std::generic_category().message(errno);
 #endif
     // Reads come in large chunks; a stdio buffer would only copy them twice.
     if (result.file)
