@@ -81,16 +81,31 @@ std::string maskText(std::uint32_t mask)
     return text.data();
 }
 
+namespace {
+
+std::string formatDecoded(const ErrorReport &report, const ReportShape &shape)
+{
+    std::string text(shape.beforeCode);
+    text += report.code;
+    text += shape.afterCode;
+    if (report.active.empty())
+        text += shape.none;
+    for (std::size_t i = 0; i < report.active.size(); ++i) {
+        if (i > 0)
+            text += shape.betweenErrors;
+        text += shape.active(report.active[i]);
+    }
+    text += shape.end;
+    return text;
+}
+
+} // namespace
+
 std::string formatPlainReport(const ErrorReport &report)
 {
     if (report.failure)
         return report.input + '\n' + *report.failure + '\n';
-    std::string text = report.code + '\n';
-    if (report.active.empty())
-        text += NO_ACTIVE_ERRORS_LINE;
-    for (const ActiveError &error : report.active)
-        text += formatPlainActiveLine(error);
-    return text;
+    return formatDecoded(report, PLAIN_REPORT);
 }
 
 std::string formatPlainActiveLine(const ActiveError &error)
@@ -123,16 +138,7 @@ std::string formatJsonReport(const ErrorReport &report)
         json += '}';
         return json;
     }
-    json += "{\"code\":";
-    appendJsonString(json, report.code);
-    json += ",\"active\":[";
-    for (std::size_t i = 0; i < report.active.size(); ++i) {
-        if (i > 0)
-            json += ',';
-        json += formatJsonActive(report.active[i]);
-    }
-    json += "]}";
-    return json;
+    return formatDecoded(report, JSON_REPORT);
 }
 
 std::string formatPlainEncoded(std::uint32_t code)

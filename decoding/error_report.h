@@ -43,11 +43,28 @@ struct ErrorReport {
 [[nodiscard]] std::string formatJsonReport(const ErrorReport &report);
 
 // The pieces of both formats that stand for one active error: a plain line
-// with its line end, and a JSON object. The terminal mode builds them once.
+// with its line end, and a JSON object.
 [[nodiscard]] std::string formatPlainActiveLine(const ActiveError &error);
 [[nodiscard]] std::string formatJsonActive(const ActiveError &error);
 
-inline constexpr std::string_view NO_ACTIVE_ERRORS_LINE = "No active errors\n";
+// A decoded code's report in one format, spelled once here for the
+// formatters above and for the terminal mode's tables built from them:
+// beforeCode, the 8 digits, afterCode, then each active error (joined by
+// betweenErrors) or none, then end; a stream adds lineEnd after each report.
+struct ReportShape {
+    std::string_view beforeCode;
+    std::string_view afterCode;
+    std::string (*active)(const ActiveError &error);
+    std::string_view betweenErrors;
+    std::string_view none;
+    std::string_view end;
+    std::string_view lineEnd;
+    bool escapesControls; // its own escaping already keeps a terminal safe
+};
+inline constexpr ReportShape PLAIN_REPORT{
+    "", "\n", formatPlainActiveLine, "", "No active errors\n", "", "", false};
+inline constexpr ReportShape JSON_REPORT{
+    R"({"code":")", R"(","active":[)", formatJsonActive, ",", "", "]}", "\n", true};
 
 // A code made from its set bits (--encode): its 8 digits and a line end, or
 // one JSON object {"bits":[...],"code":"..."} without one; bits ascending.

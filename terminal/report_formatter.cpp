@@ -6,20 +6,21 @@
 
 ReportFormatter::ReportFormatter(
     const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe)
-    : format_(format)
+    : format_(format),
+      shape_(format == ReportFormat::Json ? JSON_REPORT : PLAIN_REPORT)
 {
     std::array<std::string, ERROR_FLAG_COUNT> bitParts;
     for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
-        const ActiveError error = activeError(int(bit), cellTexts);
-        if (format_ == ReportFormat::Json) {
-            bitParts[bit] = formatJsonActive(error);
-        } else if (terminalSafe) {
-            const std::string line = formatPlainActiveLine(error);
-            appendTerminalSafe(bitParts[bit], std::string_view(line).substr(0, line.size() - 1));
-            bitParts[bit] += '\n';
-        } else {
-            bitParts[bit] = formatPlainActiveLine(error);
+        const std::string part = shape_.active(activeError(int(bit), cellTexts));
+        if (!terminalSafe || shape_.escapesControls) {
+            bitParts[bit] = part;
+            continue;
         }
+        // A plain line's own line end stays one.
+        const bool lineEnd = !part.empty() && part.back() == '\n';
+        appendTerminalSafe(bitParts[bit], std::string_view(part).substr(0, part.size() - (lineEnd ? 1 : 0)));
+        if (lineEnd)
+            bitParts[bit] += '\n';
     }
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
         for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
@@ -27,8 +28,8 @@ ReportFormatter::ReportFormatter(
             for (std::size_t bit = 0; bit < 8; ++bit) {
                 if ((bits >> bit & 1) == 0)
                     continue;
-                if (format_ == ReportFormat::Json && !part.empty())
-                    part += ',';
+                if (!part.empty())
+                    part += shape_.betweenErrors;
                 part += bitParts[byte * 8 + bit];
             }
         }
@@ -39,29 +40,21 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
 {
     // The 8 digits in one piece: a code is short, and each append costs.
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    const std::string_view digitsView(digits.data(), digits.size());
-    const bool json = format_ == ReportFormat::Json;
-
-    if (json) {
-        output.append(R"({"code":")");
-        output.append(digitsView);
-        output.append(R"(","active":[)");
-    } else {
-        output.append(digitsView);
-        output.append('\n');
-        if (value == 0)
-            output.append(NO_ACTIVE_ERRORS_LINE);
-    }
+    output.append(shape_.beforeCode);
+    output.append(std::string_view(digits.data(), digits.size()));
+    output.append(shape_.afterCode);
+    if (value == 0)
+        output.append(shape_.none);
     bool first = true;
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
         const std::size_t bits = (value >> (8 * byte)) & 0xFF;
         if (bits == 0)
             continue;
-        if (json && !first)
-            output.append(',');
+        if (!first)
+            output.append(shape_.betweenErrors);
         output.append(byteParts_[byte][bits]);
         first = false;
     }
-    if (json)
-        output.append("]}\n");
+    output.append(shape_.end);
+    output.append(shape_.lineEnd);
 }

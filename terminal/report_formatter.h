@@ -1,6 +1,7 @@
 #pragma once
 
 #include "byte_streams.h"
+#include "error_report.h"
 
 #include <array>
 #include <cstddef>
@@ -27,5 +28,6 @@ public:
 private:
     static constexpr std::size_t BYTE_VALUES = 256;
     ReportFormat format_;
+    const ReportShape &shape_;
     std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
 };
