@@ -21,7 +21,11 @@ CellTexts loadCellTexts(std::string_view executablePath, const std::optional<std
         errorTextsPath ? loadErrorTextsFrom(*errorTextsPath) : loadErrorTextsBeside(executablePath);
     CellTexts cells;
     if (const auto *failure = std::get_if<LoadFailure>(&loaded)) {
-        cells.failure = {errorTextsPath ? *errorTextsPath : errorTextsFilePath(executablePath), *failure};
+        // With the program's folder unknown, the report can name the file only.
+        cells.failure = {errorTextsPath
+                ? *errorTextsPath
+                : errorTextsFilePath(executablePath).value_or(std::string(ERROR_TEXTS_FILE_NAME)),
+            *failure};
         return cells;
     }
     cells.texts = std::get<std::vector<std::string>>(loaded);

@@ -106,13 +106,12 @@ std::vector<std::string> errorTextLines(std::string_view fileBytes)
     return lines;
 }
 
-std::string errorTextsFilePath(std::string_view executablePath)
+std::optional<std::string> errorTextsFilePath(std::string_view executablePath)
 {
     const std::size_t lastSeparator = executablePath.find_last_of(PATH_SEPARATORS);
-    std::string path(lastSeparator == std::string_view::npos ? std::string_view()
-                                                             : executablePath.substr(0, lastSeparator + 1));
-    if (path.empty() || PATH_SEPARATORS.find(path.back()) == std::string_view::npos)
-        path += PATH_SEPARATORS.back();
+    if (lastSeparator == std::string_view::npos)
+        return std::nullopt;
+    std::string path(executablePath.substr(0, lastSeparator + 1));
     path += ERROR_TEXTS_FILE_NAME;
     return path;
 }
@@ -131,9 +130,10 @@ std::string runningExecutablePath()
 
 ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath)
 {
-    if (executablePath.find_first_of(PATH_SEPARATORS) == std::string_view::npos)
+    const std::optional<std::string> path = errorTextsFilePath(executablePath);
+    if (!path)
         return LoadFailure{"The program's own folder is unknown", "EFOpenError", {}};
-    return loadErrorTextsFrom(errorTextsFilePath(executablePath));
+    return loadErrorTextsFrom(*path);
 }
 
 ErrorTextsResult loadErrorTextsFrom(const std::string &path)

@@ -3,6 +3,7 @@
 #include "error_code_decoder.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,9 +20,10 @@ inline constexpr std::size_t MAX_ERROR_TEXTS_FILE_BYTES = std::size_t{64} * 1024
 // split by a cap can be told from bytes in another encoding.
 inline constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
 
-// The error text file's full path: the executable's directory, a separator
-// added if missing, then ERROR_TEXTS_FILE_NAME.
-[[nodiscard]] std::string errorTextsFilePath(std::string_view executablePath);
+// The error text file's full path: the executable's directory with its
+// separator, then ERROR_TEXTS_FILE_NAME; nothing when the executable's path
+// names no folder, which is then unknown (never the working folder).
+[[nodiscard]] std::optional<std::string> errorTextsFilePath(std::string_view executablePath);
 
 // The running program's own path, as bytes the file system takes back, or
 // empty where this platform cannot tell without the GUI library.

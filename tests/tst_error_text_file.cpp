@@ -187,8 +187,9 @@ void TestErrorTextFile::filePath()
 {
     QFETCH(QByteArray, executable);
     QFETCH(QByteArray, expected);
-    const std::string path = errorTextsFilePath(executable.toStdString());
-    QCOMPARE(QByteArray(path.data(), qsizetype(path.size())), expected);
+    const std::optional<std::string> path = errorTextsFilePath(executable.toStdString());
+    QVERIFY(path);
+    QCOMPARE(QByteArray(path->data(), qsizetype(path->size())), expected);
 }
 
 void TestErrorTextFile::unknownExecutableFolder_data()
@@ -206,6 +207,8 @@ void TestErrorTextFile::unknownExecutableFolder()
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY(failure);
     QCOMPARE(failure->message, std::string("The program's own folder is unknown"));
+    // No file of any folder is named as if it had been tried.
+    QVERIFY(!errorTextsFilePath(executable.toStdString()));
 }
 
 void TestErrorTextFile::loadsBesideExecutableInNestedFolder()

@@ -34,7 +34,8 @@ ErrorTextsFile::ErrorTextsFile(
 
 std::string ErrorTextsFile::path() const
 {
-    return errorTextsPath_ ? *errorTextsPath_ : errorTextsFilePath(executablePath_);
+    return errorTextsPath_ ? *errorTextsPath_
+                           : errorTextsFilePath(executablePath_).value_or(std::string(ERROR_TEXTS_FILE_NAME));
 }
 
 CellTexts ErrorTextsFile::load()
@@ -52,7 +53,7 @@ void ErrorTextsFile::open(const std::string &path)
         return;
     }
     // The file beside the program is the default, whichever way it was chosen.
-    if (path == errorTextsFilePath(executablePath_))
+    if (errorTextsFilePath(executablePath_) == path)
         errorTextsPath_.reset();
     else
         errorTextsPath_ = path;
