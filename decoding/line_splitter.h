@@ -45,24 +45,24 @@ public:
     // byte makes a line.
     template <typename OnLine> void feed(std::string_view bytes, OnLine &&onLine)
     {
-        ends_.feed(bytes, [this, &onLine](std::string_view text, bool endsLine) { return take(text, endsLine, onLine); });
+        ends_.feed(bytes,
+            [this, &onLine](std::string_view text, bool endsLine) { return take(text, endsLine, onLine); });
     }
     // Calls onLine for the last line, if it has no line end.
     template <typename OnLine> void finish(OnLine &&onLine)
     {
-        ends_.finish([this, &onLine](std::string_view text, bool endsLine) { return take(text, endsLine, onLine); });
+        ends_.finish(
+            [this, &onLine](std::string_view text, bool endsLine) { return take(text, endsLine, onLine); });
     }
 
 private:
     template <typename OnLine> bool take(std::string_view text, bool endsLine, OnLine &onLine)
     {
-        if (!endsLine) {
-            current_.append(text.substr(0, maxLineBytes_ - std::min(current_.size(), maxLineBytes_)));
-            return true;
-        }
-        if (current_.empty())
+        if (endsLine && current_.empty())
             return onLine(text.substr(0, maxLineBytes_)); // the whole line in one piece: no copy
         current_.append(text.substr(0, maxLineBytes_ - std::min(current_.size(), maxLineBytes_)));
+        if (!endsLine)
+            return true;
         const bool goesOn = onLine(std::string_view(current_));
         current_.clear();
         return goesOn;

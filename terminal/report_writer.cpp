@@ -6,7 +6,6 @@
 #include "text_encoding.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <system_error>
 
