@@ -7,12 +7,12 @@
 #include "error_text_file.h"
 #include "report_writer.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFile>
-#include <QStringList>
-
+#include <optional>
+#include <set>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,7 +22,28 @@ namespace {
 constexpr int EXIT_UNDECODABLE = 1;
 constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
 
-const char *const HELP_EPILOGUE = R"(
+// The help, laid out as the usual GNU-style tools lay theirs out.
+const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...]
+Shows which error conditions a QORT5 error code contains.
+Without options, opens the decoder window.
+
+Options:
+  -h, --help      Show this help.
+  -v, --version   Show the program's version.
+  --decode        Print the active errors of each CODE instead of opening the
+                  window. A CODE of - reads codes from standard input, one per
+                  line.
+  --encode        Print the code in which each BIT (0 to 31) is set, instead of
+                  opening the window.
+  --json          With --decode or --encode, print one JSON object per code and
+                  line.
+  --texts <FILE>  Read the error texts from FILE instead of Qort5_Error.dat
+                  beside the program.
+
+Arguments:
+  CODE|BIT        An error code of 1 to 8 hexadecimal digits (with --decode),
+                  or a bit's number, 0 to 31 (with --encode).
+
 Examples:
   qort5-decoder --decode 00A0B0F1
   qort5-decoder --encode 0 4 5
@@ -38,37 +59,112 @@ Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
 )";
 
-// Qt's own options, which reach QApplication untouched.
-constexpr const char *QT_OPTIONS_WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+// Qt's own options, which reach the window's application object untouched.
+constexpr std::string_view QT_OPTIONS_WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
     "qwindowgeometry", "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
     "name", "style", "stylesheet", "qmljsdebugger"};
-constexpr const char *QT_FLAG_OPTIONS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+constexpr std::string_view QT_FLAG_OPTIONS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+constexpr std::string_view OUR_FLAG_OPTIONS[] = {"h", "help", "v", "version", "decode", "encode", "json"};
 
-const char *windowOptionGiven(const QCommandLineParser &parser)
+// The options as found, read as Qt's own command line parser reads them (one
+// dash or two, a value after = or as the next argument, -- ending options), so
+// that the window and the terminal take the same command lines.
+struct Arguments {
+    std::set<std::string_view> given;
+    std::optional<std::string> texts;
+    std::vector<std::string> positional;
+    std::vector<std::string> unknown;
+    std::string error; // wins over unknown options
+
+    [[nodiscard]] bool isSet(std::string_view name) const { return given.contains(name); }
+
+    [[nodiscard]] std::string errorText() const
+    {
+        if (!error.empty())
+            return error;
+        if (unknown.size() == 1)
+            return "Unknown option '" + unknown.front() + "'.";
+        std::string text = "Unknown options: ";
+        for (const std::string &name : unknown)
+            text += (&name == &unknown.front() ? "" : ", ") + name;
+        return text + ".";
+    }
+};
+
+std::optional<std::string_view> knownOption(std::string_view name, bool &takesValue)
 {
-    for (const auto &names : {std::span<const char *const>(QT_OPTIONS_WITH_VALUE),
-             std::span<const char *const>(QT_FLAG_OPTIONS)}) {
-        for (const char *name : names) {
-            if (parser.isSet(QString::fromLatin1(name)))
+    takesValue = true;
+    if (name == "texts")
+        return "texts";
+    for (const std::string_view known : QT_OPTIONS_WITH_VALUE) {
+        if (name == known)
+            return known;
+    }
+    takesValue = false;
+    for (const auto &names : {std::span<const std::string_view>(OUR_FLAG_OPTIONS),
+             std::span<const std::string_view>(QT_FLAG_OPTIONS)}) {
+        for (const std::string_view known : names) {
+            if (name == known)
+                return known;
+        }
+    }
+    return std::nullopt;
+}
+
+// False on a usage error, which errorText() names.
+bool parse(int argc, char *argv[], Arguments &arguments)
+{
+    bool onlyPositional = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (onlyPositional || argument.size() < 2 || argument.front() != '-') {
+            arguments.positional.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            onlyPositional = true;
+            continue;
+        }
+        const std::string_view word = argument.substr(argument.starts_with("--") ? 2 : 1);
+        const std::size_t assignment = word.find('=');
+        bool takesValue = false;
+        const std::optional<std::string_view> option = knownOption(word.substr(0, assignment), takesValue);
+        if (!option) {
+            arguments.unknown.emplace_back(word.substr(0, assignment));
+            continue;
+        }
+        arguments.given.insert(*option);
+        if (!takesValue) {
+            if (assignment != std::string_view::npos)
+                arguments.error = "Unexpected value after '"
+                    + std::string(argument.substr(0, argument.size() - word.size() + assignment)) + "'.";
+            continue;
+        }
+        std::string value;
+        if (assignment != std::string_view::npos) {
+            value = word.substr(assignment + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            arguments.error = "Missing value after '" + std::string(argument) + "'.";
+            continue;
+        }
+        if (*option == "texts")
+            arguments.texts = std::move(value);
+    }
+    return arguments.error.empty() && arguments.unknown.empty();
+}
+
+std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
+{
+    for (const auto &names : {std::span<const std::string_view>(QT_OPTIONS_WITH_VALUE),
+             std::span<const std::string_view>(QT_FLAG_OPTIONS)}) {
+        for (const std::string_view name : names) {
+            if (arguments.isSet(name))
                 return name;
         }
     }
-    return nullptr;
-}
-
-// Arguments are bytes: read as Latin-1, every byte survives the parser and
-// comes back out of toLatin1() as it was given.
-QStringList arguments(int argc, char *argv[])
-{
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list << QString::fromLatin1(argv[i]);
-    return list;
-}
-
-std::string bytes(const QString &argument)
-{
-    return argument.toLatin1().toStdString();
+    return std::nullopt;
 }
 
 struct StandardStreams {
@@ -93,7 +189,7 @@ struct StandardStreams {
 std::vector<std::string> loadTexts(
     const std::optional<std::string> &errorTextsPath, StandardStreams &streams, bool &unreadable)
 {
-    CellTexts cells = loadCellTexts(executablePath(), errorTextsPath);
+    CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
     if (cells.failure) {
         const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure, true);
         streams.messages.say(report.heading);
@@ -105,7 +201,7 @@ std::vector<std::string> loadTexts(
     return std::move(cells.texts);
 }
 
-int decode(const QStringList &codes, const std::optional<std::string> &errorTextsPath, bool json,
+int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath, bool json,
     StandardStreams &streams)
 {
     bool unreadable = false;
@@ -117,8 +213,8 @@ int decode(const QStringList &codes, const std::optional<std::string> &errorText
         texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO));
     ReportWriter writer(formatter, streams.output, streams.messages);
     bool inputIsOutput = false;
-    for (const QString &code : codes) {
-        const bool fromInput = code == QLatin1String("-");
+    for (const std::string &code : codes) {
+        const bool fromInput = code == "-";
         // As cat refuses it: every report read back would be decoded again.
         inputIsOutput = fromInput && sameRegularFile(STDIN_FILENO, STDOUT_FILENO);
         if (inputIsOutput) {
@@ -126,7 +222,7 @@ int decode(const QStringList &codes, const std::optional<std::string> &errorText
             break;
         }
         const bool goesOn =
-            fromInput ? writer.decodeStream(STDIN_FILENO, streams.closed.input) : writer.decode(bytes(code));
+            fromInput ? writer.decodeStream(STDIN_FILENO, streams.closed.input) : writer.decode(code);
         if (!goesOn)
             break;
     }
@@ -141,12 +237,11 @@ int decode(const QStringList &codes, const std::optional<std::string> &errorText
     return EXIT_TROUBLE;
 }
 
-int encode(const QStringList &bits, bool json, StandardStreams &streams)
+int encode(const std::vector<std::string> &bits, bool json, StandardStreams &streams)
 {
     std::uint32_t code = 0;
     bool undecodable = false;
-    for (const QString &argument : bits) {
-        const std::string text = bytes(argument);
+    for (const std::string &text : bits) {
         if (const std::optional<int> bit = parseBit(withoutBlanksAround(text))) {
             code |= std::uint32_t{1} << *bit;
             continue;
@@ -168,14 +263,6 @@ int encode(const QStringList &bits, bool json, StandardStreams &streams)
 
 } // namespace
 
-std::string executablePath()
-{
-    std::string path = runningExecutablePath();
-    if (path.empty() && QCoreApplication::instance())
-        path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-    return path;
-}
-
 std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
 {
     // First of all, before any file is opened that could take their numbers.
@@ -185,91 +272,47 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         return std::nullopt;
     StandardStreams streams(closed);
 
-    QCommandLineParser parser;
-    // Qt's own options are single-dash words (-platform xcb, -reverse).
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QStringLiteral("Shows which error conditions a QORT5 error code contains.\n"
-                       "Without options, opens the decoder window."));
-    const QCommandLineOption help(
-        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
-    const QCommandLineOption version(
-        {QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the program's version."));
-    const QCommandLineOption decodeOption(QStringLiteral("decode"),
-        QStringLiteral("Print the active errors of each CODE instead of opening the window. "
-                       "A CODE of - reads codes from standard input, one per line."));
-    const QCommandLineOption encodeOption(QStringLiteral("encode"),
-        QStringLiteral("Print the code in which each BIT (0 to 31) is set, instead of opening the window."));
-    const QCommandLineOption jsonOption(QStringLiteral("json"),
-        QStringLiteral("With --decode or --encode, print one JSON object per code and line."));
-    const QCommandLineOption textsOption(QStringLiteral("texts"),
-        QStringLiteral("Read the error texts from FILE instead of Qort5_Error.dat beside the program."),
-        QStringLiteral("FILE"));
-    parser.addOptions({help, version, decodeOption, encodeOption, jsonOption, textsOption});
-    parser.addPositionalArgument(QStringLiteral("CODE|BIT"),
-        QStringLiteral(
-            "An error code of 1 to 8 hexadecimal digits (with --decode), or a bit's number, 0 to 31 "
-            "(with --encode)."),
-        QStringLiteral("[CODE...|BIT...]"));
-    for (const char *name : QT_OPTIONS_WITH_VALUE) {
-        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qtOption);
-    }
-    for (const char *name : QT_FLAG_OPTIONS) {
-        QCommandLineOption qtOption(QString::fromLatin1(name));
-        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qtOption);
-    }
-
     const auto usageError = [&streams](const std::string &message) {
         streams.messages.say(message);
         streams.messages.add(std::string("Try '") + PROGRAM_NAME + " --help'.");
         return EXIT_TROUBLE;
     };
 
-    if (!parser.parse(arguments(argc, argv)))
-        return usageError(bytes(parser.errorText()));
-    if (parser.isSet(help)) {
-        return streams.print(
-            parser.helpText()
-                .replace(QStringLiteral("<executable_name>"), QString::fromLatin1(PROGRAM_NAME))
-                .toStdString()
-            + HELP_EPILOGUE);
-    }
-    if (parser.isSet(version))
+    Arguments arguments;
+    if (!parse(argc, argv, arguments))
+        return usageError(arguments.errorText());
+    if (arguments.isSet("help") || arguments.isSet("h"))
+        return streams.print(HELP);
+    if (arguments.isSet("version") || arguments.isSet("v"))
         return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
 
-    std::optional<std::string> errorTextsPath;
-    if (parser.isSet(textsOption))
-        errorTextsPath = bytes(parser.value(textsOption));
-    const QStringList codes = parser.positionalArguments();
-    if (parser.isSet(decodeOption) && parser.isSet(encodeOption))
+    const std::vector<std::string> &codes = arguments.positional;
+    const bool json = arguments.isSet("json");
+    if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
-    for (const auto &[option, name] :
-        {std::pair(&decodeOption, "--decode"), std::pair(&encodeOption, "--encode")}) {
-        if (!parser.isSet(*option))
+    for (const std::string_view name : {"decode", "encode"}) {
+        if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
-        if (const char *windowOption = windowOptionGiven(parser))
-            return usageError(std::string("-") + windowOption
-                + " is an option of the window; it does not go with " + name + ".");
+        if (const std::optional<std::string_view> windowOption = windowOptionGiven(arguments))
+            return usageError("-" + std::string(*windowOption) + " is an option of the window; it does not go with --"
+                + std::string(name) + ".");
     }
-    if (parser.isSet(decodeOption)) {
-        if (codes.isEmpty())
+    if (arguments.isSet("decode")) {
+        if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
-        return decode(codes, errorTextsPath, parser.isSet(jsonOption), streams);
+        return decode(codes, arguments.texts, json, streams);
     }
-    if (parser.isSet(encodeOption)) {
-        if (codes.isEmpty())
+    if (arguments.isSet("encode")) {
+        if (codes.empty())
             return usageError("--encode needs at least one BIT.");
-        return encode(codes, parser.isSet(jsonOption), streams);
+        return encode(codes, json, streams);
     }
-    if (parser.isSet(jsonOption))
+    if (json)
         return usageError("--json works only with --decode or --encode.");
-    if (!codes.isEmpty())
+    if (!codes.empty())
         return usageError("Codes are decoded only with --decode.");
-    window.errorTextsPath = errorTextsPath;
+    window.errorTextsPath = arguments.texts;
     return std::nullopt;
 }
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-// The program's options. Read before any application object exists, so that
-// --help, --version and --decode need no display.
+// The program's options, read without Qt, so that --help, --version,
+// --decode and --encode neither need a display nor load the window's code.
 namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
@@ -12,10 +12,6 @@ inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 struct WindowOptions {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
 };
-
-// The running program's path as the file system has it; where the platform
-// cannot tell, Qt's idea of it, which needs the application object.
-std::string executablePath();
 
 // Deals with everything but opening the window: returns the exit status for
 // --help, --version, --decode and usage errors, or nothing when the window

@@ -1,33 +1,41 @@
-#include "artwork.h"
 #include "command_line.h"
-#include "decoder_window.h"
-#include "design_fonts.h"
-#include "platform_start.h"
+#include "error_text_file.h"
+#include "window_module.h"
 
-#include <QApplication>
-#include <QIcon>
+#include <cstdio>
+#include <string>
+
+#include <dlfcn.h>
+
+namespace {
+
+int openWindow(int argc, char *argv[], const CommandLine::WindowOptions &options)
+{
+    const auto fail = [](const std::string &reason) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", CommandLine::PROGRAM_NAME, reason.c_str());
+        return 2;
+    };
+    // Beside the program itself, wherever a link to it was started from.
+    const std::string program = runningExecutablePath();
+    const std::size_t folderEnd = program.rfind('/');
+    if (folderEnd == std::string::npos)
+        return fail("the program's own folder is unknown");
+    const std::string path = program.substr(0, folderEnd + 1) + WindowModule::PATH;
+    void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return fail(dlerror());
+    auto *windowMain = reinterpret_cast<Qort5WindowMain *>(dlsym(module, WindowModule::ENTRY_NAME));
+    if (!windowMain)
+        return fail(dlerror());
+    return windowMain(argc, argv, options.errorTextsPath ? options.errorTextsPath->c_str() : nullptr);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     CommandLine::WindowOptions options;
     if (const std::optional<int> status = CommandLine::handle(argc, argv, options))
         return *status;
-
-    // On X11, Qt's shared-memory images make every repaint of a region flushed
-    // before wait for a server round trip; a keystroke repaints a few thousand
-    // pixels, which are cheaper to send than that wait. Other platforms ignore it.
-    qputenv("QT_XCB_NO_MITSHM", "1");
-    PlatformStart platformStart(CommandLine::PROGRAM_NAME);
-    QApplication app(argc, argv);
-    platformStart.done();
-    QApplication::setApplicationDisplayName(DecoderWindow::title());
-    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qort5.decoder"));
-    QApplication::setWindowIcon(Artwork::applicationIcon());
-    // Message boxes and tooltips speak in the window's font. Set first, it is
-    // also the only font the code field's construction lays text out in.
-    QApplication::setFont(DesignFonts::text(11));
-
-    DecoderWindow window(CommandLine::executablePath(), options.errorTextsPath);
-    window.show();
-    return QApplication::exec();
+    return openWindow(argc, argv, options);
 }

@@ -2,13 +2,15 @@
 # Times the terminal mode against the obvious Python program that prints the
 # same bytes (reference_decoder.py), and against the floor: reading that many
 # output bytes once from the page cache. Then peak memory on hostile input,
-# and --decode CODE from start to exit.
+# and --decode CODE from start to exit against a C++ program that prints one
+# line (bench/one_line.cpp).
 #   bench/command_line.sh [PROGRAM]      (default: build/app/qort5-decoder)
 # Needs hyperfine, python3 and /usr/bin/time (scripts/install-deps.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/app/qort5-decoder}")
 reference=$(realpath bench/reference_decoder.py)
+one_line=$(realpath "${QORT5_BENCH_ONE_LINE:-build/bench/one_line}")
 texts=$(dirname "$program")/Qort5_Error.dat
 for tool in hyperfine python3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh bench)"; exit 1; }
@@ -77,5 +79,6 @@ printf '%-38s %8s KiB\n' "--json, $count invalid codes" "$(peak_rss "\"$program\
 printf '%-38s %8s KiB\n' "100 MB of random bytes" \
     "$(peak_rss "head -c 100000000 /dev/urandom | \"$program\" --decode -")"
 
-echo "== --decode CODE, start to exit (the window paints in about 40 ms: ../shared/bench/startup.sh)"
-hyperfine --warmup 3 --runs 30 -N "'$program' --decode 00A0B0F1" 2>&1 | grep -E 'Time|Range'
+echo "== --decode CODE, start to exit, against one line of C++ (the window: ../shared/bench/startup.sh)"
+hyperfine --warmup 5 --runs 100 -N \
+    "'$one_line'" "'$program' --decode 00A0B0F1" 2>&1 | grep -E 'Time|Range|±|faster'

@@ -11,6 +11,13 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 program=$prefix/lib/qort5-decoder/qort5-decoder
 [ -x "$program" ] || fail "no executable at lib/qort5-decoder/"
+module=$prefix/lib/qort5-decoder/window/qort5-window.so
+[ -f "$module" ] || fail "no window module beside the executable"
+# Started through the command's link, it still finds its texts and its window.
+decoded=$("$prefix/bin/qort5-decoder" --decode 1) && [[ $decoded == *$'\n0 0x00000001 '?* ]] \
+    || fail "the installed program does not decode"
+window=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qort5-decoder" 2>&1) || true
+[[ $window == *"cannot open a window: no display"* ]] || fail "the installed program does not reach its window"
 texts=$prefix/lib/qort5-decoder/Qort5_Error.dat
 [ -f "$texts" ] && [ ! -L "$texts" ] || fail "no Qort5_Error.dat of its own beside the executable"
 [ -L "$prefix/bin/qort5-decoder" ] || fail "bin/qort5-decoder is not a link"
@@ -38,5 +45,7 @@ if path=$(search_path "$built") && [ -n "$path" ]; then
         esac
     done
 fi
-[ -z "$(search_path "$program")" ] || fail "the installed program has a RUNPATH: [$(search_path "$program")]"
+for file in "$program" "$module"; do
+    [ -z "$(search_path "$file")" ] || fail "installed $(basename "$file") has a RUNPATH: [$(search_path "$file")]"
+done
 echo "1 passed, 0 failed"

@@ -26,8 +26,10 @@ appstreamcli validate --no-net "$work/contents/usr/share/metainfo/"*.metainfo.xm
 desktop-file-validate "$work/contents/usr/share/applications/"*.desktop || fail "desktop entry"
 man --warnings -l "$work/contents/usr/share/man/man1/qort5-decoder.1.gz" >/dev/null 2>"$work/man.err" \
     && [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man page"; }
-! readelf -d "$work/contents/usr/lib/qort5-decoder/qort5-decoder" | grep -E '\((RUNPATH|RPATH)\)' \
-    || fail "the packaged program has a RUNPATH"
+for file in qort5-decoder window/qort5-window.so; do
+    ! readelf -d "$work/contents/usr/lib/qort5-decoder/$file" | grep -E '\((RUNPATH|RPATH)\)' \
+        || fail "the packaged $file has a RUNPATH"
+done
 
 echo "== the texts file's life"
 root=$work/root

@@ -1,6 +1,7 @@
 // The terminal mode, run as a script runs it: the real program, with no
 // display, its output and exit status read back; and live, through a pipe
 // and a pseudo-terminal, one code at a time.
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +92,8 @@ void TestCommandLine::initTestCase()
     // A copy of the program, so that the texts beside it are the fixture's.
     program_ = dir_.filePath("qort5-decoder");
     QVERIFY(QFile::copy(QStringLiteral(QORT5_PROGRAM), program_));
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("window")));
+    QVERIFY(QFile::copy(QStringLiteral(QORT5_WINDOW_MODULE), dir_.filePath("window/qort5-window.so")));
     QVERIFY(writeFile(dir_.filePath("Qort5_Error.dat"), BESIDE_TEXTS));
     QVERIFY(writeFile(dir_.filePath("other.dat"), OTHER_TEXTS));
     QVERIFY(writeFile(dir_.filePath("utf16.dat"), UTF16_TEXTS));
@@ -396,6 +399,13 @@ void TestCommandLine::findsTextsBesideItInAnyFolder()
     const Result result = run("cd caf?/ && ./qort5-decoder --decode 1");
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.out, QByteArray("00000001\n0 0x00000001 Beside me\n"));
+
+    // The window is looked for there too; without it, the program says so.
+    const Result window = run("cd caf?/ && ./qort5-decoder");
+    QCOMPARE(window.status, 2);
+    QVERIFY2(window.err.startsWith("qort5-decoder: cannot open a window: ")
+            && window.err.contains("/caf\xe9/window/qort5-window.so: cannot open shared object file"),
+        window.err.constData());
 }
 
 void TestCommandLine::answersEachLineOfAPipeAtOnce()
