@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -83,6 +84,53 @@ bool sameOpenFile(int fd, int otherFd)
 bool sameRegularFile(int fd, int otherFd)
 {
     return sameFile(fd, otherFd, true);
+}
+
+namespace {
+
+// Whether a read would return at once; an error counts, so that the read reports it.
+bool inputReady(int fd)
+{
+    pollfd request{fd, POLLIN, 0};
+    return ::poll(&request, 1, 0) != 0;
+}
+
+void waitForInput(int fd)
+{
+    pollfd request{fd, POLLIN, 0};
+    (void)::poll(&request, 1, -1);
+}
+
+} // namespace
+
+bool InputStream::readAll(
+    const std::function<bool(std::string_view)> &consume, const std::function<bool()> &beforeWait)
+{
+    if (closed_) {
+        error_ = EBADF;
+        return false;
+    }
+    std::vector<char> block(BLOCK_BYTES);
+    for (;;) {
+        if (!inputReady(fd_) && !beforeWait())
+            return false;
+        const ssize_t count = ::read(fd_, block.data(), block.size());
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            // Standard input left non-blocking by whoever started us.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                waitForInput(fd_);
+                continue;
+            }
+            error_ = errno;
+            return false;
+        }
+        if (!consume(std::string_view(block.data(), std::size_t(count))))
+            return false;
+    }
 }
 
 OutputStream::OutputStream(int fd, bool closed) : fd_(fd), closed_(closed)

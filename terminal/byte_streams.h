@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,28 @@ ClosedStandardStreams guardStandardStreams();
 // Whether both are the same regular file, which a filter would read back
 // what it writes from, without end.
 [[nodiscard]] bool sameRegularFile(int fd, int otherFd);
+
+// Reads a descriptor to its end in large blocks.
+class InputStream {
+public:
+    static constexpr std::size_t BLOCK_BYTES = std::size_t{64} * 1024;
+
+    // closed: the descriptor was closed at start, so reading fails.
+    explicit InputStream(int fd, bool closed = false) : fd_(fd), closed_(closed) { }
+
+    // Hands each block to consume until the end. Before a read would wait,
+    // calls beforeWait, so that what was written meanwhile reaches a live
+    // reader at once. False when the read failed (error() tells why) or
+    // either call returned false.
+    bool readAll(const std::function<bool(std::string_view)> &consume, const std::function<bool()> &beforeWait);
+    // The errno of a failed read, or 0.
+    [[nodiscard]] int error() const { return error_; }
+
+private:
+    int fd_;
+    bool closed_;
+    int error_ = 0;
+};
 
 // Writes through one large buffer; the first failed write ends all writing.
 class OutputStream {

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "byte_streams.h"
+#include "code_line_reader.h"
 #include "report_formatter.h"
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// The terminal mode's engine. Decodes codes given one by one or read one per
-// line from a stream, and writes a report for each in one format: blanks and
-// tabs around a code are no part of it, a line of nothing else is skipped.
-// A code that cannot be decoded is a message (plain) or its own JSON object;
-// a read or write error is a message that ends the run.
+// The terminal mode's engine: writes the report of each code, given one by
+// one or read from a stream by a CodeLineReader, in one format, and keeps
+// the run's outcome. Blanks and tabs around a code are no part of it. A code
+// that cannot be decoded is a message (plain) or its own JSON object; a read
+// or write error is a message that ends the run.
 class ReportWriter {
 public:
     enum class Outcome { AllDecoded, SomeUndecodable, RunFailed };
@@ -38,17 +36,11 @@ public:
 
     ReportWriter(const ReportWriter &) = delete;
     ReportWriter &operator=(const ReportWriter &) = delete;
-    ~ReportWriter();
+    ~ReportWriter() = default;
 
 private:
-    struct Stream;
-
-    void splitStream(std::string_view bytes);
-    // A stretch of a line's text, and whether the line ends after it.
-    bool takeText(std::string_view text, bool endsLine);
-    // whole: nothing of the code was left out (a stream keeps only the start
-    // of a very long one). lineNumber: 0 for an argument.
-    bool decodeCode(std::string_view code, bool whole, std::size_t lineNumber);
+    // line.number: 0 for an argument.
+    bool decodeLine(const CodeLine &line);
     void reportUndecodable(const std::string &code, std::size_t lineNumber);
     bool checkOutput();
     void reportWriteError();
@@ -57,7 +49,7 @@ private:
     const ReportFormatter &formatter_;
     OutputStream &output_;
     MessageStream &messages_;
-    std::unique_ptr<Stream> stream_;
+    std::optional<CodeLineReader> stream_; // the stream now being read
     bool someUndecodable_ = false;
     bool runFailed_ = false;
     bool writeErrorReported_ = false;
