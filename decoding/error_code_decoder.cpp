@@ -58,7 +58,16 @@ std::array<char, CODE_DIGITS> paddedCode(std::string_view digits)
 
 std::string invalidCodeMessage(std::string_view text)
 {
-    return "\"$" + std::string(text) + "\" is an invalid integer";
+    std::string message;
+    appendInvalidCodeMessage(message, text);
+    return message;
+}
+
+void appendInvalidCodeMessage(std::string &message, std::string_view text)
+{
+    message += "\"$";
+    message += text;
+    message += "\" is an invalid integer";
 }
 
 std::array<char, CODE_DIGITS> upperCaseDigits(std::uint32_t code)

@@ -34,6 +34,8 @@ inline constexpr std::size_t CODE_DIGITS = 8;
 
 // What a text that is no code is called: "\"$<text>\" is an invalid integer".
 [[nodiscard]] std::string invalidCodeMessage(std::string_view text);
+// The same, appended to message: a stream of bad lines needs no allocation.
+void appendInvalidCodeMessage(std::string &message, std::string_view text);
 
 // A code's CODE_DIGITS digits, letters in upper case.
 [[nodiscard]] std::array<char, CODE_DIGITS> upperCaseDigits(std::uint32_t code);

@@ -2,9 +2,9 @@
 // the README gives: lines split at CR, LF or CR LF after a leading byte order
 // mark; blank lines skipped; blanks and tabs around a code dropped; 1 to 8
 // hexadecimal digits decoded and padded, with a line per set bit and its
-// text; anything else reported by its line number. Fed in pieces, it writes
-// what it writes fed at once, and nothing that reaches a terminal carries a
-// control character but tab and line end.
+// text; anything else reported by its line number; fed whole or in pieces
+// of any size alike. Nothing that reaches a terminal carries a control
+// character but tab and line end.
 #include "byte_streams.h"
 #include "report_writer.h"
 
@@ -31,35 +31,27 @@ const std::vector<std::string> TEXTS = {
 const std::vector<std::string> SHOWN = {
     "Power low", "Fan stall", "Bell\x07 \x1b]0;t\x07 \xc2\x9b", "\xe9t\xe9", "", "&"};
 
-struct Written {
+// One way of running the engine. Its output stays in memory from one input
+// to the next, made once: a file, a system call or a fresh buffer for each
+// would cost more than the engine itself.
+struct Run {
     std::string out;
     std::string err;
-    ReportWriter::Outcome outcome;
-};
+    OutputStream output{out};
+    MessageStream messages{err, "prog"};
+    ReportWriter::Outcome outcome{};
 
-Written decode(std::string_view input, std::size_t piece, bool terminalSafe)
-{
-    // Built once: a run builds them once too.
-    static const ReportFormatter plain(TEXTS, ReportFormat::Plain, false);
-    static const ReportFormatter onTerminal(TEXTS, ReportFormat::Plain, true);
-    // In memory, made once: a file or a system call per message would cost
-    // more than the engine itself.
-    static std::string out;
-    static std::string err;
-    static OutputStream output(out);
-    static MessageStream messages(err, "prog");
-    Written written{};
+    void decode(const ReportFormatter &formatter, std::string_view input, std::size_t piece)
     {
-        ReportWriter writer(terminalSafe ? onTerminal : plain, output, messages);
+        out.clear();
+        err.clear();
+        ReportWriter writer(formatter, output, messages);
         for (std::size_t at = 0; at < input.size(); at += piece)
             writer.feed(input.substr(at, piece));
         writer.endStream();
-        written.outcome = writer.finish();
+        outcome = writer.finish();
     }
-    written.out = std::exchange(out, {});
-    written.err = std::exchange(err, {});
-    return written;
-}
+};
 
 bool showsNoControls(std::string_view text)
 {
@@ -79,12 +71,12 @@ bool isHex(char c)
     return std::string_view("0123456789abcdefABCDEF").find(c) != std::string_view::npos;
 }
 
-std::string reportOf(std::string_view digits)
+void appendReportOf(std::string &report, std::string_view digits)
 {
     std::uint32_t value = 0;
     for (const char c : digits)
         value = value * 16 + std::uint32_t(std::string_view("0123456789abcdef").find(char(c | 0x20)));
-    std::string report = std::string(8 - digits.size(), '0') + std::string(digits) + '\n';
+    report.append(8 - digits.size(), '0').append(digits) += '\n';
     if (value == 0)
         report += "No active errors\n";
     for (int bit = 0; bit < 32; ++bit) {
@@ -92,23 +84,28 @@ std::string reportOf(std::string_view digits)
             continue;
         std::array<char, 16> mask{};
         std::snprintf(mask.data(), mask.size(), "0x%08x", 1U << bit);
-        const std::string text = std::size_t(bit) < SHOWN.size() ? SHOWN[std::size_t(bit)] : "";
-        report += std::to_string(bit) + ' ' + mask.data() + (text.empty() ? "" : ' ' + text) + '\n';
+        const std::string_view text = std::size_t(bit) < SHOWN.size() ? std::string_view(SHOWN[std::size_t(bit)]) : "";
+        ((report += std::to_string(bit)) += ' ') += mask.data();
+        if (!text.empty())
+            (report += ' ') += text;
+        report += '\n';
     }
-    return report;
 }
 
 struct Expected {
     std::string out;
     std::vector<std::size_t> undecodableLines;
-    std::vector<std::string> plainEchoes; // each undecodable code, when it is short printable ASCII ("" else)
+    std::vector<std::string_view> plainEchoes; // each undecodable code, when it is short printable ASCII ("" else)
 };
 
-Expected reference(std::string_view input)
+// Into expected, kept from one input to the next.
+void reference(std::string_view input, Expected &expected)
 {
+    expected.out.clear();
+    expected.undecodableLines.clear();
+    expected.plainEchoes.clear();
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
-    Expected expected;
     std::size_t lineNumber = 0;
     std::size_t at = 0;
     while (at < input.size()) {
@@ -131,16 +128,15 @@ Expected reference(std::string_view input)
         for (const char c : line)
             code = code && isHex(c);
         if (code) {
-            expected.out += reportOf(line);
+            appendReportOf(expected.out, line);
             continue;
         }
         bool plain = line.size() <= 64;
         for (const char c : line)
             plain = plain && c >= 0x20 && c < 0x7F;
         expected.undecodableLines.push_back(lineNumber);
-        expected.plainEchoes.emplace_back(plain ? line : std::string_view());
+        expected.plainEchoes.push_back(plain ? line : std::string_view());
     }
-    return expected;
 }
 
 void checkMessages(const std::string &err, const Expected &expected)
@@ -169,23 +165,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::size_t piece = 1 + data[0] % 16;
+    // Whole, or in pieces of 1 to 16 bytes.
+    const std::size_t piece = data[0] < 128 ? std::size_t(-1) : 1 + data[0] % 16;
     const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
 
+    // Built once: a run builds them once too.
+    static const ReportFormatter plainFormat(TEXTS, ReportFormat::Plain, false);
+    static const ReportFormatter terminalFormat(TEXTS, ReportFormat::Plain, true);
+    static Run plain;
+    static Run onTerminal;
+    static Expected expected;
+
     // Off a terminal: the reference's reports and messages.
-    const Written plain = decode(input, input.size() + 1, false);
-    const Expected expected = reference(input);
+    plain.decode(plainFormat, input, piece);
+    reference(input, expected);
     check(plain.out == expected.out);
     checkMessages(plain.err, expected);
     check(plain.outcome
         == (expected.undecodableLines.empty() ? ReportWriter::Outcome::AllDecoded
                                               : ReportWriter::Outcome::SomeUndecodable));
 
-    // On a terminal, whole and in pieces alike, and nothing raw.
-    const Written whole = decode(input, input.size() + 1, true);
-    const Written inPieces = decode(input, piece, true);
-    check(whole.out == inPieces.out && whole.err == inPieces.err && whole.outcome == inPieces.outcome);
-    check(showsNoControls(whole.out) && showsNoControls(whole.err));
-    check(whole.outcome == plain.outcome);
+    // On a terminal, nothing raw.
+    onTerminal.decode(terminalFormat, input, piece);
+    check(showsNoControls(onTerminal.out) && showsNoControls(onTerminal.err));
+    check(onTerminal.outcome == plain.outcome);
     return 0;
 }

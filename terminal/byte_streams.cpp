@@ -168,23 +168,27 @@ MessageStream::MessageStream(std::string &memory, std::string programName)
 
 void MessageStream::say(std::string_view message)
 {
-    write(programName_ + ": ", message);
+    write(true, message);
 }
 
 void MessageStream::add(std::string_view line)
 {
-    write({}, line);
+    write(false, line);
 }
 
-void MessageStream::write(const std::string &prefix, std::string_view text)
+void MessageStream::write(bool named, std::string_view text)
 {
     if (outputBefore_)
         outputBefore_->flush();
-    std::string line = prefix;
+    std::string &line = memory_ ? *memory_ : line_;
+    if (!memory_)
+        line.clear();
+    if (named) {
+        line += programName_;
+        line += ": ";
+    }
     appendTerminalSafe(line, text);
     line += '\n';
-    if (memory_)
-        memory_->append(line);
-    else
+    if (!memory_)
         (void)writeAll(fd_, line); // nowhere left to tell of a failure to tell; the exit status still does
 }

@@ -94,10 +94,12 @@ public:
     void add(std::string_view line);
 
 private:
-    void write(const std::string &prefix, std::string_view text);
+    // named: behind the program's name.
+    void write(bool named, std::string_view text);
 
     int fd_ = -1;
     std::string *memory_ = nullptr;
     std::string programName_;
     OutputStream *outputBefore_ = nullptr;
+    std::string line_; // kept from one message to the next
 };

@@ -14,15 +14,6 @@ namespace {
 constexpr std::size_t MAX_ECHO_BYTES = 1024;
 static_assert(CodeLineReader::KEPT_BYTES >= MAX_ECHO_BYTES + LONGEST_CHARACTER_TAIL);
 
-// What a message or JSON shows of an undecodable code; whole: nothing of it
-// was left out.
-std::string echoOf(std::string_view code, bool whole)
-{
-    if (whole && code.size() <= MAX_ECHO_BYTES)
-        return std::string(code);
-    return std::string(cutAtCharacter(code, MAX_ECHO_BYTES)) + "...";
-}
-
 } // namespace
 
 ReportWriter::ReportWriter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages)
@@ -44,23 +35,38 @@ bool ReportWriter::decodeLine(const CodeLine &line)
     if (value)
         formatter_.write(output_, line.code, *value);
     else
-        reportUndecodable(echoOf(line.code, line.whole), line.number);
+        reportUndecodable(line);
     return checkOutput();
 }
 
-void ReportWriter::reportUndecodable(const std::string &code, std::size_t lineNumber)
+void ReportWriter::reportUndecodable(const CodeLine &line)
 {
     someUndecodable_ = true;
-    const std::string message = invalidCodeMessage(code);
+    // What a message or JSON shows of the code: a long one only in part.
+    echo_.clear();
+    if (line.whole && line.code.size() <= MAX_ECHO_BYTES) {
+        echo_ += line.code;
+    } else {
+        echo_ += cutAtCharacter(line.code, MAX_ECHO_BYTES);
+        echo_ += "...";
+    }
+    message_.clear();
     if (formatter_.format() == ReportFormat::Json) {
         ErrorReport report;
-        report.input = code;
-        report.failure = message;
+        report.input = echo_;
+        appendInvalidCodeMessage(message_, echo_);
+        report.failure = message_;
         output_.append(formatJsonReport(report));
         output_.append('\n');
-    } else {
-        messages_.say(lineNumber == 0 ? message : "line " + std::to_string(lineNumber) + ": " + message);
+        return;
     }
+    if (line.number != 0) {
+        message_ += "line ";
+        message_ += std::to_string(line.number);
+        message_ += ": ";
+    }
+    appendInvalidCodeMessage(message_, echo_);
+    messages_.say(message_);
 }
 
 bool ReportWriter::checkOutput()

@@ -41,7 +41,7 @@ public:
 private:
     // line.number: 0 for an argument.
     bool decodeLine(const CodeLine &line);
-    void reportUndecodable(const std::string &code, std::size_t lineNumber);
+    void reportUndecodable(const CodeLine &line);
     bool checkOutput();
     void reportWriteError();
     bool streamFailed(std::string_view what, int error);
@@ -53,4 +53,7 @@ private:
     bool someUndecodable_ = false;
     bool runFailed_ = false;
     bool writeErrorReported_ = false;
+    // Kept from one undecodable code to the next: no allocation for each.
+    std::string echo_;
+    std::string message_;
 };
