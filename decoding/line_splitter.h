@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,16 +21,6 @@ public:
     template <typename OnText> void finish(OnText &&onText);
 
 private:
-    // A plain loop: lines are short, and find_first_of pays a call per byte.
-    static std::size_t findLineEnd(std::string_view bytes)
-    {
-        for (std::size_t at = 0; at < bytes.size(); ++at) {
-            if (bytes[at] == '\n' || bytes[at] == '\r')
-                return at;
-        }
-        return std::string_view::npos;
-    }
-
     bool lineOpen_ = false;
     bool afterCr_ = false;
     bool stopped_ = false;
@@ -75,6 +66,19 @@ private:
 
 template <typename OnText> void LineEnds::feed(std::string_view bytes, OnText &&onText)
 {
+    // Each kind of line end is looked for with memchr, which is vectorised,
+    // and again only once the last one found is passed: a file of CR lines
+    // is not searched to its end for an LF at every line.
+    const char *const end = bytes.data() + bytes.size();
+    const char *nextLf = nullptr; // the next found, or end; null: not looked for yet
+    const char *nextCr = nullptr;
+    const auto next = [end](const char *from, const char *&found, char lineEnd) {
+        if (found == nullptr || found < from) {
+            const void *at = std::memchr(from, lineEnd, std::size_t(end - from));
+            found = at != nullptr ? static_cast<const char *>(at) : end;
+        }
+        return found;
+    };
     while (!bytes.empty() && !stopped_) {
         if (afterCr_) {
             afterCr_ = false;
@@ -83,13 +87,14 @@ template <typename OnText> void LineEnds::feed(std::string_view bytes, OnText &&
                 continue;
             }
         }
-        const std::size_t lineEnd = findLineEnd(bytes);
-        if (lineEnd == std::string_view::npos) {
+        const char *const found = std::min(next(bytes.data(), nextLf, '\n'), next(bytes.data(), nextCr, '\r'));
+        if (found == end) {
             lineOpen_ = true;
             stopped_ = !onText(bytes, false);
             return;
         }
-        afterCr_ = bytes[lineEnd] == '\r';
+        const std::size_t lineEnd = std::size_t(found - bytes.data());
+        afterCr_ = *found == '\r';
         const std::string_view text = bytes.substr(0, lineEnd);
         bytes.remove_prefix(lineEnd + 1);
         lineOpen_ = false;

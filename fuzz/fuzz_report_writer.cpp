@@ -8,6 +8,7 @@
 #include "byte_streams.h"
 #include "report_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -159,6 +160,28 @@ void checkMessages(const std::string &err, const Expected &expected)
     check(rest.empty());
 }
 
+// Random bytes seldom make a line of a thousand bytes without a line end, and
+// the caps at 1,024 bytes are where faults hide: 0xFF, N, C stands for C
+// repeated 1 + 16 N times (a lone 0xFF is 0xFF, N, 0xFF once), so that a
+// few bytes reach past any cap. Kept to a few times the caps, so that each
+// run stays quick.
+std::string_view expanded(std::string_view input)
+{
+    constexpr std::size_t MAX_BYTES = 2 * 1024;
+    static std::string bytes;
+    bytes.clear();
+    for (std::size_t at = 0; at < input.size() && bytes.size() < MAX_BYTES; ++at) {
+        if (input[at] != '\xFF' || at + 2 >= input.size()) {
+            bytes += input[at];
+            continue;
+        }
+        bytes.append(std::min(1 + 16 * std::size_t(std::uint8_t(input[at + 1])), MAX_BYTES - bytes.size()),
+            input[at + 2]);
+        at += 2;
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -167,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     // Whole, or in pieces of 1 to 16 bytes.
     const std::size_t piece = data[0] < 128 ? std::size_t(-1) : 1 + data[0] % 16;
-    const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
+    const std::string_view input = expanded(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));
 
     // Built once: a run builds them once too.
     static const ReportFormatter plainFormat(TEXTS, ReportFormat::Plain, false);

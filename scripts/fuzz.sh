@@ -12,9 +12,13 @@ cmake --build --preset fuzz
 for name in decode_error_code error_text_lines report_writer; do
     work=build-fuzz/corpus/$name
     mkdir -p "$work"
-    # Inputs reach past every cap: a texts file's 64 KiB, a line's 1024 bytes.
-    options=(-max_len=4096)
-    [ "$name" = error_text_lines ] && options=(-max_len=70000)
+    # Inputs reach past every cap: a texts file's 64 KiB, a line's 1024 bytes
+    # (the engine's target also spells long runs of a byte in three bytes).
+    case $name in
+        error_text_lines) options=(-max_len=70000) ;;
+        report_writer) options=(-max_len=2048) ;;
+        *) options=(-max_len=4096) ;;
+    esac
     [ -f "fuzz/$name.dict" ] && options+=(-dict="fuzz/$name.dict")
     echo "== fuzz_$name for ${seconds}s"
     log=build-fuzz/fuzz_$name.log
