@@ -1,21 +1,13 @@
 #include "window_placement.h"
 
+#include "frame_extents.h"
+
 #include <QEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-
-namespace {
-
-// Some window managers set the frame's extents without a configure event
-// that Qt would pass on: for a while after showing, look at them now and then.
-constexpr int SETTLING_CHECK_MS = 50;
-constexpr int SETTLING_CHECKS = 40;
-
-} // namespace
 
 WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), window_(window)
 {
@@ -24,18 +16,13 @@ WindowPlacement::WindowPlacement(QWidget *window) : QObject(window), window_(win
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window_ && event->type() == QEvent::Show && !event->spontaneous() && !settling_
+    // Shown, not yet mapped.
+    if (watched == window_ && event->type() == QEvent::Show && !event->spontaneous() && !watching_
         && window_->windowHandle()) {
+        watching_ = true;
         window_->windowHandle()->installEventFilter(this);
-        settling_ = new QTimer(this);
-        settling_->setInterval(SETTLING_CHECK_MS);
-        connect(settling_, &QTimer::timeout, this, [this] {
-            placeIfFrameChanged();
-            if (--checksLeft_ <= 0)
-                settling_->stop();
-        });
-        checksLeft_ = SETTLING_CHECKS;
-        settling_->start();
+        connect(new FrameExtents(window_->windowHandle()), &FrameExtents::changed, this,
+            &WindowPlacement::placeIfFrameChanged);
         place();
     } else if (watched == window_->windowHandle()) {
         switch (event->type()) {

@@ -3,14 +3,14 @@
 #include <QMargins>
 #include <QObject>
 
-class QTimer;
 class QWidget;
 
 // Keeps a top-level window at its position unless some of it, frame
 // included, would lie off a small screen; then it goes wholly inside the
-// screen's available area. The window manager's frame is known only once the
-// window is on screen, and its extents may arrive after the first expose, so
-// the window is placed again whenever they become known or change.
+// screen's available area. On X11 the frame is asked for before the window is
+// mapped; its extents may still arrive or change later, with no event of
+// Qt's, so the window is placed again whenever the window manager sets them,
+// and when it is exposed, moved or resized with a frame other than before.
 class WindowPlacement : public QObject {
     Q_OBJECT
 
@@ -25,7 +25,6 @@ private:
     void placeIfFrameChanged();
 
     QWidget *window_;
-    QTimer *settling_ = nullptr;
+    bool watching_ = false;
     QMargins placedWithFrame_{-1, -1, -1, -1};
-    int checksLeft_ = 0;
 };
