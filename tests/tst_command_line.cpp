@@ -299,6 +299,22 @@ void TestCommandLine::runs_data()
     };
     QTest::newRow("unknown option") << "\"$P\" --bogus" << QByteArray() << noOutput
                                     << usage("Unknown option 'bogus'.") << 2;
+    QTest::newRow("unknown options, all named")
+        << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput << usage("Unknown options: x, y.") << 2;
+    QTest::newRow("an option's missing value")
+        << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput << usage("Missing value after '--texts'.")
+        << 2;
+    QTest::newRow("a value for a flag") << "\"$P\" --decode --json=yes 1" << QByteArray() << noOutput
+                                        << usage("Unexpected value after '--json'.") << 2;
+    QTest::newRow("one dash, and a value after =")
+        << "\"$P\" -decode -texts=other.dat 1" << QByteArray() << exactly("00000001\n0 0x00000001 other one\n")
+        << noOutput << 0;
+    QTest::newRow("-- ends the options")
+        << "\"$P\" --decode -- -1" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"$-1\" is an invalid integer\n") << 1;
+    QTest::newRow("the texts option takes the next argument whatever it is")
+        << "\"$P\" --decode --texts --json 1" << QByteArray() << noOutput
+        << "(?s).*Unable to open file \"--json\": No such file or directory \\[EFOpenError\\]\n" << 2;
     QTest::newRow("--help-all is no option")
         << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option 'help-all'.") << 2;
     QTest::newRow("--decode without codes")
