@@ -178,7 +178,7 @@ struct StandardStreams {
     // Writes text to standard output; the exit status.
     int print(std::string_view text)
     {
-        output.append(text);
+        output.write(text);
         if (output.flush())
             return EXIT_SUCCESS;
         messages.say("write error: " + output.failure());
@@ -251,12 +251,12 @@ int encode(const std::vector<std::string> &bits, bool json, StandardStreams &str
         report.input = text;
         report.failure = "\"" + text + "\" is not a bit (0 to 31)";
         if (json)
-            streams.output.append(formatJsonReport(report) + '\n');
+            streams.output.write(formatJsonReport(report) + '\n');
         else
             streams.messages.say(*report.failure);
     }
     if (!undecodable)
-        streams.output.append(json ? formatJsonEncoded(code) + '\n' : formatPlainEncoded(code));
+        streams.output.write(json ? formatJsonEncoded(code) + '\n' : formatPlainEncoded(code));
     const int status = streams.print({});
     return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
 }

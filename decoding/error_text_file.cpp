@@ -111,7 +111,7 @@ std::optional<std::string> errorTextsFilePath(std::string_view executablePath)
     const std::size_t lastSeparator = executablePath.find_last_of(PATH_SEPARATORS);
     if (lastSeparator == std::string_view::npos)
         return std::nullopt;
-    std::string path(executablePath.substr(0, lastSeparator + 1));
+    std::string path{executablePath.substr(0, lastSeparator + 1)};
     path += ERROR_TEXTS_FILE_NAME;
     return path;
 }

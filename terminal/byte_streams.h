@@ -61,11 +61,12 @@ public:
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
 
-    void append(std::string_view bytes) { buffer_.append(bytes); }
-    void append(char byte) { buffer_ += byte; }
+    // Into the buffer; out with writeIfFull() or flush().
+    void write(std::string_view bytes) { buffer_.append(bytes); }
+    void write(char byte) { buffer_ += byte; }
     // Writes the buffer out once it is full; false after a failed write.
     bool writeIfFull() { return buffer_.size() < BUFFER_BYTES ? !failed() : flush(); }
-    // Writes out everything appended; false after a failed write.
+    // Writes out everything written so far; false after a failed write.
     bool flush();
     [[nodiscard]] bool hasPending() const { return !buffer_.empty(); }
     [[nodiscard]] bool failed() const { return !failure_.empty(); }

@@ -40,21 +40,21 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
 {
     // The 8 digits in one piece: a code is short, and each append costs.
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    output.append(shape_.beforeCode);
-    output.append(std::string_view(digits.data(), digits.size()));
-    output.append(shape_.afterCode);
+    output.write(shape_.beforeCode);
+    output.write(std::string_view(digits.data(), digits.size()));
+    output.write(shape_.afterCode);
     if (value == 0)
-        output.append(shape_.none);
+        output.write(shape_.none);
     bool first = true;
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
         const std::size_t bits = (value >> (8 * byte)) & 0xFF;
         if (bits == 0)
             continue;
         if (!first)
-            output.append(shape_.betweenErrors);
-        output.append(byteParts_[byte][bits]);
+            output.write(shape_.betweenErrors);
+        output.write(byteParts_[byte][bits]);
         first = false;
     }
-    output.append(shape_.end);
-    output.append(shape_.lineEnd);
+    output.write(shape_.end);
+    output.write(shape_.lineEnd);
 }

@@ -56,8 +56,8 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
         report.input = echo_;
         appendInvalidCodeMessage(message_, echo_);
         report.failure = message_;
-        output_.append(formatJsonReport(report));
-        output_.append('\n');
+        output_.write(formatJsonReport(report));
+        output_.write('\n');
         return;
     }
     if (line.number != 0) {

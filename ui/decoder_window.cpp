@@ -164,7 +164,7 @@ void DecoderWindow::openTexts()
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open error texts"),
         QFileInfo(current).absolutePath(), QStringLiteral("Error texts (*.dat);;All files (*)"));
     if (!chosen.isEmpty())
-        textsFile_->open(QFile::encodeName(chosen).toStdString());
+        textsFile_->openFile(QFile::encodeName(chosen).toStdString());
 }
 
 namespace {
@@ -190,7 +190,7 @@ void DecoderWindow::dropEvent(QDropEvent *event)
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    FailureReport::guarded([this, &file] { textsFile_->open(QFile::encodeName(file).toStdString()); });
+    FailureReport::guarded([this, &file] { textsFile_->openFile(QFile::encodeName(file).toStdString()); });
 }
 
 void DecoderWindow::onCodeChanged()

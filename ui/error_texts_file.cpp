@@ -45,7 +45,7 @@ CellTexts ErrorTextsFile::load()
     return cells;
 }
 
-void ErrorTextsFile::open(const std::string &path)
+void ErrorTextsFile::openFile(const std::string &path)
 {
     CellTexts cells = loadCellTexts(executablePath_, path);
     if (cells.failure) {

@@ -27,7 +27,7 @@ public:
     [[nodiscard]] CellTexts load();
     // Makes path the file in use when it can be read (reloaded follows);
     // otherwise keeps the one in use (failed follows).
-    void open(const std::string &path);
+    void openFile(const std::string &path);
     void watch();
 
     // The file in use, as bytes; and whether it is the one beside the program.
