@@ -236,7 +236,8 @@ void appendTerminalSafe(std::string &out, std::string_view text)
     while (!text.empty()) {
         // Printable ASCII, most of any text, goes in one piece.
         std::size_t printable = 0;
-        while (printable < text.size() && text[printable] >= 0x20 && text[printable] < 0x7F)
+        // One comparison a byte: 0x20 to 0x7E.
+        while (printable < text.size() && std::uint8_t(text[printable] - 0x20) < 0x5F)
             ++printable;
         if (printable > 0) {
             out.append(text.substr(0, printable));
