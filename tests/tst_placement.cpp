@@ -25,6 +25,11 @@ void TestPlacement::opensWhollyOnScreen()
     QVERIFY2(frame.size() != window.decoder().size(), "the platform must give the window a frame");
 
     const QRect atDesignPosition(QPoint(808, 179), frame.size());
+    // Along each axis, the design's coordinate stays where the frame fits.
+    if (atDesignPosition.right() <= available.right())
+        QCOMPARE(frame.left(), atDesignPosition.left());
+    if (atDesignPosition.bottom() <= available.bottom())
+        QCOMPARE(frame.top(), atDesignPosition.top());
     if (available.contains(atDesignPosition))
         QCOMPARE(frame, atDesignPosition);
     else

@@ -20,6 +20,7 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
     if (watched == window_ && event->type() == QEvent::Show && !event->spontaneous() && !watching_
         && window_->windowHandle()) {
         watching_ = true;
+        wanted_ = window_->pos(); // the frame's, also before Qt has applied it
         window_->windowHandle()->installEventFilter(this);
         connect(new FrameExtents(window_->windowHandle()), &FrameExtents::changed, this,
             &WindowPlacement::placeIfFrameChanged);
@@ -27,7 +28,17 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == window_->windowHandle()) {
         switch (event->type()) {
         case QEvent::Expose:
+            exposed_ = exposed_ || window_->windowHandle()->isExposed();
+            placeIfFrameChanged();
+            break;
         case QEvent::Move:
+            // Until the window is on screen, moves are the window manager's
+            // passing states (reparenting, answers to earlier requests);
+            // after that, where the window is, by the user's hand or ours.
+            if (exposed_)
+                wanted_ = window_->windowHandle()->framePosition();
+            placeIfFrameChanged();
+            break;
         case QEvent::Resize: placeIfFrameChanged(); break;
         default: break;
         }
@@ -48,11 +59,17 @@ void WindowPlacement::place()
     if (!screen || !window_->windowHandle())
         return;
     placedWithFrame_ = window_->windowHandle()->frameMargins();
+    // From where the window is meant to be, not from Qt's idea of where it
+    // is: while the window manager frames it, that passes through other places.
     const QRect available = screen->availableGeometry();
-    const QRect frame = window_->frameGeometry();
+    const QRect frame(wanted_, window_->size().grownBy(placedWithFrame_));
     const QPoint topLeft(
         std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())),
         std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
-    if (topLeft != frame.topLeft())
-        window_->move(topLeft);
+    if (topLeft == frame.topLeft())
+        return;
+    wanted_ = topLeft;
+    // The contents' position, computed with the frame just read, so that an
+    // older frame of Qt's cannot shift it.
+    window_->setGeometry(QRect(topLeft + QPoint(placedWithFrame_.left(), placedWithFrame_.top()), window_->size()));
 }

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 
 class QWidget;
 
@@ -26,5 +27,7 @@ private:
 
     QWidget *window_;
     bool watching_ = false;
+    bool exposed_ = false;
+    QPoint wanted_; // where the window's frame is meant to be
     QMargins placedWithFrame_{-1, -1, -1, -1};
 };
