@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,12 +58,27 @@ Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
 )";
 
-// Qt's own options, which reach the window's application object untouched.
-constexpr std::string_view QT_OPTIONS_WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-    "qwindowgeometry", "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
-    "name", "style", "stylesheet", "qmljsdebugger"};
-constexpr std::string_view QT_FLAG_OPTIONS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-constexpr std::string_view OUR_FLAG_OPTIONS[] = {"h", "help", "v", "version", "decode", "encode", "json"};
+// Every option by each of its names. Qt's own, which reach the window's
+// application object untouched, take a value or not as Qt's do.
+struct Option {
+    std::string_view name;
+    std::string_view meaning; // the same for each name of one option
+    bool takesValue = false;
+    bool ofWindow = false;
+};
+constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
+    {"decode", "decode"}, {"encode", "encode"}, {"json", "json"}, {"texts", "texts", true},
+    // Qt's, those with a value first: a window option is named in this order.
+    {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
+    {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
+    {"qwindowgeometry", "qwindowgeometry", true, true}, {"geometry", "geometry", true, true},
+    {"qwindowicon", "qwindowicon", true, true}, {"icon", "icon", true, true},
+    {"qwindowtitle", "qwindowtitle", true, true}, {"title", "title", true, true},
+    {"session", "session", true, true}, {"display", "display", true, true}, {"name", "name", true, true},
+    {"style", "style", true, true}, {"stylesheet", "stylesheet", true, true},
+    {"qmljsdebugger", "qmljsdebugger", true, true}, {"reverse", "reverse", false, true},
+    {"widgetcount", "widgetcount", false, true}, {"nograb", "nograb", false, true},
+    {"dograb", "dograb", false, true}, {"sync", "sync", false, true}};
 
 // The options as found, read as Qt's own command line parser reads them (one
 // dash or two, a value after = or as the next argument, -- ending options), so
@@ -91,24 +105,13 @@ struct Arguments {
     }
 };
 
-std::optional<std::string_view> knownOption(std::string_view name, bool &takesValue)
+const Option *knownOption(std::string_view name)
 {
-    takesValue = true;
-    if (name == "texts")
-        return "texts";
-    for (const std::string_view known : QT_OPTIONS_WITH_VALUE) {
-        if (name == known)
-            return known;
+    for (const Option &option : OPTIONS) {
+        if (option.name == name)
+            return &option;
     }
-    takesValue = false;
-    for (const auto &names : {std::span<const std::string_view>(OUR_FLAG_OPTIONS),
-             std::span<const std::string_view>(QT_FLAG_OPTIONS)}) {
-        for (const std::string_view known : names) {
-            if (name == known)
-                return known;
-        }
-    }
-    return std::nullopt;
+    return nullptr;
 }
 
 // False on a usage error, which errorText() names.
@@ -127,14 +130,13 @@ bool parse(int argc, char *argv[], Arguments &arguments)
         }
         const std::string_view word = argument.substr(argument.starts_with("--") ? 2 : 1);
         const std::size_t assignment = word.find('=');
-        bool takesValue = false;
-        const std::optional<std::string_view> option = knownOption(word.substr(0, assignment), takesValue);
+        const Option *option = knownOption(word.substr(0, assignment));
         if (!option) {
             arguments.unknown.emplace_back(word.substr(0, assignment));
             continue;
         }
-        arguments.given.insert(*option);
-        if (!takesValue) {
+        arguments.given.insert(option->meaning);
+        if (!option->takesValue) {
             if (assignment != std::string_view::npos)
                 arguments.error = "Unexpected value after '"
                     + std::string(argument.substr(0, argument.size() - word.size() + assignment)) + "'.";
@@ -149,7 +151,7 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.error = "Missing value after '" + std::string(argument) + "'.";
             continue;
         }
-        if (*option == "texts")
+        if (option->meaning == "texts")
             arguments.texts = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
@@ -157,12 +159,9 @@ bool parse(int argc, char *argv[], Arguments &arguments)
 
 std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
 {
-    for (const auto &names : {std::span<const std::string_view>(QT_OPTIONS_WITH_VALUE),
-             std::span<const std::string_view>(QT_FLAG_OPTIONS)}) {
-        for (const std::string_view name : names) {
-            if (arguments.isSet(name))
-                return name;
-        }
+    for (const Option &option : OPTIONS) {
+        if (option.ofWindow && arguments.isSet(option.meaning))
+            return option.meaning;
     }
     return std::nullopt;
 }
@@ -281,9 +280,9 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     Arguments arguments;
     if (!parse(argc, argv, arguments))
         return usageError(arguments.errorText());
-    if (arguments.isSet("help") || arguments.isSet("h"))
+    if (arguments.isSet("help"))
         return streams.print(HELP);
-    if (arguments.isSet("version") || arguments.isSet("v"))
+    if (arguments.isSet("version"))
         return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
 
     const std::vector<std::string> &codes = arguments.positional;
@@ -294,9 +293,11 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
-        if (const std::optional<std::string_view> windowOption = windowOptionGiven(arguments))
-            return usageError("-" + std::string(*windowOption) + " is an option of the window; it does not go with --"
-                + std::string(name) + ".");
+        if (const std::optional<std::string_view> windowOption = windowOptionGiven(arguments)) {
+            std::string message = "-";
+            message.append(*windowOption).append(" is an option of the window; it does not go with --");
+            return usageError(message.append(name).append("."));
+        }
     }
     if (arguments.isSet("decode")) {
         if (codes.empty())
