@@ -1166,6 +1166,9 @@ void TestDecoderWindow::followsEditsOfTheTextsFile_data()
     QTest::newRow("unreadable: reported once, the texts stay")
         << "beside" << QStringList{"delete path", "mkdir path", "mkdir path/inside"}
         << QStringList{"First", "First", "First"} << 1;
+    QTest::newRow("saved through another of its names (a hard link)")
+        << "beside" << QStringList{"hardlink other.dat", "write other.dat Edited"}
+        << QStringList{"First", "Edited"} << 0;
     QTest::newRow("emptied: an empty file that stays empty is used")
         << "beside" << QStringList{"write path"} << QStringList{""} << 0;
     QTest::newRow("half written, held open: the texts in use stay until it is whole")
@@ -1250,6 +1253,8 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
             const QString target = QString(text).replace("ETC", etc.path());
             QVERIFY(::symlink(QFile::encodeName(target).constData(), (file + ".new").c_str()) == 0);
             QVERIFY(std::rename((file + ".new").c_str(), file.c_str()) == 0);
+        } else if (verb == "hardlink") {
+            QVERIFY(::link(path.c_str(), file.c_str()) == 0);
         } else if (verb == "half") {
             const std::string whole = line(text);
             const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);

@@ -35,6 +35,8 @@ namespace {
 // linked there, and the folder itself going.
 constexpr std::uint32_t FOLDER_EVENTS = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE
     | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The file itself too, for writes through another of its names (a hard link).
+constexpr std::uint32_t FILE_EVENTS = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DONT_FOLLOW;
 
 } // namespace
 
@@ -65,9 +67,13 @@ void PathWatcher::setPaths(const std::vector<std::string> &paths)
     std::map<int, std::set<std::string>> names;
     for (const std::string &path : paths) {
         const auto [folder, name] = splitPath(path);
-        const int id = ::inotify_add_watch(inotify_, folder.c_str(), FOLDER_EVENTS);
+        const int id = ::inotify_add_watch(inotify_, folder.c_str(), FOLDER_EVENTS | IN_MASK_ADD);
         if (id >= 0)
             names[id].insert(name);
+        // Its events carry no name.
+        const int fileId = ::inotify_add_watch(inotify_, path.c_str(), FILE_EVENTS | IN_MASK_ADD);
+        if (fileId >= 0)
+            names[fileId].insert(std::string());
     }
     for (const auto &[id, unused] : names_) {
         if (!names.contains(id))
