@@ -88,6 +88,11 @@ bool PathWatcher::isWatching() const
     return !names_.empty();
 }
 
+bool PathWatcher::isBeingWritten() const
+{
+    return !writing_.empty();
+}
+
 bool PathWatcher::takeChanges()
 {
     return readEvents();
@@ -166,12 +171,12 @@ bool PathWatcher::isWatching() const
     return !watcher_->directories().isEmpty();
 }
 
-bool PathWatcher::takeChanges()
+bool PathWatcher::isBeingWritten() const
 {
     return false;
 }
 
-bool PathWatcher::readEvents()
+bool PathWatcher::takeChanges()
 {
     return false;
 }

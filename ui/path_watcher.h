@@ -24,8 +24,9 @@ public:
     // Replaces the paths watched.
     void setPaths(const std::vector<std::string> &paths);
     [[nodiscard]] bool isWatching() const;
-    // Whether a writer has changed one of the paths and not yet closed it.
-    [[nodiscard]] bool isBeingWritten() const { return !writing_.empty(); }
+    // Whether a writer has changed one of the paths and not yet closed it
+    // (known on Linux only).
+    [[nodiscard]] bool isBeingWritten() const;
     // Takes the changes that happened since the last event was delivered,
     // so that a read can tell whether the file moved under it.
     [[nodiscard]] bool takeChanges();
@@ -34,16 +35,16 @@ signals:
     void changed();
 
 private:
+#ifdef __linux__
     bool readEvents();
 
-#ifdef __linux__
-    // The names watched in each watched folder, by inotify watch.
+    // The names watched in each watched folder, by inotify watch; a file
+    // watched itself has the empty name.
     std::map<int, std::set<std::string>> names_;
     std::set<std::pair<int, std::string>> writing_;
     int inotify_ = -1;
     QSocketNotifier *notifier_ = nullptr;
 #else
-    std::set<int> writing_;
     QFileSystemWatcher *watcher_ = nullptr;
 #endif
 };
