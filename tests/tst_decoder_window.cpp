@@ -1,4 +1,5 @@
 #include "cell_label.h"
+#include "error_texts_file.h"
 #include "failure_report.h"
 #include "window_fixture.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,7 +27,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1026,6 +1028,21 @@ bool writeTexts(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// Bytes, as the file system takes them: some names here are not UTF-8.
+bool writeBytes(const std::string &path, const std::string &bytes, int flags = O_TRUNC)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
+std::string line(const QString &text)
+{
+    return text.isEmpty() ? std::string() : text.toStdString() + '\n';
+}
+
 } // namespace
 
 void TestDecoderWindow::opensAnotherTextsFile()
@@ -1116,64 +1133,151 @@ void TestDecoderWindow::dropOpensOneLocalFile()
     QCOMPARE(window.captionText(0), QStringLiteral("Dropped one"));
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
     QCOMPARE(window.decoder().windowTitle(), QStringLiteral("Error Decoder QORT5 - dropped.dat"));
+
+    // A name that is not UTF-8 is opened as the bytes it is.
+    const std::string latin1 = QFile::encodeName(other.path()).toStdString() + "/caf\xe9.dat";
+    QVERIFY(writeBytes(latin1, "Latin one\n"));
+    // Qt's own removal passes over names that are not UTF-8.
+    const auto removeLatin1 = qScopeGuard([&latin1] { ::unlink(latin1.c_str()); });
+    QMimeData latin1File;
+    latin1File.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))});
+    QVERIFY(drop(&window.grid(), &latin1File));
+    QCOMPARE(window.captionText(0), QStringLiteral("Latin one"));
 }
 
 void TestDecoderWindow::followsEditsOfTheTextsFile_data()
 {
-    QTest::addColumn<QString>("edit");
-    QTest::addColumn<QString>("caption"); // of bit 0 afterwards
+    // Where the window reads its texts: "beside" the program; "beside, a link"
+    // into another folder (ETC), as the package installs it; or a path named by
+    // the user. Each file starts as "First", ETC/t2.dat as "Second".
+    QTest::addColumn<QString>("texts");
+    // Each step, as a shell or an editor would do it, with the caption of
+    // bit 0 it must give within a second and keep. "path" is the path the
+    // window was given; other names are in ETC ("latin1" is "caf\xe9.dat").
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("captions");
     QTest::addColumn<int>("reports");
-    QTest::newRow("saved in place") << "in place"
-                                    << "Edited" << 0;
-    QTest::newRow("saved by renaming a new file over it") << "rename"
-                                                          << "Edited" << 0;
-    QTest::newRow("deleted: the texts stay") << "delete"
-                                             << "First" << 0;
-    QTest::newRow("deleted, then back") << "delete, back"
-                                        << "Edited" << 0;
-    QTest::newRow("unreadable: reported once, the texts stay") << "folder"
-                                                               << "First" << 1;
+    QTest::newRow("saved in place") << "beside" << QStringList{"write path Edited"} << QStringList{"Edited"} << 0;
+    QTest::newRow("saved by renaming a new file over it")
+        << "beside" << QStringList{"rename path Edited"} << QStringList{"Edited"} << 0;
+    QTest::newRow("deleted: the texts stay") << "beside" << QStringList{"delete path"} << QStringList{"First"} << 0;
+    QTest::newRow("deleted, then back") << "beside" << QStringList{"delete path", "write path Edited"}
+                                        << QStringList{"First", "Edited"} << 0;
+    QTest::newRow("unreadable: reported once, the texts stay")
+        << "beside" << QStringList{"delete path", "mkdir path", "mkdir path/inside"}
+        << QStringList{"First", "First", "First"} << 1;
+    QTest::newRow("saved through another of its names (a hard link)")
+        << "beside" << QStringList{"hardlink other.dat", "write other.dat Edited"}
+        << QStringList{"First", "Edited"} << 0;
+    QTest::newRow("emptied: an empty file that stays empty is used")
+        << "beside" << QStringList{"write path"} << QStringList{""} << 0;
+    QTest::newRow("half written, held open: the texts in use stay until it is whole")
+        << "beside" << QStringList{"half path Half done"} << QStringList{"Half done"} << 0;
+    QTest::newRow("emptied, then written: never the empty file between")
+        << "beside" << QStringList{"emptied path Edited"} << QStringList{"Edited"} << 0;
+    QTest::newRow("a link retargeted: the new target is followed, the old one not")
+        << "beside, a link" << QStringList{"link path ETC/t2.dat", "write t2.dat Edited", "write t1.dat Old"}
+        << QStringList{"Second", "Edited", "Edited"} << 0;
+    QTest::newRow("a link replaced by a file, and back")
+        << "beside, a link"
+        << QStringList{"delete path", "write path Replaced", "write path Edited", "link path ETC/t1.dat",
+               "rename t1.dat Back"}
+        << QStringList{"First", "Replaced", "Edited", "First", "Back"} << 0;
+    QTest::newRow("a link's target deleted, restored, saved by rename in its folder")
+        << "beside, a link" << QStringList{"delete t1.dat", "write t1.dat Restored", "rename t1.dat Renamed"}
+        << QStringList{"First", "Restored", "Renamed"} << 0;
+    QTest::newRow("a link named by the user, relative, retargeted")
+        << "named link.dat" << QStringList{"link path t2.dat", "write t2.dat Edited"}
+        << QStringList{"Second", "Edited"} << 0;
+    QTest::newRow("a name that is not UTF-8") << "named latin1"
+                                              << QStringList{"write path Edited", "rename path Renamed"}
+                                              << QStringList{"Edited", "Renamed"} << 0;
 }
 
 void TestDecoderWindow::followsEditsOfTheTextsFile()
 {
-    QFETCH(QString, edit);
-    QFETCH(QString, caption);
+    QFETCH(QString, texts);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, captions);
     QFETCH(int, reports);
+
+    QTemporaryDir program;
+    QTemporaryDir etc;
+    QVERIFY(program.isValid() && etc.isValid());
+    const std::string etcPath = QFile::encodeName(etc.path()).toStdString();
+    const auto inEtc = [&etcPath](const QString &name) {
+        return etcPath + '/' + (name == "latin1" ? std::string("caf\xe9.dat") : name.toStdString());
+    };
+    QVERIFY(writeBytes(inEtc("t1.dat"), "First\n") && writeBytes(inEtc("t2.dat"), "Second\n"));
+    // Qt's own removal passes over names that are not UTF-8.
+    const auto removeLatin1 = qScopeGuard([&inEtc] { ::unlink(inEtc("latin1").c_str()); });
+    std::optional<std::string> named;
+    std::string path = QFile::encodeName(program.filePath("Qort5_Error.dat")).toStdString();
+    if (texts == "beside") {
+        QVERIFY(writeBytes(path, "First\n"));
+    } else if (texts == "beside, a link") {
+        QVERIFY(::symlink(inEtc("t1.dat").c_str(), path.c_str()) == 0);
+    } else if (texts == "named link.dat") {
+        named = path = inEtc("link.dat");
+        QVERIFY(::symlink("t1.dat", path.c_str()) == 0);
+    } else {
+        named = path = inEtc(texts.section(' ', 1));
+        QVERIFY(writeBytes(path, "First\n"));
+    }
 
     QStringList told;
     FailureReport::setSink([&told](FailureReport::Kind, const QString &text) { told << text; });
-    const WindowFixture window(QByteArray("First\n"));
-    QVERIFY(window.started());
-    const QString path = window.errorTextsPath();
-    QTRY_COMPARE(window.decoder().findChild<QFileSystemWatcher *>()->files(), QStringList{path});
+    const auto resetSink = qScopeGuard([] { FailureReport::setSink({}); });
+    const DecoderWindow form(QFile::encodeName(program.filePath("qort5-decoder")).toStdString(), named);
+    const auto caption = [&form] { return form.errorGrid().caption(0)->text(); };
+    QCOMPARE(caption(), QStringLiteral("First"));
+    QTRY_VERIFY(form.findChild<ErrorTextsFile *>()->isWatching());
 
-    if (edit == "in place") {
-        QVERIFY(writeTexts(path, "Edited\n"));
-    } else if (edit == "rename") {
-        QVERIFY(writeTexts(path + ".new", "Edited\n"));
-        QVERIFY(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData())
-            == 0);
-    } else if (edit.startsWith("delete")) {
-        QVERIFY(QFile::remove(path));
+    for (int step = 0; step < steps.size(); ++step) {
+        const QStringList words = steps[step].split(' ');
+        const QString verb = words[0];
+        const std::string file = words[1].startsWith("path") ? path + words[1].mid(4).toStdString() : inEtc(words[1]);
+        const QString text = words.mid(2).join(' ');
+        const QString before = caption();
+        if (verb == "write") {
+            QVERIFY(writeBytes(file, line(text)));
+        } else if (verb == "rename") {
+            QVERIFY(writeBytes(file + ".new", line(text)));
+            QVERIFY(std::rename((file + ".new").c_str(), file.c_str()) == 0);
+        } else if (verb == "delete") {
+            QVERIFY(::unlink(file.c_str()) == 0);
+        } else if (verb == "mkdir") {
+            QVERIFY(::mkdir(file.c_str(), 0755) == 0);
+        } else if (verb == "link") {
+            // As ln -sfn does: a new link renamed over the old one.
+            const QString target = QString(text).replace("ETC", etc.path());
+            QVERIFY(::symlink(QFile::encodeName(target).constData(), (file + ".new").c_str()) == 0);
+            QVERIFY(std::rename((file + ".new").c_str(), file.c_str()) == 0);
+        } else if (verb == "hardlink") {
+            QVERIFY(::link(path.c_str(), file.c_str()) == 0);
+        } else if (verb == "half") {
+            const std::string whole = line(text);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+            QVERIFY(fd >= 0);
+            const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+            QVERIFY(::write(fd, whole.data(), 3) == 3);
+            QTest::qWait(400);
+            QCOMPARE(caption(), before);
+            QVERIFY(::write(fd, whole.data() + 3, whole.size() - 3) == ssize_t(whole.size() - 3));
+        } else if (verb == "emptied") {
+            QVERIFY(writeBytes(file, {}));
+            QTest::qWait(400);
+            QCOMPARE(caption(), before);
+            QVERIFY(writeBytes(file, line(text)));
+        } else {
+            QFAIL(qPrintable("unknown step " + verb));
+        }
+        // An empty file is used once it has stayed empty for a second.
+        QTRY_COMPARE_WITH_TIMEOUT(caption(), captions[step], captions[step].isEmpty() ? 2000 : 1000);
         QTest::qWait(300);
-        QCOMPARE(window.captionText(0), QStringLiteral("First"));
-        if (edit.endsWith("back"))
-            QVERIFY(writeTexts(path, "Edited\n"));
-    } else {
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
-        // More changes of the same failure tell nothing new.
-        QTest::qWait(300);
-        QVERIFY(QDir().mkdir(path + "/inside"));
+        QCOMPARE(caption(), captions[step]);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(window.captionText(0), caption, 1000);
-    QTest::qWait(300);
-    QCOMPARE(window.captionText(0), caption);
     QCOMPARE(told.size(), reports);
-    if (edit == "folder")
-        QVERIFY(QDir(path).removeRecursively());
-    FailureReport::setSink({});
 }
 
 QTEST_MAIN(TestDecoderWindow)

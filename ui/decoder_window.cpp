@@ -160,37 +160,40 @@ void DecoderWindow::showTextsSource()
 
 void DecoderWindow::openTexts()
 {
-    const QString current = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open error texts"),
-        QFileInfo(current).absolutePath(), QStringLiteral("Error texts (*.dat);;All files (*)"));
-    if (!chosen.isEmpty())
-        textsFile_->openFile(QFile::encodeName(chosen).toStdString());
+    // Through URLs, which keep a file name's bytes where a QString would not.
+    const std::string current = textsFile_->path();
+    const QUrl folder = urlOfPath(current).adjusted(QUrl::RemoveFilename);
+    const QUrl chosen = QFileDialog::getOpenFileUrl(this, QStringLiteral("Open error texts"), folder,
+        QStringLiteral("Error texts (*.dat);;All files (*)"));
+    const std::string path = localPathBytes(chosen);
+    if (!path.empty())
+        textsFile_->openFile(path);
 }
 
 namespace {
 
 // The one local file a drag carries, if that is all it carries.
-QString droppedFile(const QMimeData *data)
+QUrl droppedFile(const QMimeData *data)
 {
     const QList<QUrl> urls = data->urls();
-    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front() : QUrl();
 }
 
 } // namespace
 
 void DecoderWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedFile(event->mimeData()).isEmpty())
+    if (!localPathBytes(droppedFile(event->mimeData())).empty())
         event->acceptProposedAction();
 }
 
 void DecoderWindow::dropEvent(QDropEvent *event)
 {
-    const QString file = droppedFile(event->mimeData());
-    if (file.isEmpty())
+    const std::string file = localPathBytes(droppedFile(event->mimeData()));
+    if (file.empty())
         return;
     event->acceptProposedAction();
-    FailureReport::guarded([this, &file] { textsFile_->openFile(QFile::encodeName(file).toStdString()); });
+    FailureReport::guarded([this, &file] { textsFile_->openFile(file); });
 }
 
 void DecoderWindow::onCodeChanged()

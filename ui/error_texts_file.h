@@ -9,13 +9,23 @@
 #include <string>
 #include <vector>
 
-class QFileSystemWatcher;
+#include <QElapsedTimer>
+
+class PathWatcher;
 class QTimer;
+class QUrl;
+
+// A file's path and a URL of it, both ways without losing a byte: a URL keeps
+// bytes that are not UTF-8 percent-encoded, where a QString would not.
+[[nodiscard]] std::string localPathBytes(const QUrl &url);
+[[nodiscard]] QUrl urlOfPath(const std::string &path);
 
 // The error texts file in use: the one beside the program, or one the user
 // named or chose. Read through the one loader; once watch() is called, read
 // again whenever it changes on disk, saved in place or renamed over, and
-// looked for again when it is deleted. Nothing is ever written.
+// looked for again when it is deleted; a link is followed to the file it
+// names now. A read that a writer may have cut short is not used. Nothing
+// is ever written.
 class ErrorTextsFile : public QObject {
     Q_OBJECT
 
@@ -29,6 +39,8 @@ public:
     // otherwise keeps the one in use (failed follows).
     void openFile(const std::string &path);
     void watch();
+    // Whether changes on disk are being followed.
+    [[nodiscard]] bool isWatching() const;
 
     // The file in use, as bytes; and whether it is the one beside the program.
     [[nodiscard]] std::string path() const;
@@ -43,11 +55,13 @@ private:
     void onChanged();
     void reload();
     void watchPaths();
+    void settleFor(qint64 quietMilliseconds);
 
     std::string executablePath_;
     std::optional<std::string> errorTextsPath_;
     std::vector<std::string> texts_;
     QString lastFailure_;
-    QFileSystemWatcher *watcher_ = nullptr;
+    PathWatcher *watcher_ = nullptr;
     QTimer *settle_ = nullptr;
+    QElapsedTimer sinceChange_;
 };
