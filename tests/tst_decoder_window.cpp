@@ -378,6 +378,11 @@ void TestDecoderWindow::pastesWholeCodes_data()
         << "12345678901234567890"
         << "12345678"
         << "12345678" << notPasted.arg("12345678901234567890", "a code has at most 8 digits.");
+    QTest::newRow("nine letters are characters, not digits")
+        << "12345678" << 0 << 0 << "Ctrl+V"
+        << "GHIJKLMNO"
+        << "12345678"
+        << "12345678" << notPasted.arg("GHIJKLMNO", "a code has at most 8 characters.");
     QTest::newRow("a long text is echoed shortened")
         << "" << 0 << 0 << "Ctrl+V" << QString(50, u'A') << "00000000"
         << "00000000" << notPasted.arg(QString(40, u'A') + "...", "a code has at most 8 digits.");
@@ -423,7 +428,11 @@ void TestDecoderWindow::pastesWholeCodes()
     if (mode == QClipboard::Selection && !clipboard->supportsSelection())
         QSKIP("no primary selection on this platform");
     QStringList reports;
-    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    QList<FailureReport::Kind> kinds;
+    FailureReport::setSink([&reports, &kinds](FailureReport::Kind kind, const QString &text) {
+        reports << text;
+        kinds << kind;
+    });
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
     CodeField &field = window.field();
@@ -467,6 +476,12 @@ void TestDecoderWindow::pastesWholeCodes()
     // Nothing more comes later.
     QTest::qWait(20);
     QCOMPARE(reports.size(), report.isEmpty() ? 0 : 1);
+    // A refused paste offers nothing but going on; an undecodable code is the
+    // design's report of an unhandled failure.
+    if (!report.isEmpty())
+        QCOMPARE(kinds.front(),
+            report.contains(QStringLiteral(" was not pasted: ")) ? FailureReport::Kind::Refused
+                                                                  : FailureReport::Kind::Unhandled);
     FailureReport::setSink({});
 }
 

@@ -1,6 +1,7 @@
 #include "error_texts_file.h"
 
 #include "error_text_file.h"
+#include "window_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +14,7 @@ namespace {
 
 QString loadingReportText(const CellTexts::Failure &failure)
 {
-    const LoadingReport report = loadingReport(failure.path, failure.failure);
-    return QString::fromStdString(report.heading + '\n' + report.failure);
+    return WindowTexts::loadingReport(failure.path, failure.failure);
 }
 
 QString fromBytes(const std::string &path)

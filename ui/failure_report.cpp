@@ -22,7 +22,7 @@ QString currentExceptionMessage()
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown failure");
+        return QCoreApplication::translate("FailureReport", "Unknown failure");
     }
 }
 
@@ -35,12 +35,25 @@ void showUnhandled(const QString &message)
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
         QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QStringLiteral("Press OK to go on, or Abort to end the program."));
+    box.setInformativeText(
+        QCoreApplication::translate("FailureReport", "Press OK to go on, or Abort to end the program."));
     box.setDefaultButton(QMessageBox::Ok);
     // Esc and closing the box mean "go on": ending the program must be chosen.
     box.setEscapeButton(QMessageBox::Ok);
     if (box.exec() == QMessageBox::Abort)
         QCoreApplication::exit(EXIT_FAILURE);
+}
+
+void showRefused(const QString &why)
+{
+    if (sink()) {
+        sink()(Kind::Refused, why);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), why, QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace
@@ -51,7 +64,8 @@ void showError(QWidget *parent, const QString &text)
         sink()(Kind::Error, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("FailureReport", "Error"), text,
+        QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -60,6 +74,15 @@ void reportUnhandled(const QString &message) noexcept
 {
     try {
         QTimer::singleShot(0, qApp, [message] { showUnhandled(message); });
+    } catch (...) {
+        // Out of memory while reporting: nothing left that could tell the user.
+    }
+}
+
+void reportRefused(const QString &why) noexcept
+{
+    try {
+        QTimer::singleShot(0, qApp, [why] { showRefused(why); });
     } catch (...) {
         // Out of memory while reporting: nothing left that could tell the user.
     }
