@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -151,6 +152,8 @@ private slots:
     void missingFileIsReportedOnce();
     void textsWrittenOnWindowsAreRead();
     void textsFromAFileNamedByTheUser();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
     void keysDriveTheGrid_data();
     void keysDriveTheGrid();
     void pastesWholeCodes_data();
@@ -270,6 +273,66 @@ void TestDecoderWindow::textsWrittenOnWindowsAreRead()
     QVERIFY(window.started());
     QCOMPARE(window.captionText(0), QStringLiteral("Surchauff\u00e9 \u20ac \u201cx\u201d"));
     QCOMPARE(window.captionText(1), QStringLiteral("Capteur \u00e9"));
+}
+
+void TestDecoderWindow::speaksTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("words"); // prompt, caption, heading, field's name, menu entry, title
+
+    const QStringList design{"Enter Error code that apears on QORT5 screen", "Error Code:", "Error table",
+        "Error code", "Copy error report", "Error Decoder QORT5"};
+    QTest::newRow("English: the design's") << "en_US" << design;
+    QTest::newRow("C: the design's") << "C" << design;
+    QTest::newRow("no translation: the design's") << "fr_FR" << design;
+    QTest::newRow("German") << "de_DE"
+                            << QStringList{"Fehlercode vom QORT5-Bildschirm eingeben", "Fehlercode:",
+                                   "Fehlertabelle", "Fehlercode", "Fehlerbericht kopieren", "Fehlerdecoder QORT5"};
+    QTest::newRow("Swiss German, from its language") << "de_CH" << QStringList{
+        "Fehlercode vom QORT5-Bildschirm eingeben", "Fehlercode:", "Fehlertabelle", "Fehlercode",
+        "Fehlerbericht kopieren", "Fehlerdecoder QORT5"};
+}
+
+void TestDecoderWindow::speaksTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, words);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+
+    // What the English window looks like, made and grabbed as the other is.
+    QLocale::setDefault(QLocale(QLocale::English));
+    QImage englishLook;
+    {
+        const WindowFixture english(QByteArray("Power low\nFan stall\n"));
+        QVERIFY(english.started());
+        englishLook = english.decoder().grab().toImage();
+    }
+    QLocale::setDefault(QLocale(locale));
+    const WindowFixture window(QByteArray("Power low\nFan stall\n"));
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    const auto text = [&decoder](const char *name) {
+        const auto *label = decoder.findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QString();
+    };
+    QCOMPARE(text("Label2"), words[0]);
+    QCOMPARE(text("Label1"), words[1]);
+    QCOMPARE(text("lblErrorTable"), words[2]);
+    QCOMPARE(window.field().accessibleName(), words[3]);
+    QStringList actions;
+    for (const QAction *action : decoder.actions())
+        actions << action->text();
+    QVERIFY2(actions.contains(words[4]), qPrintable(actions.join(u',')));
+    QCOMPARE(decoder.windowTitle(), words[5]);
+    const QImage look = decoder.grab().toImage();
+    // The texts are the device's, in any language.
+    QCOMPARE(window.captionText(0), QStringLiteral("Power low"));
+    // A copied report is the terminal's, for scripts.
+    QTest::keyClicks(&window.field(), "00000001");
+    QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("00000001\n0 0x00000001 Power low\n"));
+    // Without a translation, pixel for pixel the English window.
+    QCOMPARE(look == englishLook, words[0] == QLatin1String("Enter Error code that apears on QORT5 screen"));
 }
 
 void TestDecoderWindow::keysDriveTheGrid_data()

@@ -26,6 +26,7 @@ private slots:
     void spokenSummary();
     void invalidCode_data();
     void invalidCode();
+    void followsTheEnvironment();
 
 private:
     void useLanguage(const QString &language);
@@ -171,6 +172,17 @@ void TestWindowTexts::invalidCode()
     QCOMPARE(WindowTexts::invalidCode("0000G000"), expected);
     // A copied report is the terminal's, in any language.
     QCOMPARE(WindowTexts::invalidCodeInReport("0000G000"), std::string("\"$0000G000\" is an invalid integer"));
+}
+
+void TestWindowTexts::followsTheEnvironment()
+{
+    // CTest runs this with the locale's variables set, as a user's session has them.
+    const QString expected = qEnvironmentVariable("QORT5_EXPECTED_WORDS");
+    if (expected.isEmpty())
+        QSKIP("needs a locale in the environment and QORT5_EXPECTED_WORDS");
+    QLocale::setDefault(QLocale::system());
+    Translations::install();
+    QCOMPARE(WindowTexts::spokenSummary(makeErrorReport("0", {})), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWindowTexts)
