@@ -35,7 +35,8 @@ LoadingReport loadingReport(std::string_view path, const LoadFailure &failure)
     }
     if (!failure.reason.empty())
         message += ": " + failure.reason;
-    return {"Loading ErrorCodes from file \"" + file + "\" failed!", message + " [" + std::string(kindName) + "]"};
+    return {"Loading ErrorCodes from file \"" + file + "\" failed!",
+        message + " [" + std::string(kindName) + "]"};
 }
 
 } // namespace TerminalTexts

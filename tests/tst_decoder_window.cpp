@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -286,11 +286,13 @@ void TestDecoderWindow::speaksTheUsersLanguage_data()
     QTest::newRow("C: the design's") << "C" << design;
     QTest::newRow("no translation: the design's") << "fr_FR" << design;
     QTest::newRow("German") << "de_DE"
-                            << QStringList{"Fehlercode vom QORT5-Bildschirm eingeben", "Fehlercode:",
-                                   "Fehlertabelle", "Fehlercode", "Fehlerbericht kopieren", "Fehlerdecoder QORT5"};
-    QTest::newRow("Swiss German, from its language") << "de_CH" << QStringList{
-        "Fehlercode vom QORT5-Bildschirm eingeben", "Fehlercode:", "Fehlertabelle", "Fehlercode",
-        "Fehlerbericht kopieren", "Fehlerdecoder QORT5"};
+                            << QStringList{"Fehlercode vom QORT5-Bildschirm eingeben",
+                                   "Fehlercode:", "Fehlertabelle", "Fehlercode", "Fehlerbericht kopieren",
+                                   "Fehlerdecoder QORT5"};
+    QTest::newRow("Swiss German, from its language")
+        << "de_CH"
+        << QStringList{"Fehlercode vom QORT5-Bildschirm eingeben", "Fehlercode:", "Fehlertabelle",
+               "Fehlercode", "Fehlerbericht kopieren", "Fehlerdecoder QORT5"};
 }
 
 void TestDecoderWindow::speaksTheUsersLanguage()
@@ -544,7 +546,7 @@ void TestDecoderWindow::pastesWholeCodes()
     if (!report.isEmpty())
         QCOMPARE(kinds.front(),
             report.contains(QStringLiteral(" was not pasted: ")) ? FailureReport::Kind::Refused
-                                                                  : FailureReport::Kind::Unhandled);
+                                                                 : FailureReport::Kind::Unhandled);
     FailureReport::setSink({});
 }
 
@@ -605,10 +607,20 @@ void TestDecoderWindow::pastedNonHexIsReportedAndGridKept()
     QTRY_COMPARE(answer.boxes, 1);
 
     QCOMPARE(answer.text, QStringLiteral("\"$0000G000\" is an invalid integer"));
+    QCOMPARE(answer.informativeText, QStringLiteral("Press OK to go on, or Abort to end the program."));
     QCOMPARE(answer.buttons, QMessageBox::Ok | QMessageBox::Abort);
     QVERIFY(window.decoder().isVisible());
     QCOMPARE(field.displayText(), QStringLiteral("0000G000"));
     QCOMPARE(redBits(window.decoder()), allRed);
+
+    // A paste that is refused can only be taken note of.
+    QApplication::clipboard()->setText(QStringLiteral("GHIJKLMNO"));
+    const ModalAnswer refusal(QMessageBox::Ok);
+    perform(field, {"<Paste>"});
+    QTRY_COMPARE(refusal.boxes, 1);
+    QCOMPARE(refusal.text, QStringLiteral("\"GHIJKLMNO\" was not pasted: a code has at most 8 characters."));
+    QCOMPARE(refusal.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(field.displayText(), QStringLiteral("0000G000"));
 
     // Typing a digit over the G makes the code valid again.
     perform(field, {"<Home>", "<Right>", "<Right>", "<Right>", "<Right>", "1"});

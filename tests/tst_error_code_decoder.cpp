@@ -68,13 +68,10 @@ void TestErrorCodeDecoder::rejects_data()
     QTest::addColumn<QByteArray>("digits"); // what a front end's message names
 
     QTest::newRow("pasted G") << QByteArray("0000G000") << QByteArray("0000G000");
-    QTest::newRow("G among blanks") << QByteArray(" g      ")
-                                    << QByteArray("0g000000");
+    QTest::newRow("G among blanks") << QByteArray(" g      ") << QByteArray("0g000000");
     QTest::newRow("empty") << QByteArray("") << QByteArray("");
-    QTest::newRow("nine digits overflow")
-        << QByteArray("100000000") << QByteArray("100000000");
-    QTest::newRow("nine digits, value fits")
-        << QByteArray("000000001") << QByteArray("000000001");
+    QTest::newRow("nine digits overflow") << QByteArray("100000000") << QByteArray("100000000");
+    QTest::newRow("nine digits, value fits") << QByteArray("000000001") << QByteArray("000000001");
     QTest::newRow("0x prefix") << QByteArray("0x1") << QByteArray("0x1");
     QTest::newRow("plus sign") << QByteArray("+1") << QByteArray("+1");
     QTest::newRow("minus sign") << QByteArray("-1") << QByteArray("-1");
@@ -130,7 +127,8 @@ void TestErrorCodeDecoder::pastes_data()
     row("nine digits", "123456789", Kind::Refused, "123456789", PasteRefusal::TooManyDigits);
     row("nine letters that are no digits", "GHIJKLMNO", Kind::Refused, "GHIJKLMNO",
         PasteRefusal::TooManyCharacters);
-    row("eight digits and a letter", "12345678G", Kind::Refused, "12345678G", PasteRefusal::TooManyCharacters);
+    row("eight digits and a letter", "12345678G", Kind::Refused, "12345678G",
+        PasteRefusal::TooManyCharacters);
 }
 
 void TestErrorCodeDecoder::pastes()

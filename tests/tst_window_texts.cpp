@@ -66,10 +66,12 @@ void TestWindowTexts::pasteRefused_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");
 
-    const auto row = [](const char *name, const QByteArray &pasted, const char *language, const QString &expected) {
+    const auto row = [](const char *name, const QByteArray &pasted, const char *language,
+                         const QString &expected) {
         QTest::addRow("%s, %s", language, name) << pasted << QString::fromLatin1(language) << expected;
     };
-    row("blank inside", "12 34", "en", "\"12 34\" was not pasted: a code has no blanks or line breaks inside.");
+    row("blank inside", "12 34", "en",
+        "\"12 34\" was not pasted: a code has no blanks or line breaks inside.");
     row("line end inside, shown escaped", "12\n34", "en",
         "\"12\\x0a34\" was not pasted: a code has no blanks or line breaks inside.");
     row("not a letter or digit", "1\xc3\xa9", "en",
@@ -80,10 +82,12 @@ void TestWindowTexts::pasteRefused_data()
     row("long text, cut", QByteArray(50, '7'), "en",
         "\"" + QString(40, u'7') + "...\" was not pasted: a code has at most 8 digits.");
     row("nine letters", "GHIJKLMNO", "de",
-        QStringLiteral("\u201eGHIJKLMNO\u201c wurde nicht eingef\u00fcgt: Ein Code hat h\u00f6chstens 8 Zeichen."));
+        QStringLiteral(
+            "\u201eGHIJKLMNO\u201c wurde nicht eingef\u00fcgt: Ein Code hat h\u00f6chstens 8 Zeichen."));
     row("blank inside", "12 34", "de",
-        QStringLiteral("\u201e12 34\u201c wurde nicht eingef\u00fcgt: Ein Code enth\u00e4lt keine Leerzeichen oder "
-                       "Zeilenumbr\u00fcche."));
+        QStringLiteral(
+            "\u201e12 34\u201c wurde nicht eingef\u00fcgt: Ein Code enth\u00e4lt keine Leerzeichen oder "
+            "Zeilenumbr\u00fcche."));
     // A locale without a translation keeps the design's English.
     row("nine digits", "123456789", "fr", "\"123456789\" was not pasted: a code has at most 8 digits.");
 }
@@ -105,14 +109,16 @@ void TestWindowTexts::loadingReport_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");
 
-    const auto row = [](const char *name, LoadFailure::Kind kind, const char *language, const QString &expected) {
+    const auto row = [](const char *name, LoadFailure::Kind kind, const char *language,
+                         const QString &expected) {
         QTest::addRow("%s, %s", language, name) << int(kind) << QString::fromLatin1(language) << expected;
     };
     // The system's reason is the terminal's; the box keeps the design's two lines.
     row("missing", LoadFailure::Kind::CannotOpen, "en",
         "Loading ErrorCodes from file \"/d/t.dat\" failed!\nUnable to open file \"/d/t.dat\" [EFOpenError]");
     row("not a file", LoadFailure::Kind::NotRegular, "en",
-        "Loading ErrorCodes from file \"/d/t.dat\" failed!\n\"/d/t.dat\" is not a regular file [EFOpenError]");
+        "Loading ErrorCodes from file \"/d/t.dat\" failed!\n\"/d/t.dat\" is not a regular file "
+        "[EFOpenError]");
     row("unreadable", LoadFailure::Kind::CannotRead, "en",
         "Loading ErrorCodes from file \"/d/t.dat\" failed!\nUnable to read file \"/d/t.dat\" [EReadError]");
     row("missing", LoadFailure::Kind::CannotOpen, "de",
@@ -136,7 +142,8 @@ void TestWindowTexts::spokenSummary_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");
 
-    const auto row = [](const char *name, const QByteArray &code, const char *language, const QString &expected) {
+    const auto row = [](const char *name, const QByteArray &code, const char *language,
+                         const QString &expected) {
         QTest::addRow("%s, %s", language, name) << code << QString::fromLatin1(language) << expected;
     };
     row("two, an unlabelled bit named", "00000005", "en", "2 active: Power low; Fan stall");
@@ -171,7 +178,8 @@ void TestWindowTexts::invalidCode()
     useLanguage(language);
     QCOMPARE(WindowTexts::invalidCode("0000G000"), expected);
     // A copied report is the terminal's, in any language.
-    QCOMPARE(WindowTexts::invalidCodeInReport("0000G000"), std::string("\"$0000G000\" is an invalid integer"));
+    QCOMPARE(
+        WindowTexts::invalidCodeInReport("0000G000"), std::string("\"$0000G000\" is an invalid integer"));
 }
 
 void TestWindowTexts::followsTheEnvironment()

@@ -124,7 +124,8 @@ void DecoderWindow::loadTexts()
 {
     CellTexts cells = textsFile_->load();
     if (cells.failure) {
-        FailureReport::showError(this, WindowTexts::loadingReport(cells.failure->path, cells.failure->failure));
+        FailureReport::showError(
+            this, WindowTexts::loadingReport(cells.failure->path, cells.failure->failure));
     }
     errorTexts_ = std::move(cells.texts);
     errorGrid_->setTexts(errorTexts_);
@@ -151,7 +152,8 @@ void DecoderWindow::showTextsSource()
         return;
     }
     const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
-    const QString titleWithFile = tr("%1 - %2", "window title: the program, then the texts file").arg(title(), QFileInfo(path).fileName());
+    const QString titleWithFile = tr("%1 - %2", "window title: the program, then the texts file")
+                                      .arg(title(), QFileInfo(path).fileName());
     // Qt appends the application's display name to a title that does not
     // end with it; the name of the application is that of its window.
     if (!QGuiApplication::applicationDisplayName().isEmpty())

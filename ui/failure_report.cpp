@@ -1,5 +1,6 @@
 #include "failure_report.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -35,8 +36,13 @@ void showUnhandled(const QString &message)
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
         QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // Named as the buttons are, which Qt's own translations may word.
+    const auto shown = [&box](QMessageBox::StandardButton button) {
+        return box.button(button)->text().remove(QLatin1Char('&'));
+    };
     box.setInformativeText(
-        QCoreApplication::translate("FailureReport", "Press OK to go on, or Abort to end the program."));
+        QCoreApplication::translate("FailureReport", "Press %1 to go on, or %2 to end the program.")
+            .arg(shown(QMessageBox::Ok), shown(QMessageBox::Abort)));
     box.setDefaultButton(QMessageBox::Ok);
     // Esc and closing the box mean "go on": ending the program must be chosen.
     box.setEscapeButton(QMessageBox::Ok);

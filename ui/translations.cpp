@@ -35,8 +35,7 @@ void install()
         return;
     delete installed.own;
     delete installed.qt;
-    installed = {languages,
-        loaded(locale, QStringLiteral("qort5"), QStringLiteral(":/qort5/translations")),
+    installed = {languages, loaded(locale, QStringLiteral("qort5"), QStringLiteral(":/qort5/translations")),
         loaded(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))};
 }
 

@@ -64,8 +64,8 @@
         <translation>Unbekannter Fehler</translation>
     </message>
     <message>
-        <source>Press OK to go on, or Abort to end the program.</source>
-        <translation>OK setzt fort, Abbrechen beendet das Programm.</translation>
+        <source>Press %1 to go on, or %2 to end the program.</source>
+        <translation>%1 setzt fort, %2 beendet das Programm.</translation>
     </message>
     <message>
         <source>Error</source>
