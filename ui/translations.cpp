@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace Translations {
@@ -10,8 +11,9 @@ namespace {
 
 struct Installed {
     QStringList languages;
-    QTranslator *own = nullptr;
-    QTranslator *qt = nullptr;
+    // Owned by the application, which may go first.
+    QPointer<QTranslator> own;
+    QPointer<QTranslator> qt;
 };
 
 QTranslator *loaded(const QLocale &locale, const QString &name, const QString &folder)
