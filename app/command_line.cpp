@@ -6,6 +6,7 @@
 #include "error_report.h"
 #include "error_text_file.h"
 #include "report_writer.h"
+#include "terminal_texts.h"
 
 #include <optional>
 #include <set>
@@ -190,7 +191,8 @@ std::vector<std::string> loadTexts(
 {
     CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
     if (cells.failure) {
-        const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure, true);
+        const TerminalTexts::LoadingReport report =
+            TerminalTexts::loadingReport(cells.failure->path, cells.failure->failure);
         streams.messages.say(report.heading);
         streams.messages.say(report.failure);
         // A file the user named is part of the request; the one beside the

@@ -4,6 +4,7 @@
 #include "design_fonts.h"
 #include "error_text_file.h"
 #include "platform_start.h"
+#include "translations.h"
 #include "window_module.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const cha
     PlatformStart platformStart(CommandLine::PROGRAM_NAME);
     QApplication app(argc, argv);
     platformStart.done();
+    // Before the first text, the application's name included.
+    Translations::install();
     QApplication::setApplicationDisplayName(DecoderWindow::title());
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qort5.decoder"));
     QApplication::setWindowIcon(Artwork::applicationIcon());

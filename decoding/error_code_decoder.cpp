@@ -1,7 +1,5 @@
 #include "error_code_decoder.h"
 
-#include "text_encoding.h"
-
 #include <algorithm>
 
 namespace {
@@ -56,20 +54,6 @@ std::array<char, CODE_DIGITS> paddedCode(std::string_view digits)
     return code;
 }
 
-std::string invalidCodeMessage(std::string_view text)
-{
-    std::string message;
-    appendInvalidCodeMessage(message, text);
-    return message;
-}
-
-void appendInvalidCodeMessage(std::string &message, std::string_view text)
-{
-    message += "\"$";
-    message += text;
-    message += "\" is an invalid integer";
-}
-
 std::array<char, CODE_DIGITS> upperCaseDigits(std::uint32_t code)
 {
     std::array<char, CODE_DIGITS> digits{};
@@ -119,25 +103,19 @@ PastedCode readPastedCode(std::string_view pasted)
         return {};
     const std::string_view text = pasted.substr(first, pasted.find_last_not_of(SPACE) - first + 1);
 
-    const auto refused = [text](std::string_view why) {
-        // Enough of the text to recognise it, shown so that a line end cannot
-        // break the message.
-        constexpr std::size_t ECHO_BYTES = 40;
-        std::string message = "\"";
-        appendTerminalSafe(message, shortenedForEcho(text, ECHO_BYTES));
-        message += "\" was not pasted: ";
-        message += why;
-        return PastedCode{PastedCode::Kind::Refused, message};
+    const auto refused = [text](PasteRefusal why) {
+        return PastedCode{PastedCode::Kind::Refused, std::string(text), why};
     };
     const auto isLetterOrDigit = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     };
     if (text.find_first_of(SPACE) != std::string_view::npos)
-        return refused("a code has no blanks or line breaks inside.");
+        return refused(PasteRefusal::BlankInside);
     if (!std::all_of(text.begin(), text.end(), isLetterOrDigit))
-        return refused("a code has only the digits 0 to 9 and A to F.");
+        return refused(PasteRefusal::NotLetterOrDigit);
     if (text.size() > CODE_DIGITS)
-        return refused("a code has at most 8 digits.");
+        return refused(std::all_of(text.begin(), text.end(), isHexDigit) ? PasteRefusal::TooManyDigits
+                                                                         : PasteRefusal::TooManyCharacters);
     if (!parseErrorCode(text))
         return {PastedCode::Kind::Letters, std::string(text)};
     const std::array<char, CODE_DIGITS> code = paddedCode(text);

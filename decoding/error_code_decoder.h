@@ -32,11 +32,6 @@ inline constexpr std::size_t CODE_DIGITS = 8;
 // added, the digits' case kept.
 [[nodiscard]] std::array<char, CODE_DIGITS> paddedCode(std::string_view digits);
 
-// What a text that is no code is called: "\"$<text>\" is an invalid integer".
-[[nodiscard]] std::string invalidCodeMessage(std::string_view text);
-// The same, appended to message: a stream of bad lines needs no allocation.
-void appendInvalidCodeMessage(std::string &message, std::string_view text);
-
 // A code's CODE_DIGITS digits, letters in upper case.
 [[nodiscard]] std::array<char, CODE_DIGITS> upperCaseDigits(std::uint32_t code);
 
@@ -59,6 +54,15 @@ void appendInvalidCodeMessage(std::string &message, std::string_view text);
 // A bit's number, 0 to 31, in decimal digits; nothing for any other text.
 [[nodiscard]] std::optional<int> parseBit(std::string_view text);
 
+// Why a pasted text is not taken.
+enum class PasteRefusal {
+    None,
+    BlankInside,       // a blank, tab or line end between its characters
+    NotLetterOrDigit,  // a character other than 0 to 9, A to Z and a to z
+    TooManyDigits,     // more than CODE_DIGITS hexadecimal digits
+    TooManyCharacters, // more than CODE_DIGITS letters and digits, not all of them hexadecimal
+};
+
 // How the code entry field takes pasted text (UTF-8). Blanks, tabs and line
 // ends around it are no part of it.
 struct PastedCode {
@@ -66,9 +70,10 @@ struct PastedCode {
         Nothing, // only blanks, or nothing at all
         Code,    // 1 to CODE_DIGITS hexadecimal digits: text holds all CODE_DIGITS of them
         Letters, // letters and digits that fit the field but are no code (a G): text, to go in as it is
-        Refused, // text says why it is not taken
+        Refused, // text is the pasted text without the blanks around it; refusal says why
     };
     Kind kind = Kind::Nothing;
     std::string text;
+    PasteRefusal refusal = PasteRefusal::None;
 };
 [[nodiscard]] PastedCode readPastedCode(std::string_view pasted);

@@ -53,10 +53,8 @@ ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::s
     report.input = std::string(fieldText);
     const std::string digits = withBlanksAsZeros(fieldText);
     const std::optional<std::uint32_t> value = parseErrorCode(digits);
-    if (!value) {
-        report.failure = invalidCodeMessage(digits);
+    if (!value)
         return report;
-    }
     const std::array<char, CODE_DIGITS> code = paddedCode(digits);
     report.code.assign(code.begin(), code.end());
     report.value = *value;
@@ -103,8 +101,8 @@ std::string formatDecoded(const ErrorReport &report, const ReportShape &shape)
 
 std::string formatPlainReport(const ErrorReport &report)
 {
-    if (report.failure)
-        return report.input + '\n' + *report.failure + '\n';
+    if (!report.decoded())
+        return report.input + '\n' + report.failure.value_or(std::string()) + '\n';
     return formatDecoded(report, PLAIN_REPORT);
 }
 
@@ -129,12 +127,12 @@ std::string formatJsonActive(const ActiveError &error)
 std::string formatJsonReport(const ErrorReport &report)
 {
     std::string json;
-    if (report.failure) {
+    if (!report.decoded()) {
         // Outside input may be any bytes; JSON must be UTF-8.
         json += "{\"input\":";
         appendJsonString(json, utf8WithReplacements(report.input));
         json += ",\"error\":";
-        appendJsonString(json, utf8WithReplacements(*report.failure));
+        appendJsonString(json, utf8WithReplacements(report.failure.value_or(std::string())));
         json += '}';
         return json;
     }
@@ -164,20 +162,4 @@ std::string formatJsonEncoded(std::uint32_t code)
     json.append(digits.begin(), digits.end());
     json += "\"}";
     return json;
-}
-
-std::string formatSpokenSummary(const ErrorReport &report)
-{
-    if (report.failure)
-        return {};
-    if (report.active.empty())
-        return "No active errors";
-    std::string summary = std::to_string(report.active.size()) + " active: ";
-    for (std::size_t i = 0; i < report.active.size(); ++i) {
-        if (i > 0)
-            summary += "; ";
-        const ActiveError &error = report.active[i];
-        summary += error.text.empty() ? "bit " + std::to_string(error.bit) : error.text;
-    }
-    return summary;
 }

@@ -20,8 +20,11 @@ struct ErrorReport {
     std::string input;                  // the text given, as bytes
     std::string code;                   // 8 digits as shown, blanks as '0'; empty when undecodable
     std::uint32_t value = 0;            // the code's value; 0 when undecodable
-    std::optional<std::string> failure; // the decoder's message, when undecodable
-    std::vector<ActiveError> active;    // ascending bit order
+    // Why it cannot be decoded, in a front end's words, which the formats
+    // print; the core leaves it to them.
+    std::optional<std::string> failure;
+    std::vector<ActiveError> active; // ascending bit order
+    [[nodiscard]] bool decoded() const { return !code.empty(); }
 };
 
 // The report of the code entry field's text, whose blanks read as 0.
@@ -36,7 +39,7 @@ struct ErrorReport {
 [[nodiscard]] std::string maskText(std::uint32_t mask);
 
 // The code, then one line per active error ("<bit> 0x<mask> <text>") or
-// "No active errors"; for an undecodable code, the input and the message.
+// "No active errors"; for an undecodable code, the input and its failure.
 [[nodiscard]] std::string formatPlainReport(const ErrorReport &report);
 
 // One JSON object, without a line end.
@@ -70,7 +73,3 @@ inline constexpr ReportShape JSON_REPORT{
 // one JSON object {"bits":[...],"code":"..."} without one; bits ascending.
 [[nodiscard]] std::string formatPlainEncoded(std::uint32_t code);
 [[nodiscard]] std::string formatJsonEncoded(std::uint32_t code);
-
-// "2 active: <text>; <text>" or "No active errors"; an undecodable code gives
-// an empty summary, since its own report already speaks.
-[[nodiscard]] std::string formatSpokenSummary(const ErrorReport &report);

@@ -132,7 +132,7 @@ ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath)
 {
     const std::optional<std::string> path = errorTextsFilePath(executablePath);
     if (!path)
-        return LoadFailure{"The program's own folder is unknown", "EFOpenError", {}};
+        return LoadFailure{LoadFailure::Kind::FolderUnknown, {}};
     return loadErrorTextsFrom(*path);
 }
 
@@ -141,9 +141,9 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
     try {
         const OpenResult opened = openForReading(path);
         if (!opened.regular)
-            return LoadFailure{"\"" + path + "\" is not a regular file", "EFOpenError", {}};
+            return LoadFailure{LoadFailure::Kind::NotRegular, {}};
         if (!opened.file)
-            return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError", opened.reason};
+            return LoadFailure{LoadFailure::Kind::CannotOpen, opened.reason};
 
         // The whole capped file: its start tells the encoding of all of it.
         std::string bytes(MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL, '\0');
@@ -156,18 +156,10 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
             size += count;
         }
         if (std::ferror(opened.file.get()) != 0)
-            return LoadFailure{
-                "Unable to read file \"" + path + "\"", "EReadError", std::generic_category().message(errno)};
+            return LoadFailure{LoadFailure::Kind::CannotRead, std::generic_category().message(errno)};
         bytes.resize(size);
         return errorTextLines(bytes);
     } catch (const std::exception &e) {
-        return LoadFailure{e.what(), "Exception", {}};
+        return LoadFailure{LoadFailure::Kind::Exception, e.what()};
     }
-}
-
-LoadingReport loadingReport(std::string_view errorTextsPath, const LoadFailure &failure, bool withReason)
-{
-    const std::string reason = withReason && !failure.reason.empty() ? ": " + failure.reason : std::string();
-    return {"Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!",
-        failure.message + reason + " [" + failure.kindName + "]"};
 }

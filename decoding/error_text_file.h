@@ -29,9 +29,16 @@ inline constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
 // empty where this platform cannot tell without the GUI library.
 [[nodiscard]] std::string runningExecutablePath();
 
+// Why the texts could not be read from a file.
 struct LoadFailure {
-    std::string message;
-    std::string kindName;
+    enum class Kind {
+        FolderUnknown, // the program's own folder, where the file lies, is unknown
+        NotRegular,    // a folder, a pipe or a device
+        CannotOpen,
+        CannotRead,
+        Exception, // out of memory or the like
+    };
+    Kind kind = Kind::CannotOpen;
     std::string reason; // the system's own words, where it gave any
     friend bool operator==(const LoadFailure &, const LoadFailure &) = default;
 };
@@ -51,13 +58,3 @@ using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
 // The same, from a file named by the user. Anything but a regular file (a
 // pipe, a device) is refused without waiting on it.
 [[nodiscard]] ErrorTextsResult loadErrorTextsFrom(const std::string &path);
-
-// What the user is told when loading the file at errorTextsPath fails, in
-// two lines that each output joins its own way: a heading, then the failure,
-// the system's reason if wanted, and its kind.
-struct LoadingReport {
-    std::string heading;
-    std::string failure;
-};
-[[nodiscard]] LoadingReport loadingReport(
-    std::string_view errorTextsPath, const LoadFailure &failure, bool withReason = false);

@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         valid = valid && digitValue(c) >= 0;
 
     const ErrorReport report = makeErrorReport(text, {});
-    check(valid == !report.failure);
+    check(valid == report.decoded());
     if (!valid) {
-        check(*report.failure == "\"$" + normalised + "\" is an invalid integer");
+        check(report.active.empty() && report.value == 0 && !report.failure);
         return 0;
     }
     check(report.code == std::string(8 - normalised.size(), '0') + normalised);

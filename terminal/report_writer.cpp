@@ -1,5 +1,7 @@
 #include "report_writer.h"
 
+#include "terminal_texts.h"
+
 #include "error_code_decoder.h"
 #include "error_report.h"
 #include "error_text_file.h"
@@ -54,7 +56,7 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
     if (formatter_.format() == ReportFormat::Json) {
         ErrorReport report;
         report.input = echo_;
-        appendInvalidCodeMessage(message_, echo_);
+        TerminalTexts::appendInvalidCode(message_, echo_);
         report.failure = message_;
         output_.write(formatJsonReport(report));
         output_.write('\n');
@@ -65,7 +67,7 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
         message_ += std::to_string(line.number);
         message_ += ": ";
     }
-    appendInvalidCodeMessage(message_, echo_);
+    TerminalTexts::appendInvalidCode(message_, echo_);
     messages_.say(message_);
 }
 

@@ -18,6 +18,8 @@ decoded=$("$prefix/bin/qort5-decoder" --decode 1) && [[ $decoded == *$'\n0 0x000
     || fail "the installed program does not decode"
 window=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qort5-decoder" 2>&1) || true
 [[ $window == *"cannot open a window: no display"* ]] || fail "the installed program does not reach its window"
+# The German translation is built into the window, found wherever it lies.
+strings -e b "$module" | grep -qx 'qort5_de.qm' || fail "no German translation in the window module"
 texts=$prefix/lib/qort5-decoder/Qort5_Error.dat
 [ -f "$texts" ] && [ ! -L "$texts" ] || fail "no Qort5_Error.dat of its own beside the executable"
 [ -L "$prefix/bin/qort5-decoder" ] || fail "bin/qort5-decoder is not a link"

@@ -31,6 +31,9 @@ for file in qort5-decoder window/qort5-window.so; do
         || fail "the packaged $file has a RUNPATH"
 done
 
+strings -e b "$work/contents/usr/lib/qort5-decoder/window/qort5-window.so" | grep -qx 'qort5_de.qm' \
+    || fail "no German translation in the packaged window module"
+
 echo "== the texts file's life"
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -153,6 +154,8 @@ private slots:
     void missingFileIsReportedOnce();
     void textsWrittenOnWindowsAreRead();
     void textsFromAFileNamedByTheUser();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
     void keysDriveTheGrid_data();
     void keysDriveTheGrid();
     void pastesWholeCodes_data();
@@ -274,6 +277,68 @@ void TestDecoderWindow::textsWrittenOnWindowsAreRead()
     QCOMPARE(window.captionText(1), QStringLiteral("Capteur \u00e9"));
 }
 
+void TestDecoderWindow::speaksTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("words"); // prompt, caption, heading, field's name, menu entry, title
+
+    const QStringList design{"Enter Error code that apears on QORT5 screen", "Error Code:", "Error table",
+        "Error code", "Copy error report", "Error Decoder QORT5"};
+    QTest::newRow("English: the design's") << "en_US" << design;
+    QTest::newRow("C: the design's") << "C" << design;
+    QTest::newRow("no translation: the design's") << "fr_FR" << design;
+    QTest::newRow("German") << "de_DE"
+                            << QStringList{"Fehlercode vom QORT5-Bildschirm eingeben",
+                                   "Fehlercode:", "Fehlertabelle", "Fehlercode", "Fehlerbericht kopieren",
+                                   "Fehlerdecoder QORT5"};
+    QTest::newRow("Swiss German, from its language")
+        << "de_CH"
+        << QStringList{"Fehlercode vom QORT5-Bildschirm eingeben", "Fehlercode:", "Fehlertabelle",
+               "Fehlercode", "Fehlerbericht kopieren", "Fehlerdecoder QORT5"};
+}
+
+void TestDecoderWindow::speaksTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, words);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+
+    // What the English window looks like, made and grabbed as the other is.
+    QLocale::setDefault(QLocale(QLocale::English));
+    QImage englishLook;
+    {
+        const WindowFixture english(QByteArray("Power low\nFan stall\n"));
+        QVERIFY(english.started());
+        englishLook = english.decoder().grab().toImage();
+    }
+    QLocale::setDefault(QLocale(locale));
+    const WindowFixture window(QByteArray("Power low\nFan stall\n"));
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    const auto text = [&decoder](const char *name) {
+        const auto *label = decoder.findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QString();
+    };
+    QCOMPARE(text("Label2"), words[0]);
+    QCOMPARE(text("Label1"), words[1]);
+    QCOMPARE(text("lblErrorTable"), words[2]);
+    QCOMPARE(window.field().accessibleName(), words[3]);
+    QStringList actions;
+    for (const QAction *action : decoder.actions())
+        actions << action->text();
+    QVERIFY2(actions.contains(words[4]), qPrintable(actions.join(u',')));
+    QCOMPARE(decoder.windowTitle(), words[5]);
+    const QImage look = decoder.grab().toImage();
+    // The texts are the device's, in any language.
+    QCOMPARE(window.captionText(0), QStringLiteral("Power low"));
+    // A copied report is the terminal's, for scripts.
+    QTest::keyClicks(&window.field(), "00000001");
+    QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("00000001\n0 0x00000001 Power low\n"));
+    // Without a translation, pixel for pixel the English window.
+    QCOMPARE(look == englishLook, words[0] == QLatin1String("Enter Error code that apears on QORT5 screen"));
+}
+
 void TestDecoderWindow::keysDriveTheGrid_data()
 {
     QTest::addColumn<QStringList>("actions");
@@ -380,6 +445,11 @@ void TestDecoderWindow::pastesWholeCodes_data()
         << "12345678901234567890"
         << "12345678"
         << "12345678" << notPasted.arg("12345678901234567890", "a code has at most 8 digits.");
+    QTest::newRow("nine letters are characters, not digits")
+        << "12345678" << 0 << 0 << "Ctrl+V"
+        << "GHIJKLMNO"
+        << "12345678"
+        << "12345678" << notPasted.arg("GHIJKLMNO", "a code has at most 8 characters.");
     QTest::newRow("a long text is echoed shortened")
         << "" << 0 << 0 << "Ctrl+V" << QString(50, u'A') << "00000000"
         << "00000000" << notPasted.arg(QString(40, u'A') + "...", "a code has at most 8 digits.");
@@ -425,7 +495,11 @@ void TestDecoderWindow::pastesWholeCodes()
     if (mode == QClipboard::Selection && !clipboard->supportsSelection())
         QSKIP("no primary selection on this platform");
     QStringList reports;
-    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    QList<FailureReport::Kind> kinds;
+    FailureReport::setSink([&reports, &kinds](FailureReport::Kind kind, const QString &text) {
+        reports << text;
+        kinds << kind;
+    });
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
     CodeField &field = window.field();
@@ -469,6 +543,12 @@ void TestDecoderWindow::pastesWholeCodes()
     // Nothing more comes later.
     QTest::qWait(20);
     QCOMPARE(reports.size(), report.isEmpty() ? 0 : 1);
+    // A refused paste offers nothing but going on; an undecodable code is the
+    // design's report of an unhandled failure.
+    if (!report.isEmpty())
+        QCOMPARE(kinds.front(),
+            report.contains(QStringLiteral(" was not pasted: ")) ? FailureReport::Kind::Refused
+                                                                 : FailureReport::Kind::Unhandled);
     FailureReport::setSink({});
 }
 
@@ -529,10 +609,20 @@ void TestDecoderWindow::pastedNonHexIsReportedAndGridKept()
     QTRY_COMPARE(answer.boxes, 1);
 
     QCOMPARE(answer.text, QStringLiteral("\"$0000G000\" is an invalid integer"));
+    QCOMPARE(answer.informativeText, QStringLiteral("Press OK to go on, or Abort to end the program."));
     QCOMPARE(answer.buttons, QMessageBox::Ok | QMessageBox::Abort);
     QVERIFY(window.decoder().isVisible());
     QCOMPARE(field.displayText(), QStringLiteral("0000G000"));
     QCOMPARE(redBits(window.decoder()), allRed);
+
+    // A paste that is refused can only be taken note of.
+    QApplication::clipboard()->setText(QStringLiteral("GHIJKLMNO"));
+    const ModalAnswer refusal(QMessageBox::Ok);
+    perform(field, {"<Paste>"});
+    QTRY_COMPARE(refusal.boxes, 1);
+    QCOMPARE(refusal.text, QStringLiteral("\"GHIJKLMNO\" was not pasted: a code has at most 8 characters."));
+    QCOMPARE(refusal.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(field.displayText(), QStringLiteral("0000G000"));
 
     // Typing a digit over the G makes the code valid again.
     perform(field, {"<Home>", "<Right>", "<Right>", "<Right>", "<Right>", "1"});

@@ -13,6 +13,8 @@ private slots:
     void decodes();
     void rejects_data();
     void rejects();
+    void pastes_data();
+    void pastes();
 };
 
 void TestErrorCodeDecoder::decodes_data()
@@ -63,43 +65,83 @@ void TestErrorCodeDecoder::decodes()
 void TestErrorCodeDecoder::rejects_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("digits"); // what a front end's message names
 
-    QTest::newRow("pasted G") << QByteArray("0000G000") << QByteArray("\"$0000G000\" is an invalid integer");
-    QTest::newRow("G among blanks") << QByteArray(" g      ")
-                                    << QByteArray("\"$0g000000\" is an invalid integer");
-    QTest::newRow("empty") << QByteArray("") << QByteArray("\"$\" is an invalid integer");
-    QTest::newRow("nine digits overflow")
-        << QByteArray("100000000") << QByteArray("\"$100000000\" is an invalid integer");
-    QTest::newRow("nine digits, value fits")
-        << QByteArray("000000001") << QByteArray("\"$000000001\" is an invalid integer");
-    QTest::newRow("0x prefix") << QByteArray("0x1") << QByteArray("\"$0x1\" is an invalid integer");
-    QTest::newRow("plus sign") << QByteArray("+1") << QByteArray("\"$+1\" is an invalid integer");
-    QTest::newRow("minus sign") << QByteArray("-1") << QByteArray("\"$-1\" is an invalid integer");
-    QTest::newRow("dollar sign") << QByteArray("$1") << QByteArray("\"$$1\" is an invalid integer");
-    QTest::newRow("tab") << QByteArray("0000\t000") << QByteArray("\"$0000\t000\" is an invalid integer");
+    QTest::newRow("pasted G") << QByteArray("0000G000") << QByteArray("0000G000");
+    QTest::newRow("G among blanks") << QByteArray(" g      ") << QByteArray("0g000000");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("nine digits overflow") << QByteArray("100000000") << QByteArray("100000000");
+    QTest::newRow("nine digits, value fits") << QByteArray("000000001") << QByteArray("000000001");
+    QTest::newRow("0x prefix") << QByteArray("0x1") << QByteArray("0x1");
+    QTest::newRow("plus sign") << QByteArray("+1") << QByteArray("+1");
+    QTest::newRow("minus sign") << QByteArray("-1") << QByteArray("-1");
+    QTest::newRow("dollar sign") << QByteArray("$1") << QByteArray("$1");
+    QTest::newRow("tab") << QByteArray("0000\t000") << QByteArray("0000\t000");
     QTest::newRow("NUL byte") << QByteArray("00\0"
                                             "00000",
         8)
-                              << QByteArray("\"$00\0"
-                                            "00000\" is an invalid integer",
-                                     33);
+                              << QByteArray("00\0"
+                                            "00000",
+                                     8);
     QTest::newRow("non-ASCII") << QByteArray("0000\xc3\xa9"
                                              "00")
-                               << QByteArray("\"$0000\xc3\xa9"
-                                             "00\" is an invalid integer");
+                               << QByteArray("0000\xc3\xa9"
+                                             "00");
 }
 
 void TestErrorCodeDecoder::rejects()
 {
     QFETCH(QByteArray, text);
-    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, digits);
 
     const ErrorReport report =
         makeErrorReport(std::string_view(text.constData(), std::size_t(text.size())), {});
-    QVERIFY(report.failure);
-    QCOMPARE(QByteArray::fromStdString(*report.failure), message);
-    QVERIFY(report.code.empty() && report.active.empty());
+    QVERIFY(!report.decoded());
+    QVERIFY(report.code.empty() && report.active.empty() && report.value == 0);
+    // The core names no failure in words: each front end does, from the input.
+    QVERIFY(!report.failure);
+    QCOMPARE(QByteArray::fromStdString(report.input), text);
+    QCOMPARE(QByteArray::fromStdString(withBlanksAsZeros(report.input)), digits);
+}
+
+void TestErrorCodeDecoder::pastes_data()
+{
+    QTest::addColumn<QByteArray>("pasted");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("refusal");
+
+    using Kind = PastedCode::Kind;
+    const auto row = [](const char *name, const QByteArray &pasted, Kind kind, const QByteArray &text,
+                         PasteRefusal refusal = PasteRefusal::None) {
+        QTest::newRow(name) << pasted << int(kind) << text << int(refusal);
+    };
+    row("a code, blanks and line end around", " \tab\r\n", Kind::Code, "000000ab");
+    row("only blanks", " \n\t", Kind::Nothing, "");
+    row("a G goes in as typed", "0000G000", Kind::Letters, "0000G000");
+    row("a blank inside", "12 34", Kind::Refused, "12 34", PasteRefusal::BlankInside);
+    row("a line end inside", "12\n34", Kind::Refused, "12\n34", PasteRefusal::BlankInside);
+    row("a blank inside and too long", "1234 56789", Kind::Refused, "1234 56789", PasteRefusal::BlankInside);
+    row("a minus sign", "-1", Kind::Refused, "-1", PasteRefusal::NotLetterOrDigit);
+    row("a letter beyond ASCII", "1\xc3\xa9", Kind::Refused, "1\xc3\xa9", PasteRefusal::NotLetterOrDigit);
+    row("nine digits", "123456789", Kind::Refused, "123456789", PasteRefusal::TooManyDigits);
+    row("nine letters that are no digits", "GHIJKLMNO", Kind::Refused, "GHIJKLMNO",
+        PasteRefusal::TooManyCharacters);
+    row("eight digits and a letter", "12345678G", Kind::Refused, "12345678G",
+        PasteRefusal::TooManyCharacters);
+}
+
+void TestErrorCodeDecoder::pastes()
+{
+    QFETCH(QByteArray, pasted);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, text);
+    QFETCH(int, refusal);
+
+    const PastedCode result = readPastedCode(pasted.toStdString());
+    QCOMPARE(int(result.kind), kind);
+    QCOMPARE(QByteArray::fromStdString(result.text), text);
+    QCOMPARE(int(result.refusal), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestErrorCodeDecoder)

@@ -1,5 +1,7 @@
 #include "cell_texts.h"
+#include "error_code_decoder.h"
 #include "error_report.h"
+#include "terminal_texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +32,15 @@ const std::vector<std::string> TEXTS = [] {
     return texts;
 }();
 
+// As the terminal gives it: an undecodable code's failure in its words.
+ErrorReport reportOf(const QByteArray &input, const std::vector<std::string> &texts)
+{
+    ErrorReport report = makeErrorReport(stdBytes(input), texts);
+    if (!report.decoded())
+        report.failure = TerminalTexts::invalidCode(withBlanksAsZeros(report.input));
+    return report;
+}
+
 } // namespace
 
 class TestErrorReport : public QObject {
@@ -40,8 +51,6 @@ private slots:
     void plainReport();
     void jsonReadsBack_data();
     void jsonReadsBack();
-    void spokenSummary_data();
-    void spokenSummary();
     void mnemonicsRemoved_data();
     void mnemonicsRemoved();
 };
@@ -77,7 +86,7 @@ void TestErrorReport::plainReport()
     QFETCH(int, textCount);
     QFETCH(QByteArray, expected);
     const std::vector<std::string> texts(TEXTS.begin(), TEXTS.begin() + textCount);
-    QCOMPARE(bytes(formatPlainReport(makeErrorReport(stdBytes(input), texts))), expected);
+    QCOMPARE(bytes(formatPlainReport(reportOf(input, texts))), expected);
 }
 
 void TestErrorReport::jsonReadsBack_data()
@@ -114,30 +123,12 @@ void TestErrorReport::jsonReadsBack()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, text);
     QFETCH(QJsonObject, expected);
-    const std::string json = formatJsonReport(makeErrorReport(stdBytes(input), {stdBytes(text), "second"}));
+    const std::string json = formatJsonReport(reportOf(input, {stdBytes(text), "second"}));
     QVERIFY2(json.find('\n') == std::string::npos, json.c_str());
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes(json), &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     QCOMPARE(document.object(), expected);
-}
-
-void TestErrorReport::spokenSummary_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("two") << QByteArray("00A00000") << QByteArray("2 active: Power low; Say \"R&D\"\ttab");
-    QTest::newRow("none") << QByteArray("00000000") << QByteArray("No active errors");
-    QTest::newRow("undecodable says nothing") << QByteArray("0000G000") << QByteArray();
-}
-
-void TestErrorReport::spokenSummary()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(bytes(formatSpokenSummary(makeErrorReport(stdBytes(input), TEXTS))), expected);
-    // An unlabelled bit is still named.
-    QCOMPARE(formatSpokenSummary(makeErrorReport("00000004", {})), std::string("1 active: bit 2"));
 }
 
 void TestErrorReport::mnemonicsRemoved_data()

@@ -56,7 +56,7 @@ private slots:
     void unknownExecutableFolder_data();
     void unknownExecutableFolder();
     void loadsBesideExecutableInNestedFolder();
-    void missingFileReport();
+    void missingFile();
     void notARegularFile_data();
     void notARegularFile();
 };
@@ -206,7 +206,7 @@ void TestErrorTextFile::unknownExecutableFolder()
     const ErrorTextsResult result = loadErrorTextsBeside(executable.toStdString());
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY(failure);
-    QCOMPARE(failure->message, std::string("The program's own folder is unknown"));
+    QCOMPARE(failure->kind, LoadFailure::Kind::FolderUnknown);
     // No file of any folder is named as if it had been tried.
     QVERIFY(!errorTextsFilePath(executable.toStdString()));
 }
@@ -230,22 +230,14 @@ void TestErrorTextFile::loadsBesideExecutableInNestedFolder()
     QCOMPARE(toList(std::get<std::vector<std::string>>(result)), QList<QByteArray>{"right"});
 }
 
-void TestErrorTextFile::missingFileReport()
+void TestErrorTextFile::missingFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const std::string executable = stdString(dir.filePath("qort5-decoder"));
-    const std::string path = stdString(dir.filePath("Qort5_Error.dat"));
-
-    const ErrorTextsResult result = loadErrorTextsBeside(executable);
-    const auto *failure = std::get_if<LoadFailure>(&result);
-    QVERIFY(failure);
-    QCOMPARE(failure->kindName, std::string("EFOpenError"));
-    const LoadingReport report = loadingReport(path, *failure);
-    QCOMPARE(report.heading, "Loading ErrorCodes from file \"" + path + "\" failed!");
-    QCOMPARE(report.failure, "Unable to open file \"" + path + "\" [EFOpenError]");
-    QCOMPARE(loadingReport(path, *failure, true).failure,
-        "Unable to open file \"" + path + "\": No such file or directory [EFOpenError]");
+    const ErrorTextsResult result = loadErrorTextsBeside(stdString(dir.filePath("qort5-decoder")));
+    // What happened, and the system's words for it; each front end says the rest.
+    QCOMPARE(std::get<LoadFailure>(result),
+        (LoadFailure{LoadFailure::Kind::CannotOpen, "No such file or directory"}));
 }
 
 void TestErrorTextFile::notARegularFile_data()
@@ -279,8 +271,7 @@ void TestErrorTextFile::notARegularFile()
     const ErrorTextsResult result = loadErrorTextsBeside(stdString(dir.filePath("qort5-decoder")));
     const auto *failure = std::get_if<LoadFailure>(&result);
     QVERIFY2(failure, "only a regular file has texts");
-    QCOMPARE(failure->kindName, std::string("EFOpenError"));
-    QCOMPARE(failure->message, "\"" + stdString(path) + "\" is not a regular file");
+    QCOMPARE(failure->kind, LoadFailure::Kind::NotRegular);
 }
 
 QTEST_GUILESS_MAIN(TestErrorTextFile)

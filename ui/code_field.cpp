@@ -2,6 +2,7 @@
 
 #include "design_fonts.h"
 #include "error_code_decoder.h"
+#include "window_texts.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -165,7 +166,7 @@ void CodeField::pasteText(const QString &text)
     const PastedCode pasted = readPastedCode(text.toStdString());
     switch (pasted.kind) {
     case PastedCode::Kind::Nothing: break;
-    case PastedCode::Kind::Refused: emit pasteRefused(QString::fromStdString(pasted.text)); break;
+    case PastedCode::Kind::Refused: emit pasteRefused(WindowTexts::pasteRefused(pasted)); break;
     case PastedCode::Kind::Code:
         // As one edit, so that Ctrl+Z brings back the code from before.
         selectAll();

@@ -12,7 +12,9 @@
 #include "object_names.h"
 #include "picture_box.h"
 #include "spoken_summary.h"
+#include "translations.h"
 #include "window_placement.h"
+#include "window_texts.h"
 
 #include "error_code_decoder.h"
 
@@ -37,6 +39,7 @@ DecoderWindow::DecoderWindow(
     : QWidget(parent)
 {
     Accessibility::install();
+    Translations::install();
     createParts();
     textsFile_ = new ErrorTextsFile(executablePath, errorTextsPath, this);
     loadTexts();
@@ -54,7 +57,7 @@ DecoderWindow::DecoderWindow(
     connect(errorGrid_, &ErrorGrid::bitToggleRequested, this,
         [this](int bit) { FailureReport::guarded([this, bit] { toggleBit(bit); }); });
     connect(codeField_, &CodeField::pasteRefused, this,
-        [](const QString &why) { FailureReport::reportUnhandled(why); });
+        [](const QString &why) { FailureReport::reportRefused(why); });
     connect(textsFile_, &ErrorTextsFile::reloaded, this, &DecoderWindow::useTexts);
     connect(textsFile_, &ErrorTextsFile::failed, this,
         [this](const QString &report) { FailureReport::showError(this, report); });
@@ -74,15 +77,15 @@ void DecoderWindow::createParts()
     setPalette(windowPalette);
 
     QLabel *prompt = makeFittedLabel(
-        this, QStringLiteral("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14), font());
+        this, tr("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14), font());
     prompt->setObjectName(QLatin1String(ObjectNames::PROMPT));
     QLabel *codeCaption =
-        makeFittedLabel(this, QStringLiteral("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
+        makeFittedLabel(this, tr("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
     codeCaption->setObjectName(QLatin1String(ObjectNames::CODE_CAPTION));
 
     codeField_ = new CodeField(this);
     codeField_->setObjectName(QLatin1String(ObjectNames::CODE_FIELD));
-    codeField_->setAccessibleName(QStringLiteral("Error code"));
+    codeField_->setAccessibleName(tr("Error code"));
     codeField_->setGeometry(104, 32, 57, 21);
 
     auto *logo = new PictureBox(this);
@@ -95,12 +98,12 @@ void DecoderWindow::createParts()
 
     spokenSummary_ = new SpokenSummary(codeField_, this);
 
-    copyReportAction_ = new QAction(QStringLiteral("Copy error report"), this);
+    copyReportAction_ = new QAction(tr("Copy error report"), this);
     copyReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     addAction(copyReportAction_);
     connect(copyReportAction_, &QAction::triggered, this,
         [this] { FailureReport::guarded([this] { copyReport(); }); });
-    openTextsAction_ = new QAction(QStringLiteral("Open error texts..."), this);
+    openTextsAction_ = new QAction(tr("Open error texts..."), this);
     openTextsAction_->setShortcut(QKeySequence::Open);
     addAction(openTextsAction_);
     connect(openTextsAction_, &QAction::triggered, this,
@@ -121,8 +124,8 @@ void DecoderWindow::loadTexts()
 {
     CellTexts cells = textsFile_->load();
     if (cells.failure) {
-        const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure);
-        FailureReport::showError(this, QString::fromStdString(report.heading + '\n' + report.failure));
+        FailureReport::showError(
+            this, WindowTexts::loadingReport(cells.failure->path, cells.failure->failure));
     }
     errorTexts_ = std::move(cells.texts);
     errorGrid_->setTexts(errorTexts_);
@@ -149,7 +152,8 @@ void DecoderWindow::showTextsSource()
         return;
     }
     const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
-    const QString titleWithFile = title() + QStringLiteral(" - ") + QFileInfo(path).fileName();
+    const QString titleWithFile = tr("%1 - %2", "window title: the program, then the texts file")
+                                      .arg(title(), QFileInfo(path).fileName());
     // Qt appends the application's display name to a title that does not
     // end with it; the name of the application is that of its window.
     if (!QGuiApplication::applicationDisplayName().isEmpty())
@@ -163,8 +167,8 @@ void DecoderWindow::openTexts()
     // Through URLs, which keep a file name's bytes where a QString would not.
     const std::string current = textsFile_->path();
     const QUrl folder = urlOfPath(current).adjusted(QUrl::RemoveFilename);
-    const QUrl chosen = QFileDialog::getOpenFileUrl(this, QStringLiteral("Open error texts"), folder,
-        QStringLiteral("Error texts (*.dat);;All files (*)"));
+    const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Open error texts"), folder,
+        tr("Error texts (*.dat);;All files (*)"));
     const std::string path = localPathBytes(chosen);
     if (!path.empty())
         textsFile_->openFile(path);
@@ -199,8 +203,8 @@ void DecoderWindow::dropEvent(QDropEvent *event)
 void DecoderWindow::onCodeChanged()
 {
     report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
-    if (report_.failure) {
-        FailureReport::reportUnhandled(QString::fromStdString(*report_.failure));
+    if (!report_.decoded()) {
+        FailureReport::reportUnhandled(WindowTexts::invalidCode(withBlanksAsZeros(report_.input)));
         return; // the grid keeps the last code it could show
     }
     errorGrid_->showCode(report_.value);
@@ -211,7 +215,7 @@ void DecoderWindow::toggleBit(int bit)
 {
     // Through the field, as typing goes: the field's change does the rest,
     // and Ctrl+Z takes it back.
-    if (report_.failure) {
+    if (!report_.decoded()) {
         // From the code the grid shows, not from a text with a G in it.
         const std::array<char, CODE_DIGITS> toggled =
             withBitToggled(upperCaseDigits(errorGrid_->shownCode()), bit);
@@ -241,7 +245,10 @@ void DecoderWindow::keyPressEvent(QKeyEvent *event)
 
 void DecoderWindow::copyReport() const
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(formatPlainReport(report_)));
+    ErrorReport report = report_;
+    if (!report.decoded())
+        report.failure = WindowTexts::invalidCodeInReport(withBlanksAsZeros(report.input));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(formatPlainReport(report)));
 }
 
 void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)

@@ -26,7 +26,7 @@ public:
         const std::optional<std::string> &errorTextsPath = std::nullopt, QWidget *parent = nullptr);
 
     // The window's title, which is also the application's display name.
-    [[nodiscard]] static QString title() { return QStringLiteral("Error Decoder QORT5"); }
+    [[nodiscard]] static QString title() { return tr("Error Decoder QORT5"); }
 
     [[nodiscard]] CodeField &codeField() const { return *codeField_; }
     [[nodiscard]] ErrorGrid &errorGrid() const { return *errorGrid_; }

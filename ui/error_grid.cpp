@@ -95,7 +95,7 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
 
     QFont headingFont = DesignFonts::text(11);
     headingFont.setBold(true);
-    heading_ = makeFittedLabel(this, QStringLiteral("Error table"), QRect(24, 16, 61, 14), headingFont);
+    heading_ = makeFittedLabel(this, tr("Error table"), QRect(24, 16, 61, 14), headingFont);
     heading_->setObjectName(QLatin1String(ObjectNames::GRID_HEADING));
     QPalette headingPalette = heading_->palette();
     headingPalette.setColor(QPalette::WindowText, Qt::red);
@@ -115,9 +115,9 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
         const ActiveError error = activeError(bit, texts);
         const QString caption = QString::fromStdString(error.text);
         const QString description =
-            QStringLiteral("Bit %1, %2").arg(bit).arg(QString::fromStdString(maskText(error.mask)));
+            tr("Bit %1, %2", "bit number, mask").arg(bit).arg(QString::fromStdString(maskText(error.mask)));
         ErrorCell *cell = cells_[line];
-        cell->setAccessibleName(caption.isEmpty() ? QStringLiteral("Bit %1").arg(bit) : caption);
+        cell->setAccessibleName(caption.isEmpty() ? tr("Bit %1").arg(bit) : caption);
         cell->setAccessibleDescription(description);
         // The whole text, which the caption's box may clip; escaped, since a
         // tooltip would take a text with tags for rich text.

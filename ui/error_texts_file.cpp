@@ -2,6 +2,7 @@
 
 #include "error_text_file.h"
 #include "path_watcher.h"
+#include "window_texts.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -13,8 +14,7 @@ namespace {
 
 QString loadingReportText(const CellTexts::Failure &failure)
 {
-    const LoadingReport report = loadingReport(failure.path, failure.failure);
-    return QString::fromStdString(report.heading + '\n' + report.failure);
+    return WindowTexts::loadingReport(failure.path, failure.failure);
 }
 
 // Editors save in steps (write, rename, change rights): read once they are done.

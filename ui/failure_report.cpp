@@ -1,5 +1,6 @@
 #include "failure_report.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -22,7 +23,7 @@ QString currentExceptionMessage()
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown failure");
+        return QCoreApplication::translate("FailureReport", "Unknown failure");
     }
 }
 
@@ -35,12 +36,30 @@ void showUnhandled(const QString &message)
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
         QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QStringLiteral("Press OK to go on, or Abort to end the program."));
+    // Named as the buttons are, which Qt's own translations may word.
+    const auto shown = [&box](QMessageBox::StandardButton button) {
+        return box.button(button)->text().remove(QLatin1Char('&'));
+    };
+    box.setInformativeText(
+        QCoreApplication::translate("FailureReport", "Press %1 to go on, or %2 to end the program.")
+            .arg(shown(QMessageBox::Ok), shown(QMessageBox::Abort)));
     box.setDefaultButton(QMessageBox::Ok);
     // Esc and closing the box mean "go on": ending the program must be chosen.
     box.setEscapeButton(QMessageBox::Ok);
     if (box.exec() == QMessageBox::Abort)
         QCoreApplication::exit(EXIT_FAILURE);
+}
+
+void showRefused(const QString &why)
+{
+    if (sink()) {
+        sink()(Kind::Refused, why);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), why, QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace
@@ -51,7 +70,8 @@ void showError(QWidget *parent, const QString &text)
         sink()(Kind::Error, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("FailureReport", "Error"), text,
+        QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -60,6 +80,15 @@ void reportUnhandled(const QString &message) noexcept
 {
     try {
         QTimer::singleShot(0, qApp, [message] { showUnhandled(message); });
+    } catch (...) {
+        // Out of memory while reporting: nothing left that could tell the user.
+    }
+}
+
+void reportRefused(const QString &why) noexcept
+{
+    try {
+        QTimer::singleShot(0, qApp, [why] { showRefused(why); });
     } catch (...) {
         // Out of memory while reporting: nothing left that could tell the user.
     }

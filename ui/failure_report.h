@@ -13,6 +13,7 @@ namespace FailureReport {
 enum class Kind {
     Error,     // a modal error box with one OK button
     Unhandled, // a failure no handler dealt with: the user may go on or end the program
+    Refused,   // input that was not taken: the user can only go on
 };
 
 // Shows a modal error box now.
@@ -22,7 +23,10 @@ void showError(QWidget *parent, const QString &text);
 // user may go on or end the program. The box opens once the current event is
 // done, never inside a widget's own event handling.
 void reportUnhandled(const QString &message) noexcept;
-// The same for the exception being handled.
+// Tells why input was not taken, in a box with one OK button, once the
+// current event is done.
+void reportRefused(const QString &why) noexcept;
+// The same as reportUnhandled() for the exception being handled.
 void reportCurrentException() noexcept;
 
 // Runs a handler that Qt calls. An exception must never unwind through Qt's

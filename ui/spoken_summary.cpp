@@ -5,6 +5,7 @@
 #include "code_field.h"
 #include "error_report.h"
 #include "failure_report.h"
+#include "window_texts.h"
 
 #include <QTimer>
 
@@ -17,7 +18,7 @@ SpokenSummary::SpokenSummary(CodeField *field, QWidget *window)
 
 void SpokenSummary::setInitial(const ErrorReport &report)
 {
-    field_->setAccessibleDescription(QString::fromStdString(formatSpokenSummary(report)));
+    field_->setAccessibleDescription(WindowTexts::spokenSummary(report));
 }
 
 void SpokenSummary::codeChanged(const ErrorReport &report)
@@ -25,7 +26,7 @@ void SpokenSummary::codeChanged(const ErrorReport &report)
     if (!AccessibleEvents::isListening())
         return;
     // An undecodable code has its own report, which speaks for itself.
-    pending_ = QString::fromStdString(formatSpokenSummary(report));
+    pending_ = WindowTexts::spokenSummary(report);
     if (!pause_) {
         constexpr int PAUSE_MS = 500;
         pause_ = new QTimer(this);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "error_text_file.h"
+
+#include <string>
+#include <string_view>
+
+// The terminal's words for what the core reports, in one table: fixed
+// English, since scripts read them; JSON carries the same words.
+namespace TerminalTexts {
+
+// "\"$<text>\" is an invalid integer", appended to message: a stream of bad
+// lines needs no allocation.
+void appendInvalidCode(std::string &message, std::string_view text);
+[[nodiscard]] std::string invalidCode(std::string_view text);
+
+// Loading the texts from path failed: a heading, then the failure with the
+// system's reason and the failure's kind, each a message line of its own.
+struct LoadingReport {
+    std::string heading;
+    std::string failure;
+};
+[[nodiscard]] LoadingReport loadingReport(std::string_view path, const LoadFailure &failure);
+
+} // namespace TerminalTexts

@@ -1,0 +1,44 @@
+#include "translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace Translations {
+namespace {
+
+struct Installed {
+    QStringList languages;
+    // Owned by the application, which may go first.
+    QPointer<QTranslator> own;
+    QPointer<QTranslator> qt;
+};
+
+QTranslator *loaded(const QLocale &locale, const QString &name, const QString &folder)
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(locale, name, QStringLiteral("_"), folder)
+        && QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
+} // namespace
+
+void install()
+{
+    static Installed installed;
+    const QLocale locale;
+    const QStringList languages = locale.uiLanguages();
+    if (languages == installed.languages)
+        return;
+    delete installed.own;
+    delete installed.qt;
+    installed = {languages, loaded(locale, QStringLiteral("qort5"), QStringLiteral(":/qort5/translations")),
+        loaded(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))};
+}
+
+} // namespace Translations

@@ -1,0 +1,81 @@
+#include "window_texts.h"
+
+#include "error_code_decoder.h"
+#include "error_report.h"
+#include "error_text_file.h"
+#include "text_encoding.h"
+
+namespace {
+
+QString fromBytes(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+const char *const INVALID_CODE = QT_TRANSLATE_NOOP("WindowTexts", "\"%1\" is an invalid integer");
+
+} // namespace
+
+QString WindowTexts::pasteRefused(const PastedCode &pasted)
+{
+    // Enough of the text to recognise it, shown so that a line end cannot
+    // break the message.
+    constexpr std::size_t ECHO_BYTES = 40;
+    std::string echo;
+    appendTerminalSafe(echo, shortenedForEcho(pasted.text, ECHO_BYTES));
+    QString why;
+    switch (pasted.refusal) {
+    case PasteRefusal::BlankInside: why = tr("a code has no blanks or line breaks inside."); break;
+    case PasteRefusal::NotLetterOrDigit: why = tr("a code has only the digits 0 to 9 and A to F."); break;
+    case PasteRefusal::TooManyDigits: why = tr("a code has at most %1 digits.").arg(CODE_DIGITS); break;
+    case PasteRefusal::TooManyCharacters:
+        why = tr("a code has at most %1 characters.").arg(CODE_DIGITS);
+        break;
+    case PasteRefusal::None: break;
+    }
+    return tr("\"%1\" was not pasted: %2").arg(fromBytes(echo), why);
+}
+
+QString WindowTexts::invalidCode(std::string_view digits)
+{
+    return tr(INVALID_CODE).arg(QLatin1Char('$') + fromBytes(digits));
+}
+
+std::string WindowTexts::invalidCodeInReport(std::string_view digits)
+{
+    return QString::fromLatin1(INVALID_CODE).arg(QLatin1Char('$') + fromBytes(digits)).toStdString();
+}
+
+QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &failure)
+{
+    const QString file = fromBytes(path);
+    QString message;
+    QString kindName = QStringLiteral("EFOpenError");
+    switch (failure.kind) {
+    case LoadFailure::Kind::FolderUnknown: message = tr("The program's own folder is unknown"); break;
+    case LoadFailure::Kind::NotRegular: message = tr("\"%1\" is not a regular file").arg(file); break;
+    case LoadFailure::Kind::CannotOpen: message = tr("Unable to open file \"%1\"").arg(file); break;
+    case LoadFailure::Kind::CannotRead:
+        message = tr("Unable to read file \"%1\"").arg(file);
+        kindName = QStringLiteral("EReadError");
+        break;
+    case LoadFailure::Kind::Exception:
+        message = fromBytes(failure.reason);
+        kindName = QStringLiteral("Exception");
+        break;
+    }
+    return tr("Loading ErrorCodes from file \"%1\" failed!").arg(file) + QLatin1Char('\n') + message
+        + QStringLiteral(" [") + kindName + QLatin1Char(']');
+}
+
+QString WindowTexts::spokenSummary(const ErrorReport &report)
+{
+    if (!report.decoded())
+        return {};
+    if (report.active.empty())
+        return tr("No active errors");
+    QStringList texts;
+    for (const ActiveError &error : report.active)
+        texts << (error.text.empty() ? tr("bit %1").arg(error.bit) : fromBytes(error.text));
+    return tr("%n active: %1", nullptr, int(report.active.size())).arg(texts.join(QStringLiteral("; ")));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+struct ErrorReport;
+struct LoadFailure;
+struct PastedCode;
+
+// The window's words for what the core reports, in one place and through
+// tr(). Their English is the design's where the design has words.
+class WindowTexts {
+    Q_DECLARE_TR_FUNCTIONS(WindowTexts)
+
+public:
+    WindowTexts() = delete;
+
+    // Why a whole paste was not taken.
+    [[nodiscard]] static QString pasteRefused(const PastedCode &pasted);
+    // The decoder's failure for digits, the field's text with blanks as 0.
+    [[nodiscard]] static QString invalidCode(std::string_view digits);
+    // The same in English: a copied report shows it as the terminal prints it.
+    [[nodiscard]] static std::string invalidCodeInReport(std::string_view digits);
+    // Loading the texts from path failed: a heading line, then the failure
+    // and its kind.
+    [[nodiscard]] static QString loadingReport(std::string_view path, const LoadFailure &failure);
+    // "2 active: <text>; <text>" or "No active errors"; empty for an
+    // undecodable code, whose own report already speaks.
+    [[nodiscard]] static QString spokenSummary(const ErrorReport &report);
+};
