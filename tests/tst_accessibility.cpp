@@ -4,6 +4,7 @@
 #include "failure_report.h"
 #include "window_fixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QScopeGuard>
@@ -27,13 +28,14 @@ QList<int> checkedBits(const WindowFixture &window)
     return bits;
 }
 
-int bitOf(const WindowFixture &window, const QObject *cell)
+// The offscreen platform has no accessibility bridge, so Qt raises no
+// accessible events here; it raises a cell's checked-state change right
+// where the cell emits toggled(), which is what these tests record.
+void recordToggles(const WindowFixture &window, QList<int> &toggled)
 {
-    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
-        if (window.grid().cell(bit) == cell)
-            return bit;
-    }
-    return -1;
+    for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
+        QObject::connect(window.grid().cell(bit), &QAbstractButton::toggled, window.grid().cell(bit),
+            [&toggled, bit] { toggled << bit; });
 }
 
 } // namespace
@@ -52,6 +54,9 @@ private slots:
     void cellsAreNamedCheckBoxes();
     void checkedStateFollowsTheCode();
     void cellsCanBeChecked();
+    void toggleWithoutAnAnswerChangesNothing();
+    void fieldAnnouncedWhenTabbedBackTo_data();
+    void fieldAnnouncedWhenTabbedBackTo();
     void labelsAreNotExtraObjects();
 };
 
@@ -245,11 +250,7 @@ void TestAccessibility::checkedStateFollowsTheCode()
     const WindowFixture window(QByteArray("a\n"));
     QVERIFY(window.started());
     QList<int> changed;
-    AccessibleEvents::setObserver([&](QAccessibleEvent *event) {
-        QCOMPARE(event->type(), QAccessible::StateChanged);
-        QVERIFY(static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked);
-        changed << bitOf(window, event->object());
-    });
+    recordToggles(window, changed);
 
     QTest::keyClicks(&window.field(), "00A");
     QCOMPARE(checkedBits(window), (QList<int>{21, 23}));
@@ -291,24 +292,81 @@ void TestAccessibility::cellsCanBeChecked()
 {
     const WindowFixture window(QByteArray("Power low\nFan stall\n"));
     QVERIFY(window.started());
-    QStringList events;
-    AccessibleEvents::setObserver([&events](QAccessibleEvent *event) {
-        if (event->type() == QAccessible::StateChanged)
-            events << event->accessibleInterface()->text(QAccessible::Name);
-    });
+    QList<int> toggled;
+    recordToggles(window, toggled);
     QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(window.grid().cell(1));
     QAccessibleActionInterface *actions = cell->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
 
-    // The same road as a click: the field shows the new code, the cell is checked and says so.
+    // The same road as a click: the field shows the new code, the cell is
+    // checked and says so, once.
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000002"));
     QVERIFY(cell->state().checked);
-    QCOMPARE(events, QStringList{"Fan stall"});
+    QCOMPARE(toggled, QList<int>{1});
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QCOMPARE(window.field().displayText(), QStringLiteral("00000000"));
     QVERIFY(!cell->state().checked);
+    QCOMPARE(toggled, (QList<int>{1, 1}));
+    // Ctrl+Z takes a toggle back, as it does a click.
+    QTest::keyClick(&window.field(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.field().displayText(), QStringLiteral("00000002"));
+    QVERIFY(cell->state().checked);
+}
+
+void TestAccessibility::toggleWithoutAnAnswerChangesNothing()
+{
+    // The grid alone, with no field to answer: a toggle asks, and the cell
+    // keeps showing the code.
+    ErrorGrid grid;
+    QList<int> asked;
+    connect(&grid, &ErrorGrid::bitToggleRequested, &grid, [&asked](int bit) { asked << bit; });
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(grid.cell(3));
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(asked, QList<int>{3});
+    QVERIFY(!cell->state().checked);
+    grid.showCode(0x8);
+    QVERIFY(cell->state().checked);
+}
+
+void TestAccessibility::fieldAnnouncedWhenTabbedBackTo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Shift+Tab from a cell") << int(Qt::Key_Backtab);
+    QTest::newRow("Tab from the grid, the last stop") << int(Qt::Key_Tab);
+}
+
+void TestAccessibility::fieldAnnouncedWhenTabbedBackTo()
+{
+    QFETCH(int, key);
+    const WindowFixture window(QByteArray("a\n"));
+    QVERIFY(window.started());
+    CodeField &field = window.field();
+    QTest::keyClicks(&field, "00A0b");
+    QCOMPARE(field.cursorPosition(), 5);
+    QTest::keyClick(&field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.grid().cell(0));
+
+    // Qt raises the accessible focus event right after focusChanged(), and
+    // the caret event right after cursorPositionChanged(). A caret moved
+    // before the focus event made Orca take it for the focus change, and
+    // say nothing of the field.
+    QStringList order;
+    const QMetaObject::Connection focus =
+        connect(qApp, &QApplication::focusChanged, &field, [&order](QWidget *, QWidget *now) {
+            order << QStringLiteral("focus %1").arg(now ? now->objectName() : QString());
+        });
+    const auto stop = qScopeGuard([&focus] { disconnect(focus); });
+    connect(&field, &QLineEdit::cursorPositionChanged, &field,
+        [&order](int, int now) { order << QStringLiteral("caret %1").arg(now); });
+    QTest::keyClick(
+        window.grid().cell(0), Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+
+    QCOMPARE(QApplication::focusWidget(), &field);
+    QCOMPARE(order, (QStringList{"focus MaskEdit1", "caret 0"}));
+    // Where Tab has always put it: typing starts over from the first digit.
+    QCOMPARE(field.cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -69,6 +69,9 @@ void perform(QWidget &field, const QStringList &actions)
         {"<SelectAll>", {Qt::Key_A, Qt::ControlModifier}},
         {"<Cut>", {Qt::Key_X, Qt::ControlModifier}},
         {"<Paste>", {Qt::Key_V, Qt::ControlModifier}},
+        {"<Undo>", {Qt::Key_Z, Qt::ControlModifier}},
+        {"<Redo>", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
+        {"<Ctrl+Y>", {Qt::Key_Y, Qt::ControlModifier}},
     };
     // Characters typed with a modifier held: "<Alt+g>", "<Meta+x>", "<Ctrl+Alt+@>".
     static const QHash<QString, Qt::KeyboardModifier> held{{"Alt", Qt::AltModifier},
@@ -89,6 +92,8 @@ void perform(QWidget &field, const QStringList &actions)
         }
     }
 }
+
+bool writeTexts(const QString &path, const QByteArray &bytes);
 
 QList<int> bitsOf(const QString &code)
 {
@@ -178,6 +183,7 @@ private slots:
     void gridSetsBits_data();
     void gridSetsBits();
     void keyboardReachesEveryCell();
+    void focusedCellShowsItsDetails_data();
     void focusedCellShowsItsDetails();
     void opensAnotherTextsFile();
     void dropOpensOneLocalFile();
@@ -377,6 +383,10 @@ void TestDecoderWindow::keysDriveTheGrid_data()
                                       << "1300000F" << QList<int>{0, 1, 2, 3, 24, 25, 28};
     QTest::newRow("typing over a selection")
         << QStringList{"FFFFFFFF", "<SelectAll>", "5"} << "50000000" << QList<int>{28, 30};
+    QTest::newRow("Ctrl+Shift+Z redoes")
+        << QStringList{"12", "<Undo>", "<Redo>"} << "12000000" << QList<int>{25, 28};
+    QTest::newRow("Ctrl+Y redoes as Ctrl+Shift+Z does")
+        << QStringList{"12", "<Undo>", "<Ctrl+Y>"} << "12000000" << QList<int>{25, 28};
     QTest::newRow("cut blanks the selection")
         << QStringList{"FF", "<Home>", "<Shift+Right>", "<Cut>"} << "0F000000" << QList<int>{24, 25, 26, 27};
 }
@@ -644,6 +654,10 @@ void TestDecoderWindow::copiesTheErrorReport_data()
                                       << "field menu" << twoActive;
     QTest::newRow("the grid's menu") << "00a00000"
                                      << "grid menu" << twoActive;
+    QTest::newRow("the field's menu by Shift+F10") << "00a00000"
+                                                   << "field Shift+F10" << twoActive;
+    QTest::newRow("the grid's menu by Shift+F10 on a cell") << "00a00000"
+                                                            << "grid Shift+F10" << twoActive;
     QTest::newRow("no active errors") << "00000000"
                                       << "shortcut"
                                       << "00000000\nNo active errors\n";
@@ -671,9 +685,16 @@ void TestDecoderWindow::copiesTheErrorReport()
     if (how == "shortcut") {
         QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     } else {
-        QWidget *widget = how == "field menu" ? static_cast<QWidget *>(&window.field())
-                                              : static_cast<QWidget *>(&window.grid());
-        emit widget->customContextMenuRequested(QPoint(10, 10));
+        QWidget *widget = how.startsWith("field") ? static_cast<QWidget *>(&window.field())
+                                                  : static_cast<QWidget *>(&window.grid());
+        if (how == "grid Shift+F10") {
+            QTest::keyClick(&window.field(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        } else if (how == "field Shift+F10") {
+            QTest::keyClick(&window.field(), Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            emit widget->customContextMenuRequested(QPoint(10, 10));
+        }
         QMenu *menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
         QStringList entries;
@@ -949,6 +970,10 @@ void TestDecoderWindow::gridSetsBits_data()
     QTest::newRow("click clears it again") << "00000001" << QStringList{"click 0"} << "00000000";
     QTest::newRow("the top bit") << "00000000" << QStringList{"click 31"} << "80000000";
     QTest::newRow("a click on a caption") << "00000000" << QStringList{"caption 5"} << "00000020";
+    QTest::newRow("a click on the cell below the focused one, under its details")
+        << "00000000" << QStringList{"<Tab>", "click 4"} << "00000010";
+    QTest::newRow("a click on the focused cell")
+        << "00000000" << QStringList{"<Tab>", "click 0"} << "00000001";
     QTest::newRow("a double click is two toggles")
         << "00000000" << QStringList{"double click 3"} << "00000000";
     QTest::newRow("other digits keep their case") << "00a0b0F1" << QStringList{"click 0"} << "00a0b0F0";
@@ -994,10 +1019,15 @@ void TestDecoderWindow::gridSetsBits()
         const QStringList words = action.split(u' ');
         const int bit = words.last().toInt();
         QWidget *focused = QApplication::focusWidget();
+        // Where a user clicks: the middle of the cell, taken by whatever lies there.
+        const QPoint middle = window.grid().cell(bit)->mapToGlobal(window.grid().cell(bit)->rect().center());
+        QWidget *atMiddle = QApplication::widgetAt(middle);
         if (action.startsWith("click")) {
-            QTest::mouseClick(window.grid().cell(bit), Qt::LeftButton);
+            QVERIFY(atMiddle);
+            QTest::mouseClick(atMiddle, Qt::LeftButton, {}, atMiddle->mapFromGlobal(middle));
         } else if (action.startsWith("double click")) {
-            QTest::mouseDClick(window.grid().cell(bit), Qt::LeftButton);
+            QVERIFY(atMiddle);
+            QTest::mouseDClick(atMiddle, Qt::LeftButton, {}, atMiddle->mapFromGlobal(middle));
         } else if (action.startsWith("caption")) {
             // Where the caption lies: the cell under it takes the click.
             QWidget *caption = window.grid().caption(bit);
@@ -1062,32 +1092,80 @@ void TestDecoderWindow::keyboardReachesEveryCell()
     QTest::keyClick(grid.cell(5), Qt::Key_X);
     QCOMPARE(field.displayText(), QStringLiteral("0000000a"));
     QCOMPARE(QApplication::focusWidget(), grid.cell(5));
+    // With the caret past the last position, where typing does nothing, the
+    // digit goes on the last one instead of being lost.
+    QCOMPARE(field.cursorPosition(), 8);
+    QTest::keyClick(grid.cell(5), Qt::Key_B);
+    QCOMPARE(field.displayText(), QStringLiteral("0000000b"));
+    QCOMPARE(QApplication::focusWidget(), &field);
+}
+
+void TestDecoderWindow::focusedCellShowsItsDetails_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the focus moves on") << "Right";
+    QTest::newRow("the window moves") << "move";
+    QTest::newRow("the window is maximised") << "maximise";
+    QTest::newRow("the texts file is saved with new texts") << "save";
 }
 
 void TestDecoderWindow::focusedCellShowsItsDetails()
 {
-    // A caption far wider than any screen, with no blank to wrap at.
+    QFETCH(QString, change);
+    // A caption far wider than the window, with no blank to wrap at.
     QByteArray texts = numberedTexts(32);
-    texts.prepend(QByteArray(1024, 'x') + "\n");
+    texts.prepend(QByteArray(300, 'x') + "\n");
     const WindowFixture window(texts);
     QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
     QTest::keyClick(&window.field(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.grid().cell(0));
 
     // What the mouse would show on hover: the whole text, bit and mask,
-    // wrapped to fit on the screen; shown until the focus moves on.
-    auto *details = window.grid().findChild<QLabel *>(QStringLiteral("cellDetails"));
+    // wrapped; shown until the focus moves on.
+    auto *details = decoder.findChild<QLabel *>(QStringLiteral("cellDetails"));
     QVERIFY(details && details->isVisible());
-    QCOMPARE(details->text(), window.grid().cell(0)->toolTip());
     QVERIFY(details->text().contains(QStringLiteral("Bit 0, 0x00000001")));
-    const QRect screen = window.decoder().screen()->availableGeometry();
-    QVERIFY2(screen.contains(details->frameGeometry()), qPrintable(QString::number(details->width())));
     QVERIFY(details->height() > details->fontMetrics().height() * 3); // the long text wrapped
 
-    QTest::keyClick(window.grid().cell(0), Qt::Key_Right);
+    int bit = 0;
+    if (change == "Right") {
+        QTest::keyClick(window.grid().cell(0), Qt::Key_Right);
+        bit = 1;
+    } else if (change == "move") {
+        const QPoint to = decoder.pos() + QPoint(40, 30);
+        decoder.move(to);
+        QTRY_COMPARE(decoder.pos(), to);
+    } else if (change == "maximise") {
+        decoder.showMaximized();
+        QTRY_VERIFY(decoder.width() > 368 && decoder.height() > 554);
+    } else {
+        QVERIFY(writeTexts(window.errorTextsPath(), "Saved <text>\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.captionText(0), QStringLiteral("Saved <text>"), 3000);
+    }
+
+    // The texts in use, right below the cell, wholly inside the window
+    // wherever it is and whatever its size.
+    const ErrorCell *cell = window.grid().cell(bit);
+    QCOMPARE(QApplication::focusWidget(), cell);
     QVERIFY(details->isVisible());
-    QVERIFY(details->text().contains(QStringLiteral("Bit 1, 0x00000002")));
-    QTest::keyClick(window.grid().cell(1), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(details->text(), cell->toolTip());
+    QVERIFY(details->text().contains(QStringLiteral("Bit %1, 0x0000000%2").arg(bit).arg(1 << bit)));
+    if (change == "save")
+        QVERIFY2(details->text().contains(QStringLiteral("Saved &lt;text&gt;")), qPrintable(details->text()));
+    const int below =
+        details->mapToGlobal(QPoint(0, 0)).y() - cell->mapToGlobal(QPoint(0, cell->height())).y();
+    QVERIFY2(below >= 0 && below <= 4, qPrintable(QString::number(below)));
+    const QRect inWindow(details->mapTo(&decoder, QPoint(0, 0)), details->size());
+    QVERIFY2(decoder.rect().contains(inWindow),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(inWindow.x())
+                       .arg(inWindow.y())
+                       .arg(inWindow.width())
+                       .arg(inWindow.height())));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), &window.field());
     QVERIFY(!details->isVisible());
 }
 

@@ -3,7 +3,6 @@
 #include "announcer.h"
 #include "cell_label.h"
 #include "code_field.h"
-#include "error_cell.h"
 #include "error_grid.h"
 
 #include <QAccessibleWidget>
@@ -13,35 +12,6 @@
 
 namespace Accessibility {
 namespace {
-
-class CellInterface : public QAccessibleWidget {
-public:
-    explicit CellInterface(ErrorCell *cell) : QAccessibleWidget(cell, QAccessible::CheckBox) { }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = cell()->isOn();
-        return state;
-    }
-
-    // A check box that can be checked: toggling asks for the bit, as Space does.
-    QStringList actionNames() const override
-    {
-        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::toggleAction();
-    }
-    void doAction(const QString &actionName) override
-    {
-        if (actionName == QAccessibleActionInterface::toggleAction())
-            emit cell()->toggleRequested();
-        else
-            QAccessibleWidget::doAction(actionName);
-    }
-
-private:
-    ErrorCell *cell() const { return static_cast<ErrorCell *>(widget()); }
-};
 
 // The code field, read as shown: QLineEdit's own interface reports text(),
 // which drops every "0" when "0" is the mask's blank.
@@ -194,8 +164,6 @@ private:
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("ErrorCell"))
-        return new CellInterface(static_cast<ErrorCell *>(object));
     if (className == QLatin1String("CodeField"))
         return new CodeFieldInterface(static_cast<CodeField *>(object));
     if (className == QLatin1String("Announcer"))

@@ -25,18 +25,6 @@ bool isListening()
     return observer() || QAccessible::isActive();
 }
 
-void checkedChanged(QObject *object)
-{
-    // Without a listener Qt would still build and cache the object's
-    // interface, on the keystroke's path, only to drop the event.
-    if (!isListening())
-        return;
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent event(object, changed);
-    raise(event);
-}
-
 void shown(QObject *object)
 {
     if (!isListening())

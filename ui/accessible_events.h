@@ -13,9 +13,6 @@ namespace AccessibleEvents {
 // skipped otherwise.
 [[nodiscard]] bool isListening();
 
-// Tells assistive tools that a check box's checked state changed.
-void checkedChanged(QObject *object);
-
 // Tells assistive tools that a notification was shown, which a screen reader speaks.
 void shown(QObject *object);
 

@@ -84,6 +84,13 @@ CodeField::CodeField(QWidget *parent) : QLineEdit(parent)
 
 void CodeField::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+Y redoes, as Ctrl+Shift+Z does; Qt binds it on Windows only.
+    if (event->key() == Qt::Key_Y && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        if (!isReadOnly())
+            redo();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         if (!isReadOnly())
             pasteFrom(QClipboard::Clipboard);
@@ -106,6 +113,33 @@ void CodeField::keyPressEvent(QKeyEvent *event)
         ushort(event->count()));
     QLineEdit::keyPressEvent(&typed);
     event->setAccepted(typed.isAccepted());
+}
+
+void CodeField::focusInEvent(QFocusEvent *event)
+{
+    // QLineEdit moves the caret to the first position here, before Qt tells
+    // assistive tools of the focus; Orca takes that caret move for the focus
+    // change and then says nothing of the field. The window moves it after.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        QFocusEvent withoutCaretMove(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&withoutCaretMove);
+        return;
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void CodeField::placeCaretAfterTab()
+{
+    // Where QLineEdit puts it for a mask: the first position.
+    setCursorPosition(0);
+}
+
+void CodeField::typeKey(QKeyEvent *event)
+{
+    const int positions = int(shownText().size());
+    if (cursorPosition() >= positions)
+        setCursorPosition(positions - 1);
+    QCoreApplication::sendEvent(this, event);
 }
 
 void CodeField::mouseReleaseEvent(QMouseEvent *event)

@@ -39,6 +39,14 @@ public:
     // One character per position, blanks included.
     [[nodiscard]] QString shownText() const { return displayText(); }
 
+    // Where Tab and Shift+Tab put the caret, called once the focus change
+    // has been announced (see focusInEvent()).
+    void placeCaretAfterTab();
+    // A key typed while the focus was elsewhere (on a cell), typed here; a
+    // caret past the last position, where a digit would be lost, types it
+    // on the last one.
+    void typeKey(QKeyEvent *event);
+
 signals:
     // Only when the shown text differs from before: putting in the text the
     // field already shows is no change.
@@ -48,6 +56,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -19,6 +19,7 @@
 #include "error_code_decoder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -237,10 +238,27 @@ void DecoderWindow::keyPressEvent(QKeyEvent *event)
     if (text.size() == 1 && text.front().unicode() < 0x80 && isHexDigit(char(text.front().unicode()))
         && errorGrid_->isAncestorOf(focusWidget())) {
         codeField_->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(codeField_, event);
+        codeField_->typeKey(event);
+        return;
+    }
+    // Shift+F10 opens the focused part's menu, where Qt opens it for the Menu key.
+    QWidget *focused = focusWidget();
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && focused) {
+        const QPoint at = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+        QCoreApplication::sendEvent(focused, &menuEvent);
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool DecoderWindow::focusNextPrevChild(bool next)
+{
+    const bool moved = QWidget::focusNextPrevChild(next);
+    // Qt has announced the focus by now; the field's caret may move.
+    if (moved && QApplication::focusWidget() == codeField_)
+        codeField_->placeCaretAfterTab();
+    return moved;
 }
 
 void DecoderWindow::copyReport() const

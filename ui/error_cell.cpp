@@ -1,25 +1,47 @@
 #include "error_cell.h"
 
-#include "accessible_events.h"
-
-#include <QKeyEvent>
+#include <QEvent>
 #include <QPainter>
 
-ErrorCell::ErrorCell(QWidget *parent) : QWidget(parent)
+ErrorCell::ErrorCell(QWidget *parent) : QAbstractButton(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCheckable(true);
     // Reached by Tab and the arrow keys only: a click flips the bit but
     // leaves the focus in the code field, where typing goes on.
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ErrorCell::setOn(bool on)
+void ErrorCell::showOn(bool on)
 {
-    if (on == on_)
-        return;
-    on_ = on;
-    update();
-    AccessibleEvents::checkedChanged(this);
+    showing_ = true;
+    setChecked(on);
+    showing_ = false;
+}
+
+void ErrorCell::nextCheckState()
+{
+    // A click asks through clicked(); the field's change sets the state.
+}
+
+void ErrorCell::checkStateSet()
+{
+    // toggle() has set the state already, without asking: ask now, and the
+    // answer, through showOn(), sets it again.
+    if (!showing_)
+        emit toggleRequested();
+}
+
+bool ErrorCell::event(QEvent *event)
+{
+    const bool handled = QAbstractButton::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        // Styles make buttons see-through and lit on hover; a cell paints
+        // every pixel of itself, always the same, so that a keystroke
+        // repaints the cells it turns and nothing behind them.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_Hover, false);
+    }
+    return handled;
 }
 
 void ErrorCell::paintEvent(QPaintEvent * /*event*/)
@@ -28,7 +50,7 @@ void ErrorCell::paintEvent(QPaintEvent * /*event*/)
     // at any scale factor.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QColor fill = QColor::fromRgb(on_ ? CELL_ON_COLOR : CELL_OFF_COLOR);
+    const QColor fill = QColor::fromRgb(isChecked() ? CELL_ON_COLOR : CELL_OFF_COLOR);
     painter.fillRect(rect().adjusted(1, 1, -1, -1), fill);
     if (hasFocus()) {
         // A black frame inside the outline reads on red and white alike, and
@@ -39,39 +61,15 @@ void ErrorCell::paintEvent(QPaintEvent * /*event*/)
     }
 }
 
-void ErrorCell::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit toggleRequested();
-    event->accept();
-}
-
-void ErrorCell::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double click: its release toggles once more.
-    event->accept();
-}
-
-void ErrorCell::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        emit toggleRequested();
-        return;
-    }
-    // Arrows and digits are the grid's and the window's.
-    event->ignore();
-}
-
 void ErrorCell::focusInEvent(QFocusEvent *event)
 {
-    QWidget::focusInEvent(event);
-    update();
+    // Qt moves the group's one Tab stop here.
+    QAbstractButton::focusInEvent(event);
     emit focusChanged(true);
 }
 
 void ErrorCell::focusOutEvent(QFocusEvent *event)
 {
-    QWidget::focusOutEvent(event);
-    update();
+    QAbstractButton::focusOutEvent(event);
     emit focusChanged(false);
 }

@@ -1,5 +1,6 @@
 #include "error_grid.h"
 
+#include "cell_details.h"
 #include "cell_label.h"
 #include "design_fonts.h"
 #include "error_cell.h"
@@ -7,9 +8,10 @@
 #include "fitted_label.h"
 #include "object_names.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -51,6 +53,11 @@ QString breakable(const QString &text)
     return out;
 }
 
+QString bitDescription(const ActiveError &error)
+{
+    return ErrorGrid::tr("Bit %1, %2", "bit number, mask").arg(error.bit).arg(QString::fromStdString(maskText(error.mask)));
+}
+
 QColor bgrColor(int bgr)
 {
     return {bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff};
@@ -75,6 +82,9 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
     // Positions count from the panel's top-left corner: its bevel is drawn
     // inside the same area. Siblings stack in creation order: cells, then
     // their captions on top, half a grid at a time.
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(false);
+    connect(group_, &QButtonGroup::idClicked, this, &ErrorGrid::askToggle);
     constexpr int HALF = ERROR_FLAG_COUNT / 2;
     for (const int first : {0, HALF}) {
         for (int bit = first; bit < first + HALF; ++bit) {
@@ -82,7 +92,8 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
             cells_[std::size_t(bit)] = cell;
             cell->setObjectName(ObjectNames::cell(bit));
             cell->setGeometry(QRect(cellPosition(bit), CELL_SIZE));
-            connect(cell, &ErrorCell::toggleRequested, this, [this, bit] { emit bitToggleRequested(bit); });
+            group_->addButton(cell, bit);
+            connect(cell, &ErrorCell::toggleRequested, this, [this, bit] { askToggle(bit); });
             connect(cell, &ErrorCell::focusChanged, this,
                 [this, bit](bool focused) { showDetails(bit, focused); });
         }
@@ -101,7 +112,8 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
     headingPalette.setColor(QPalette::WindowText, Qt::red);
     heading_->setPalette(headingPalette);
 
-    // One cell at a time is in the Tab chain.
+    // One cell at a time is in the Tab chain; a grouped button that takes
+    // the focus takes that place from the others.
     cells_[0]->setFocusPolicy(Qt::TabFocus);
 }
 
@@ -114,17 +126,25 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
         // Named as the report names the bit.
         const ActiveError error = activeError(bit, texts);
         const QString caption = QString::fromStdString(error.text);
-        const QString description =
-            tr("Bit %1, %2", "bit number, mask").arg(bit).arg(QString::fromStdString(maskText(error.mask)));
         ErrorCell *cell = cells_[line];
         cell->setAccessibleName(caption.isEmpty() ? tr("Bit %1").arg(bit) : caption);
-        cell->setAccessibleDescription(description);
-        // The whole text, which the caption's box may clip; escaped, since a
-        // tooltip would take a text with tags for rich text.
-        cell->setToolTip(caption.isEmpty() ? description
-                                           : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>")
-                                                 .arg(breakable(caption).toHtmlEscaped(), description));
+        cell->setAccessibleDescription(bitDescription(error));
+        cell->setToolTip(details(bit, texts));
     }
+    // The details in view follow the texts too.
+    if (const int bit = focusedBit(); bit >= 0)
+        showDetails(bit, true);
+}
+
+QString ErrorGrid::details(int bit, const std::vector<std::string> &texts)
+{
+    const ActiveError error = activeError(bit, texts);
+    const QString caption = QString::fromStdString(error.text);
+    // The whole text, which the caption's box may clip; escaped, since a
+    // tooltip would take a text with tags for rich text.
+    return caption.isEmpty() ? bitDescription(error)
+                             : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>")
+                                   .arg(breakable(caption).toHtmlEscaped(), bitDescription(error));
 }
 
 void ErrorGrid::setHeadingToolTip(const QString &text)
@@ -136,38 +156,46 @@ void ErrorGrid::showCode(std::uint32_t code)
 {
     shownCode_ = code;
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit)
-        cells_[std::size_t(bit)]->setOn((code >> bit & 1U) != 0);
+        cells_[std::size_t(bit)]->showOn((code >> bit & 1U) != 0);
+}
+
+void ErrorGrid::askToggle(int bit)
+{
+    emit bitToggleRequested(bit);
+    // Whatever the answer, the cell shows the code: a toggle that set the
+    // state itself is taken back when the code did not change.
+    cells_[std::size_t(bit)]->showOn((shownCode_ >> bit & 1U) != 0);
+}
+
+int ErrorGrid::focusedBit() const
+{
+    auto *cell = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    return cell ? group_->id(cell) : -1;
 }
 
 void ErrorGrid::keyPressEvent(QKeyEvent *event)
 {
-    // Reaches here from the focused cell, which leaves these to the grid.
-    const int bit = focusBit_;
+    // Reaches here from the focused cell. Qt moves among grouped buttons
+    // only to those in the Tab chain, which holds one cell at a time.
+    const int bit = focusedBit();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     int next = -1;
-    switch (event->key()) {
-    case Qt::Key_Left: next = bit % CELL_COLUMNS > 0 ? bit - 1 : bit; break;
-    case Qt::Key_Right: next = bit % CELL_COLUMNS < CELL_COLUMNS - 1 ? bit + 1 : bit; break;
-    case Qt::Key_Up: next = bit >= CELL_COLUMNS ? bit - CELL_COLUMNS : bit; break;
-    case Qt::Key_Down: next = bit + CELL_COLUMNS < ERROR_FLAG_COUNT ? bit + CELL_COLUMNS : bit; break;
-    case Qt::Key_Home: next = 0; break;
-    case Qt::Key_End: next = ERROR_FLAG_COUNT - 1; break;
-    default: QFrame::keyPressEvent(event); return;
+    if (bit >= 0 && modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left: next = bit % CELL_COLUMNS > 0 ? bit - 1 : bit; break;
+        case Qt::Key_Right: next = bit % CELL_COLUMNS < CELL_COLUMNS - 1 ? bit + 1 : bit; break;
+        case Qt::Key_Up: next = bit >= CELL_COLUMNS ? bit - CELL_COLUMNS : bit; break;
+        case Qt::Key_Down: next = bit + CELL_COLUMNS < ERROR_FLAG_COUNT ? bit + CELL_COLUMNS : bit; break;
+        case Qt::Key_Home: next = 0; break;
+        case Qt::Key_End: next = ERROR_FLAG_COUNT - 1; break;
+        default: break;
+        }
     }
-    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+    if (next < 0) {
         QFrame::keyPressEvent(event);
         return;
     }
-    focusCell(next);
-}
-
-void ErrorGrid::focusCell(int bit)
-{
-    if (bit != focusBit_) {
-        cells_[std::size_t(focusBit_)]->setFocusPolicy(Qt::NoFocus);
-        cells_[std::size_t(bit)]->setFocusPolicy(Qt::TabFocus);
-        focusBit_ = bit;
-    }
-    cells_[std::size_t(bit)]->setFocus(Qt::OtherFocusReason);
+    cells_[std::size_t(next)]->setFocus(next < bit ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 void ErrorGrid::showDetails(int bit, bool show)
@@ -177,27 +205,8 @@ void ErrorGrid::showDetails(int bit, bool show)
             details_->hide();
         return;
     }
-    if (!details_) {
-        details_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
-        details_->setObjectName(QStringLiteral("cellDetails"));
-        details_->setForegroundRole(QPalette::ToolTipText);
-        details_->setBackgroundRole(QPalette::ToolTipBase);
-        details_->setAutoFillBackground(true);
-        details_->setFrameStyle(QFrame::Box | QFrame::Plain);
-        details_->setMargin(3);
-        details_->setWordWrap(true);
-    }
-    const ErrorCell *cell = cells_[std::size_t(bit)];
-    const QRect screen = cell->screen()->availableGeometry();
-    details_->setText(cell->toolTip());
-    details_->setMaximumWidth(std::min(screen.width(), 400));
-    details_->adjustSize();
-    // Below the cell, and wholly on the screen.
-    QPoint at = cell->mapToGlobal(QPoint(0, cell->height() + 2));
-    at.setX(
-        std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - details_->width())));
-    if (at.y() + details_->height() > screen.bottom() + 1)
-        at.setY(cell->mapToGlobal(QPoint(0, 0)).y() - details_->height() - 2);
-    details_->move(at);
-    details_->show();
+    if (!details_)
+        details_ = new CellDetails(window());
+    ErrorCell *cell = cells_[std::size_t(bit)];
+    details_->showFor(cell, cell->toolTip());
 }

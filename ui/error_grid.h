@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+class CellDetails;
 class CellLabel;
 class ErrorCell;
+class QButtonGroup;
 class QLabel;
 
 // The sunken panel with one cell per error flag, four to a row, bit 0 at the
@@ -18,11 +20,13 @@ class QLabel;
 // the "Error table" heading. It owns its cells; the only way to change what
 // they show is setTexts() and showCode().
 //
-// From the keyboard the grid is one stop in the Tab chain: Tab enters it at
-// the cell last focused (bit 0 at first), the arrow keys, Home and End move
-// between cells, Space flips the focused cell's bit. A click, Space or an
-// assistive tool only asks, through bitToggleRequested; the cells change
-// when showCode() is called with the new code.
+// The cells are checkable buttons in one non-exclusive group whose ids are
+// the bit numbers. From the keyboard the grid is one stop in the Tab chain:
+// Tab enters it at the cell last focused (bit 0 at first), the arrow keys,
+// Home and End move between cells, Space flips the focused cell's bit. A
+// click, Space or an assistive tool only asks, through bitToggleRequested;
+// the cells change when showCode() is called with the new code. The focused
+// cell's details are shown next to it, inside the window.
 class ErrorGrid : public QFrame {
     Q_OBJECT
 
@@ -32,6 +36,9 @@ public:
     // The cells' captions, tooltips and accessible names; UTF-8, one per bit,
     // missing ones empty.
     void setTexts(const std::vector<std::string> &texts);
+    // What the grid tells of a bit beyond its caption, as rich text: the
+    // cell's tooltip, and its details while it has the focus.
+    [[nodiscard]] static QString details(int bit, const std::vector<std::string> &texts);
     // Turns the cells of the code's set bits red and all others white.
     void showCode(std::uint32_t code);
     // Where the texts come from, on the heading; empty for none.
@@ -49,15 +56,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void focusCell(int bit);
+    void askToggle(int bit);
+    // The bit of the cell that has the focus, or -1.
+    [[nodiscard]] int focusedBit() const;
     // What a cell's tooltip shows, for the keyboard: shown while it has the
     // focus, since a tooltip closes at the next key.
     void showDetails(int bit, bool show);
 
     std::array<ErrorCell *, ERROR_FLAG_COUNT> cells_{};
     std::array<CellLabel *, ERROR_FLAG_COUNT> captions_{};
+    QButtonGroup *group_ = nullptr;
     QLabel *heading_ = nullptr;
-    QLabel *details_ = nullptr; // made when first shown
+    CellDetails *details_ = nullptr; // made when first shown
     std::uint32_t shownCode_ = 0;
-    int focusBit_ = 0; // the cell that Tab enters
 };

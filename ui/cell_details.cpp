@@ -1,0 +1,63 @@
+#include "cell_details.h"
+
+#include <QEvent>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MARGIN = 4;
+constexpr int GAP = 2;
+constexpr int WIDEST = 400;
+
+} // namespace
+
+CellDetails::CellDetails(QWidget *window) : QLabel(window)
+{
+    setObjectName(QStringLiteral("cellDetails"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A tooltip's look, as the mouse shows the same text on hover.
+    setFont(QToolTip::font());
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setMargin(3);
+    setWordWrap(true);
+    hide();
+    window->installEventFilter(this);
+}
+
+void CellDetails::showFor(QWidget *anchor, const QString &text)
+{
+    anchor_ = anchor;
+    setText(text);
+    place();
+    raise();
+    show();
+}
+
+bool CellDetails::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QLabel::eventFilter(watched, event);
+}
+
+void CellDetails::place()
+{
+    const QWidget *window = parentWidget();
+    if (!anchor_ || !window)
+        return;
+    setMaximumWidth(std::clamp(window->width() - 2 * MARGIN, 1, WIDEST));
+    adjustSize();
+    const QRect cell(anchor_->mapTo(window, QPoint(0, 0)), anchor_->size());
+    const int x = std::clamp(cell.left(), MARGIN, std::max(MARGIN, window->width() - MARGIN - width()));
+    int y = cell.bottom() + 1 + GAP;
+    if (y + height() > window->height() - MARGIN) {
+        const int above = cell.top() - GAP - height();
+        y = above >= MARGIN ? above : std::max(0, window->height() - height());
+    }
+    move(x, y);
+}
