@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 #include "error_report.h"
 #include "error_text_file.h"
+#include "output_format.h"
 #include "report_writer.h"
 
 #include <optional>
@@ -65,9 +66,11 @@ struct Option {
     std::string_view meaning; // the same for each name of one option
     bool takesValue = false;
     bool ofWindow = false;
+    // An output format, chosen by this option alone; plain without one.
+    const OutputFormat &(*format)() = nullptr;
 };
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
-    {"decode", "decode"}, {"encode", "encode"}, {"json", "json"}, {"texts", "texts", true},
+    {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -157,6 +160,15 @@ bool parse(int argc, char *argv[], Arguments &arguments)
     return arguments.error.empty() && arguments.unknown.empty();
 }
 
+const OutputFormat &formatGiven(const Arguments &arguments)
+{
+    for (const Option &option : OPTIONS) {
+        if (option.format != nullptr && arguments.isSet(option.meaning))
+            return option.format();
+    }
+    return plainOutput();
+}
+
 std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
 {
     for (const Option &option : OPTIONS) {
@@ -200,16 +212,15 @@ std::vector<std::string> loadTexts(
     return std::move(cells.texts);
 }
 
-int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath, bool json,
-    StandardStreams &streams)
+int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath,
+    const OutputFormat &format, StandardStreams &streams)
 {
     bool unreadable = false;
     const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
-    const ReportFormatter formatter(
-        texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO));
+    const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
     ReportWriter writer(formatter, streams.output, streams.messages);
     bool inputIsOutput = false;
     for (const std::string &code : codes) {
@@ -236,7 +247,7 @@ int decode(const std::vector<std::string> &codes, const std::optional<std::strin
     return EXIT_TROUBLE;
 }
 
-int encode(const std::vector<std::string> &bits, bool json, StandardStreams &streams)
+int encode(const std::vector<std::string> &bits, const OutputFormat &format, StandardStreams &streams)
 {
     std::uint32_t code = 0;
     bool undecodable = false;
@@ -246,16 +257,10 @@ int encode(const std::vector<std::string> &bits, bool json, StandardStreams &str
             continue;
         }
         undecodable = true;
-        ErrorReport report;
-        report.input = text;
-        report.failure = "\"" + text + "\" is not a bit (0 to 31)";
-        if (json)
-            streams.output.write(formatJsonReport(report) + '\n');
-        else
-            streams.messages.say(*report.failure);
+        format.writeFailure(streams.output, streams.messages, 0, text, "\"" + text + "\" is not a bit (0 to 31)");
     }
     if (!undecodable)
-        streams.output.write(json ? formatJsonEncoded(code) + '\n' : formatPlainEncoded(code));
+        format.writeEncoded(streams.output, code);
     const int status = streams.print({});
     return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
 }
@@ -286,7 +291,7 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
 
     const std::vector<std::string> &codes = arguments.positional;
-    const bool json = arguments.isSet("json");
+    const OutputFormat &format = formatGiven(arguments);
     if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
     for (const std::string_view name : {"decode", "encode"}) {
@@ -302,14 +307,14 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
-        return decode(codes, arguments.texts, json, streams);
+        return decode(codes, arguments.texts, format, streams);
     }
     if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
-        return encode(codes, json, streams);
+        return encode(codes, format, streams);
     }
-    if (json)
+    if (&format != &plainOutput())
         return usageError("--json works only with --decode or --encode.");
     if (!codes.empty())
         return usageError("Codes are decoded only with --decode.");

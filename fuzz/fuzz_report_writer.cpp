@@ -193,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view input = expanded(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));
 
     // Built once: a run builds them once too.
-    static const ReportFormatter plainFormat(TEXTS, ReportFormat::Plain, false);
-    static const ReportFormatter terminalFormat(TEXTS, ReportFormat::Plain, true);
+    static const ReportFormatter plainFormat(TEXTS, plainOutput(), false);
+    static const ReportFormatter terminalFormat(TEXTS, plainOutput(), true);
     static Run plain;
     static Run onTerminal;
     static Expected expected;

@@ -16,10 +16,12 @@ static_assert(CodeLineReader::KEPT_BYTES >= MAX_ECHO_BYTES + LONGEST_CHARACTER_T
 
 } // namespace
 
-ReportWriter::ReportWriter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages)
+ReportWriter::ReportWriter(
+    const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes)
     : formatter_(formatter),
       output_(output),
-      messages_(messages)
+      messages_(messages),
+      changes_(changes)
 {
 }
 
@@ -32,10 +34,14 @@ bool ReportWriter::decode(std::string_view code)
 bool ReportWriter::decodeLine(const CodeLine &line)
 {
     const std::optional<std::uint32_t> value = line.whole ? parseErrorCode(line.code) : std::nullopt;
-    if (value)
-        formatter_.write(output_, line.code, *value);
-    else
+    if (!value) {
         reportUndecodable(line);
+    } else if (!changes_) {
+        formatter_.write(output_, line.code, *value);
+    } else if (*value != previous_) {
+        formatter_.writeChange(output_, line.number, line.code, *value, previous_);
+        previous_ = *value;
+    }
     return checkOutput();
 }
 
@@ -51,22 +57,8 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
         echo_ += "...";
     }
     message_.clear();
-    if (formatter_.format() == ReportFormat::Json) {
-        ErrorReport report;
-        report.input = echo_;
-        appendInvalidCodeMessage(message_, echo_);
-        report.failure = message_;
-        output_.write(formatJsonReport(report));
-        output_.write('\n');
-        return;
-    }
-    if (line.number != 0) {
-        message_ += "line ";
-        message_ += std::to_string(line.number);
-        message_ += ": ";
-    }
     appendInvalidCodeMessage(message_, echo_);
-    messages_.say(message_);
+    formatter_.format().writeFailure(output_, messages_, line.number, echo_, message_);
 }
 
 bool ReportWriter::checkOutput()

@@ -42,7 +42,7 @@ QByteArray readBack(int fd)
 
 const ReportFormatter &plainFormatter()
 {
-    static const ReportFormatter formatter(TEXTS, ReportFormat::Plain, false);
+    static const ReportFormatter formatter(TEXTS, plainOutput(), false);
     return formatter;
 }
 
@@ -53,7 +53,7 @@ struct Run {
 };
 
 // Feeds the stream in pieces of pieceBytes (0: all at once).
-Run decode(const QByteArray &stream, ReportFormat format, bool terminalSafe, qsizetype pieceBytes)
+Run decode(const QByteArray &stream, const OutputFormat &format, bool terminalSafe, qsizetype pieceBytes)
 {
     QTemporaryFile outFile;
     QTemporaryFile errFile;
@@ -189,7 +189,7 @@ void TestReportWriter::decodesLines()
     QFETCH(QByteArray, err);
     QFETCH(ReportWriter::Outcome, outcome);
 
-    const ReportFormat format = json ? ReportFormat::Json : ReportFormat::Plain;
+    const OutputFormat &format = json ? jsonOutput() : plainOutput();
     // Whole, and byte by byte as a slow pipe brings it: the same.
     for (const qsizetype pieceBytes : {0, 1}) {
         const Run run = decode(stream, format, terminalSafe, pieceBytes);
@@ -210,9 +210,9 @@ void TestReportWriter::plainReportIsTheWindowsReport()
 {
     QFETCH(QByteArray, code);
     // The clipboard's report, from the window's model, is what the terminal prints.
-    QCOMPARE(decode(code, ReportFormat::Plain, false, 0).out,
+    QCOMPARE(decode(code, plainOutput(), false, 0).out,
         bytes(formatPlainReport(makeErrorReport(view(code), TEXTS))));
-    QCOMPARE(decode(code, ReportFormat::Json, false, 0).out,
+    QCOMPARE(decode(code, jsonOutput(), false, 0).out,
         bytes(formatJsonReport(makeErrorReport(view(code), TEXTS)) + '\n'));
 }
 
