@@ -5,16 +5,22 @@
 #include "error_code_decoder.h"
 #include "error_report.h"
 #include "error_text_file.h"
+#include "log_scanner.h"
 #include "output_format.h"
 #include "report_writer.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace CommandLine {
 namespace {
@@ -71,6 +77,7 @@ struct Option {
 };
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
+    {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -89,6 +96,7 @@ constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"},
 struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
+    std::optional<std::string> pattern;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -156,6 +164,8 @@ bool parse(int argc, char *argv[], Arguments &arguments)
         }
         if (option->meaning == "texts")
             arguments.texts = std::move(value);
+        else if (option->meaning == "pattern")
+            arguments.pattern = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -213,7 +223,7 @@ std::vector<std::string> loadTexts(
 }
 
 int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath,
-    const OutputFormat &format, StandardStreams &streams)
+    const OutputFormat &format, bool changes, StandardStreams &streams)
 {
     bool unreadable = false;
     const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
@@ -221,7 +231,7 @@ int decode(const std::vector<std::string> &codes, const std::optional<std::strin
         return EXIT_TROUBLE;
 
     const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
-    ReportWriter writer(formatter, streams.output, streams.messages);
+    ReportWriter writer(formatter, streams.output, streams.messages, changes);
     bool inputIsOutput = false;
     for (const std::string &code : codes) {
         const bool fromInput = code == "-";
@@ -243,6 +253,57 @@ int decode(const std::vector<std::string> &codes, const std::optional<std::strin
     case ReportWriter::Outcome::AllDecoded: return EXIT_SUCCESS;
     case ReportWriter::Outcome::SomeUndecodable: return EXIT_UNDECODABLE;
     case ReportWriter::Outcome::RunFailed: break;
+    }
+    return EXIT_TROUBLE;
+}
+
+// files: none for standard input alone.
+int scan(const std::vector<std::string> &files, const Arguments &arguments, const OutputFormat &format,
+    StandardStreams &streams)
+{
+    std::string patternError;
+    std::unique_ptr<CodePattern> pattern;
+    if (arguments.pattern) {
+        pattern = CodePattern::compile(*arguments.pattern, patternError);
+        if (!pattern) {
+            streams.messages.say(patternError);
+            streams.messages.add(std::string("Try '") + PROGRAM_NAME + " --help'.");
+            return EXIT_TROUBLE;
+        }
+    }
+    bool unreadable = false;
+    const std::vector<std::string> texts = loadTexts(arguments.texts, streams, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+
+    const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
+    LogScanner scanner(formatter, streams.output, streams.messages, arguments.isSet("changes"), pattern.get());
+    const std::vector<std::string> standardInput = {"-"};
+    bool trouble = false;
+    for (const std::string &file : files.empty() ? standardInput : files) {
+        const bool fromInput = file == "-";
+        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            streams.messages.say(file + ": " + std::generic_category().message(errno));
+            trouble = true;
+            continue;
+        }
+        // As cat refuses it: the output read back would be scanned again.
+        if (sameRegularFile(fd, STDOUT_FILENO)) {
+            streams.messages.say(file + ": input file is output file");
+            trouble = true;
+        } else if (!scanner.scanStream(fd, fromInput && streams.closed.input)) {
+            if (!fromInput)
+                ::close(fd);
+            break;
+        }
+        if (!fromInput)
+            ::close(fd);
+    }
+    switch (scanner.finish()) {
+    case LogScanner::Outcome::AllDecoded: return trouble ? EXIT_TROUBLE : EXIT_SUCCESS;
+    case LogScanner::Outcome::SomeUndecodable: return trouble ? EXIT_TROUBLE : EXIT_UNDECODABLE;
+    case LogScanner::Outcome::RunFailed: break;
     }
     return EXIT_TROUBLE;
 }
@@ -295,6 +356,14 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
     for (const std::string_view name : {"decode", "encode"}) {
+        if (arguments.isSet(name) && arguments.isSet("scan"))
+            return usageError(std::string("--scan and --").append(name).append(" do not go together."));
+    }
+    if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan"))
+        return usageError("--changes works only with --decode or --scan.");
+    if (arguments.pattern && !arguments.isSet("scan"))
+        return usageError("--pattern works only with --scan.");
+    for (const std::string_view name : {"decode", "encode", "scan"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -307,8 +376,10 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
-        return decode(codes, arguments.texts, format, streams);
+        return decode(codes, arguments.texts, format, arguments.isSet("changes"), streams);
     }
+    if (arguments.isSet("scan"))
+        return scan(codes, arguments, format, streams);
     if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
