@@ -13,12 +13,16 @@ constexpr std::size_t PREFIXED_CODE_RUN = 10; // after 0x
 constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
 constexpr unsigned char ESCAPE = 0x1B;
 
-// Bytes that make a code no code when right before or after it.
-constexpr std::array<bool, 256> WORD_BYTES = [] {
-    std::array<bool, 256> word{};
-    for (int c = 0; c < 256; ++c)
-        word[std::size_t(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    return word;
+// Word bytes make a code no code when right before or after it.
+enum class ByteClass : std::uint8_t { Other, Word, Escape };
+constexpr std::array<ByteClass, 256> BYTE_CLASSES = [] {
+    std::array<ByteClass, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+            classes[std::size_t(c)] = ByteClass::Word;
+    }
+    classes[ESCAPE] = ByteClass::Escape;
+    return classes;
 }();
 
 bool allHexDigits(std::string_view text)
@@ -56,31 +60,99 @@ LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, M
 
 template <typename OnCode> void LogScanner::findCodes(std::string_view bytes, OnCode &&onCode)
 {
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const auto c = static_cast<unsigned char>(bytes[at]);
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = begin + bytes.size();
+    const unsigned char *at = begin;
+    const unsigned char *nextEscape = nullptr; // the next ESC found, or end; null: not looked for yet
+    while (at < end) {
+        if (escape_ == Escape::None && runLength_ == 0) {
+            // Between runs and outside an escape sequence: skim up to the next ESC.
+            if (nextEscape == nullptr || nextEscape < at) {
+                const void *found = std::memchr(at, ESCAPE, std::size_t(end - at));
+                nextEscape = found != nullptr ? static_cast<const unsigned char *>(found) : end;
+            }
+            at = skimForCodes(begin, at, nextEscape, end, onCode);
+            if (at == end)
+                break;
+        }
+        const unsigned char c = *at;
         if (escape_ != Escape::None) {
             // ESC [ parameters final: the final letter of a colour is no neighbour.
             if (escape_ == Escape::AfterEscape) {
                 escape_ = c == '[' ? Escape::ControlSequence : Escape::None;
+                ++at;
                 continue;
             }
-            if (c >= 0x20 && c <= 0x3F)
+            if (c >= 0x20 && c <= 0x3F) {
+                ++at;
                 continue;
+            }
             escape_ = Escape::None;
-            if (c >= 0x40 && c <= 0x7E)
+            if (c >= 0x40 && c <= 0x7E) {
+                ++at;
                 continue;
+            }
         }
-        if (WORD_BYTES[c]) {
+        const ByteClass kind = BYTE_CLASSES[c];
+        if (kind == ByteClass::Word) {
             if (runLength_ < run_.size())
                 run_[runLength_] = char(c);
             ++runLength_;
+        } else {
+            if (runLength_ != 0)
+                endRun(std::size_t(at - begin), onCode);
+            if (kind == ByteClass::Escape)
+                escape_ = Escape::AfterEscape;
+        }
+        ++at;
+    }
+}
+
+template <typename OnCode>
+const unsigned char *LogScanner::skimForCodes(const unsigned char *begin, const unsigned char *from,
+    const unsigned char *limit, const unsigned char *end, OnCode &onCode)
+{
+    // A code's run holds its eighth byte at from + 7 if it starts at from or
+    // after; where that byte can be in no code, the code starts after it. So
+    // most bytes are never looked at. The byte before from is no word byte.
+    const auto isWord = [](unsigned char c) { return BYTE_CLASSES[c] == ByteClass::Word; };
+    const unsigned char *at = from;
+    while (limit - at >= std::ptrdiff_t(CODE_RUN)) {
+        const unsigned char *probe = at + CODE_RUN - 1;
+        if (!isHexDigit(char(*probe)) && *probe != 'x' && *probe != 'X') {
+            if (!isWord(*probe)) {
+                at = probe + 1;
+                continue;
+            }
+            // A word that is no code: past it, and past the byte that ends it.
+            const unsigned char *wordEnd = probe + 1;
+            while (wordEnd < limit && isWord(*wordEnd))
+                ++wordEnd;
+            if (wordEnd == end) {
+                runLength_ = run_.size() + 1; // goes on in the next piece, and is no code
+                return end;
+            }
+            at = wordEnd == limit ? limit : wordEnd + 1;
             continue;
         }
-        if (runLength_ != 0)
-            endRun(at, onCode);
-        if (c == ESCAPE)
-            escape_ = Escape::AfterEscape;
+        const unsigned char *runStart = probe;
+        while (runStart > at && isWord(runStart[-1]))
+            --runStart;
+        const unsigned char *runEnd = probe + 1;
+        while (runEnd < limit && isWord(*runEnd))
+            ++runEnd;
+        if (runEnd == end)
+            return runStart; // may go on in the next piece: read byte by byte
+        const auto length = std::size_t(runEnd - runStart);
+        if (length == CODE_RUN || length == PREFIXED_CODE_RUN) {
+            const std::string_view digits = codeOfRun({reinterpret_cast<const char *>(runStart), length});
+            if (!digits.empty())
+                onCode(std::size_t(runEnd - begin), digits);
+        }
+        at = runEnd == limit ? limit : runEnd + 1;
     }
+    // Too short for a code, unless it goes on in the next piece.
+    return limit == end ? at : limit;
 }
 
 template <typename OnCode> void LogScanner::endRun(std::size_t end, OnCode &onCode)

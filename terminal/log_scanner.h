@@ -47,6 +47,11 @@ private:
     // onCode(end, digits) where a code's run of word bytes ends.
     template <typename OnCode> void findCodes(std::string_view bytes, OnCode &&onCode);
     template <typename OnCode> void endRun(std::size_t end, OnCode &onCode);
+    // The same between from and limit (an ESC, or end: the piece's end), where
+    // no run or escape sequence is open; where to go on byte by byte.
+    template <typename OnCode>
+    const unsigned char *skimForCodes(const unsigned char *begin, const unsigned char *from,
+        const unsigned char *limit, const unsigned char *end, OnCode &onCode);
     void feedThrough(std::string_view bytes);
     void takeHeld(std::string_view part, bool endsLine);
     void scanHeldLine();
