@@ -24,6 +24,13 @@ constexpr std::array<ByteClass, 256> BYTE_CLASSES = [] {
     classes[ESCAPE] = ByteClass::Escape;
     return classes;
 }();
+// The bytes a code's run may hold: hex digits, and the x of 0x.
+constexpr std::array<bool, 256> IN_CODE_BYTES = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[std::size_t(c)] = isHexDigit(char(c)) || c == 'x' || c == 'X';
+    return bytes;
+}();
 
 bool allHexDigits(std::string_view text)
 {
@@ -119,7 +126,7 @@ const unsigned char *LogScanner::skimForCodes(const unsigned char *begin, const 
     const unsigned char *at = from;
     while (limit - at >= std::ptrdiff_t(CODE_RUN)) {
         const unsigned char *probe = at + CODE_RUN - 1;
-        if (!isHexDigit(char(*probe)) && *probe != 'x' && *probe != 'X') {
+        if (!IN_CODE_BYTES[*probe]) {
             if (!isWord(*probe)) {
                 at = probe + 1;
                 continue;

@@ -5,6 +5,7 @@
 #include "error_text_file.h"
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -33,14 +34,21 @@ bool ReportWriter::decode(std::string_view code)
 
 bool ReportWriter::decodeLine(const CodeLine &line)
 {
+    // A stream that repeats its code, the usual case for --changes, is
+    // compared by its bytes before anything is parsed.
+    if (changes_ && lastCodeSize_ != 0 && line.code == std::string_view(lastCode_.data(), lastCodeSize_))
+        return checkOutput();
     const std::optional<std::uint32_t> value = line.whole ? parseErrorCode(line.code) : std::nullopt;
     if (!value) {
         reportUndecodable(line);
     } else if (!changes_) {
         formatter_.write(output_, line.code, *value);
-    } else if (*value != previous_) {
-        formatter_.writeChange(output_, line.number, line.code, *value, previous_);
+    } else {
+        if (*value != previous_)
+            formatter_.writeChange(output_, line.number, line.code, *value, previous_);
         previous_ = *value;
+        lastCodeSize_ = line.code.size();
+        std::copy(line.code.begin(), line.code.end(), lastCode_.begin());
     }
     return checkOutput();
 }

@@ -2,8 +2,10 @@
 
 #include "byte_streams.h"
 #include "code_line_reader.h"
+#include "error_code_decoder.h"
 #include "report_formatter.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -55,6 +57,8 @@ private:
     MessageStream &messages_;
     bool changes_;
     std::uint32_t previous_ = 0;
+    std::array<char, CODE_DIGITS> lastCode_{}; // the last decoded code's bytes, with --changes
+    std::size_t lastCodeSize_ = 0;
     std::optional<CodeLineReader> stream_; // the stream now being read
     bool someUndecodable_ = false;
     bool runFailed_ = false;
