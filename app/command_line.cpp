@@ -29,37 +29,52 @@ constexpr int EXIT_UNDECODABLE = 1;
 constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
 
 // The help, laid out as the usual GNU-style tools lay theirs out.
-const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...]
+const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...|FILE...]
 Shows which error conditions a QORT5 error code contains.
 Without options, opens the decoder window.
 
 Options:
-  -h, --help      Show this help.
-  -v, --version   Show the program's version.
-  --decode        Print the active errors of each CODE instead of opening the
-                  window. A CODE of - reads codes from standard input, one per
-                  line.
-  --encode        Print the code in which each BIT (0 to 31) is set, instead of
-                  opening the window.
-  --json          With --decode or --encode, print one JSON object per code and
-                  line.
-  --texts <FILE>  Read the error texts from FILE instead of Qort5_Error.dat
-                  beside the program.
+  -h, --help         Show this help.
+  -v, --version      Show the program's version.
+  --decode           Print the active errors of each CODE instead of opening
+                     the window. A CODE of - reads codes from standard input,
+                     one per line.
+  --encode           Print the code in which each BIT (0 to 31) is set, instead
+                     of opening the window.
+  --scan             Copy each line of each FILE (or of standard input) and
+                     insert, right after each code found in it, its active
+                     errors: [2 active: power low; sensor A].
+  --changes          With --decode or --scan, tell only what changed from one
+                     code to the next: + for a raised error, - for a cleared
+                     one. The first code is compared with 00000000.
+  --pattern <REGEX>  With --scan, find codes where REGEX matches instead: its
+                     first group is the code. PCRE2 syntax (Perl's), matched
+                     against a line's bytes.
+  --json             With --decode, --encode or --scan, print one JSON object
+                     per code, change or line.
+  --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
+                     beside the program.
 
 Arguments:
-  CODE|BIT        An error code of 1 to 8 hexadecimal digits (with --decode),
-                  or a bit's number, 0 to 31 (with --encode).
+  CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
+                  a bit's number, 0 to 31 (with --encode), or a log file, -
+                  for standard input (with --scan).
 
 Examples:
   qort5-decoder --decode 00A0B0F1
   qort5-decoder --encode 0 4 5
-  tail -f service.log | grep --line-buffered -oE '[0-9A-Fa-f]{8}' | qort5-decoder --decode -
+  tail -f service.log | qort5-decoder --scan
+  tail -f codes.log | qort5-decoder --decode --changes -
+  qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
 
 A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
-Blanks and tabs around a code are ignored; a code with any inside it cannot
-be decoded. With --json, such a code is an object with "input" and "error";
-other messages stay plain text on standard error.
+With --decode, each argument or line is one code: blanks and tabs around it
+are ignored; a code with any inside it cannot be decoded. With --json, such a
+code is an object with "input" and "error"; other messages stay plain text on
+standard error. With --scan, a code is 8 hexadecimal digits, after 0x or not,
+with no letter, digit or _ right before or after it; or what --pattern's first
+group matched.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
