@@ -295,6 +295,16 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << scan
         << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001 [1 active: Power low]\n")
         << QByteArray() << Outcome::AllDecoded;
+    QByteArray aligned;
+    QByteArray alignedOut;
+    for (int blanks = 0; blanks < 10; ++blanks) {
+        // Each place of a code's x and digits among the bytes a scan looks at first.
+        aligned += QByteArray(blanks, ' ') + "0x00000002 " + QByteArray(blanks, 'a') + " 00000001\n";
+        alignedOut += QByteArray(blanks, ' ') + "0x00000002 [1 active: Fan stall] " + QByteArray(blanks, 'a')
+            + " 00000001 [1 active: Power low]\n";
+    }
+    QTest::newRow("scan: codes at every alignment") << aligned << scan << alignedOut << QByteArray()
+                                                    << Outcome::AllDecoded;
     QTest::newRow("scan: a colour's escape sequence is no neighbour")
         << QByteArray("\x1b[1;31m00000001\x1b[0m") << scan
         << QByteArray("\x1b[1;31m00000001 [1 active: Power low]\x1b[0m") << QByteArray() << Outcome::AllDecoded;
