@@ -299,8 +299,8 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
     QByteArray alignedOut;
     for (int blanks = 0; blanks < 10; ++blanks) {
         // Each place of a code's x and digits among the bytes a scan looks at first.
-        aligned += QByteArray(blanks, ' ') + "0x00000002 " + QByteArray(blanks, 'a') + " 00000001\n";
-        alignedOut += QByteArray(blanks, ' ') + "0x00000002 [1 active: Fan stall] " + QByteArray(blanks, 'a')
+        aligned += QByteArray(blanks, ' ') + "0x00000002 " + QByteArray(blanks, 'g') + " 00000001\n";
+        alignedOut += QByteArray(blanks, ' ') + "0x00000002 [1 active: Fan stall] " + QByteArray(blanks, 'g')
             + " 00000001 [1 active: Power low]\n";
     }
     QTest::newRow("scan: codes at every alignment") << aligned << scan << alignedOut << QByteArray()
