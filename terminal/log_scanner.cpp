@@ -316,7 +316,8 @@ bool LogScanner::endStream()
 bool LogScanner::scanStream(int fd, bool closed)
 {
     InputStream input(fd, closed);
-    const bool read = input.readAll([this](std::string_view bytes) { return feed(bytes); },
+    const bool read = input.readAll(
+        [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
         [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
     if (input.error() != 0) {
         messages_.say("read error: " + std::generic_category().message(input.error()));

@@ -111,7 +111,8 @@ bool ReportWriter::endStream()
 bool ReportWriter::decodeStream(int fd, bool closed)
 {
     InputStream input(fd, closed);
-    const bool read = input.readAll([this](std::string_view bytes) { return feed(bytes); },
+    const bool read = input.readAll(
+        [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
         [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
     if (input.error() != 0)
         return streamFailed("read error", input.error());

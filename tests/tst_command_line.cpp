@@ -356,6 +356,13 @@ void TestCommandLine::runs_data()
         << "trap '' PIPE; { yes 'pump 00000001' 2>/dev/null | \"$P\" --scan; echo \"status $?\" >&2; } | head -n 1"
         << QByteArray() << exactly("pump 00000001 [1 active: Power low]\n")
         << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
+    QTest::newRow("--decode --changes: an endless repeat into head, which leaves")
+        << "{ yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
+        << QByteArray() << exactly("00000001\n") << exactly("status 141\n") << 0;
+    QTest::newRow("the same, SIGPIPE ignored")
+        << "trap '' PIPE; { yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
+        << QByteArray() << exactly("00000001\n")
+        << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
     QTest::newRow("--scan: the input is the output")
         << "echo 00000001 > same && \"$P\" --scan same >>same; \"$P\" --scan <same >>same" << QByteArray()
         << noOutput

@@ -82,7 +82,7 @@ struct Mode {
     bool json = false;
     bool changes = false;
     bool terminalSafe = false;
-    QByteArray pattern;
+    QByteArray pattern = {};
 };
 
 Run runMode(const QByteArray &stream, const Mode &mode, qsizetype pieceBytes)
@@ -255,11 +255,11 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
     QTest::addColumn<ReportWriter::Outcome>("outcome");
 
     using Outcome = ReportWriter::Outcome;
-    const Mode changes{false, false, true};
-    const Mode jsonChanges{false, true, true};
-    const Mode scan{true};
-    const Mode jsonScan{true, true};
-    const Mode scanChanges{true, false, true};
+    const Mode changes{.changes = true};
+    const Mode jsonChanges{.json = true, .changes = true};
+    const Mode scan{.scan = true};
+    const Mode jsonScan{.scan = true, .json = true};
+    const Mode scanChanges{.scan = true, .changes = true};
     const QByteArray raised0 = "+ 0 0x00000001 Power low\n";
     const QByteArray jsonBit0 = R"({"bit":0,"mask":"0x00000001","text":"Power low"})";
     const QByteArray jsonBit1 = R"({"bit":1,"mask":"0x00000002","text":"Fan stall"})";
@@ -316,7 +316,7 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << QByteArray("\xff\xfe\x80 00000001\n") << scan
         << QByteArray("\xff\xfe\x80 00000001 [1 active: Power low]\n") << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: texts escaped for a terminal, the line as it came")
-        << QByteArray("\x07 00000004") << Mode{true, false, false, true}
+        << QByteArray("\x07 00000004") << Mode{.scan = true, .terminalSafe = true}
         << QByteArray("\x07 00000004 [1 active: Bell\\x07 \\x1b]0;title\\x07 \\u009b]") << QByteArray()
         << Outcome::AllDecoded;
     QTest::newRow("scan: changes only, from 00000000")
@@ -329,26 +329,26 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
             + jsonBit0 + R"(]},{"at":14,"code":"00000000","active":[]}]})" + "\n"
         << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: JSON changes")
-        << QByteArray("00000003 00000003\n00000002") << Mode{true, true, true}
+        << QByteArray("00000003 00000003\n00000002") << Mode{.scan = true, .json = true, .changes = true}
         << R"({"line":1,"text":"00000003 00000003","codes":[{"at":1,"code":"00000003","raised":[)" + jsonBit0 + ","
             + jsonBit1 + "],\"cleared\":[]}]}\n"
             + R"({"line":2,"text":"00000002","codes":[{"at":1,"code":"00000002","raised":[],"cleared":[)" + jsonBit0
             + "]}]}\n"
         << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: --pattern's group is the code, 1 to 8 digits")
-        << QByteArray("ERR 3 at 00000001\nERR XYZ\nERR 123456789\n") << Mode{true, false, false, false, "ERR (\\w+)"}
+        << QByteArray("ERR 3 at 00000001\nERR XYZ\nERR 123456789\n") << Mode{.scan = true, .pattern = "ERR (\\w+)"}
         << QByteArray("ERR 3 [2 active: Power low; Fan stall] at 00000001\nERR XYZ\nERR 123456789\n")
         << QByteArray("prog: line 2: \"$XYZ\" is an invalid integer\n"
                       "prog: line 3: \"$123456789\" is an invalid integer\n")
         << Outcome::SomeUndecodable;
     QTest::newRow("scan: --pattern in JSON, a failure an entry")
-        << QByteArray("a=1 b=Z\n") << Mode{true, true, false, false, "=(.)"}
+        << QByteArray("a=1 b=Z\n") << Mode{.scan = true, .json = true, .pattern = "=(.)"}
         << R"({"line":1,"text":"a=1 b=Z","codes":[{"at":3,"code":"00000001","active":[)" + jsonBit0
             + R"(]},{"at":7,"input":"Z","error":"\"$Z\" is an invalid integer"}]})" + "\n"
         << QByteArray() << Outcome::SomeUndecodable;
     QTest::newRow("scan: --pattern, a line past the cap is copied unscanned and reported")
         << "ERR 1 " + QByteArray(int(LogScanner::HELD_LINE_BYTES), 'x') + "\nERR 1\n"
-        << Mode{true, false, false, false, "ERR (\\w)"}
+        << Mode{.scan = true, .pattern = "ERR (\\w)"}
         << "ERR 1 " + QByteArray(int(LogScanner::HELD_LINE_BYTES), 'x') + "\nERR 1 [1 active: Power low]\n"
         << QByteArray("prog: line 1: longer than 1048576 bytes; not scanned\n") << Outcome::SomeUndecodable;
 }
