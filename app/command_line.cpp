@@ -5,16 +5,23 @@
 #include "error_code_decoder.h"
 #include "error_report.h"
 #include "error_text_file.h"
+#include "log_scanner.h"
+#include "output_format.h"
 #include "report_writer.h"
 #include "terminal_texts.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace CommandLine {
 namespace {
@@ -23,37 +30,52 @@ constexpr int EXIT_UNDECODABLE = 1;
 constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
 
 // The help, laid out as the usual GNU-style tools lay theirs out.
-const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...]
+const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...|FILE...]
 Shows which error conditions a QORT5 error code contains.
 Without options, opens the decoder window.
 
 Options:
-  -h, --help      Show this help.
-  -v, --version   Show the program's version.
-  --decode        Print the active errors of each CODE instead of opening the
-                  window. A CODE of - reads codes from standard input, one per
-                  line.
-  --encode        Print the code in which each BIT (0 to 31) is set, instead of
-                  opening the window.
-  --json          With --decode or --encode, print one JSON object per code and
-                  line.
-  --texts <FILE>  Read the error texts from FILE instead of Qort5_Error.dat
-                  beside the program.
+  -h, --help         Show this help.
+  -v, --version      Show the program's version.
+  --decode           Print the active errors of each CODE instead of opening
+                     the window. A CODE of - reads codes from standard input,
+                     one per line.
+  --encode           Print the code in which each BIT (0 to 31) is set, instead
+                     of opening the window.
+  --scan             Copy each line of each FILE (or of standard input) and
+                     insert, right after each code found in it, its active
+                     errors: [2 active: power low; sensor A].
+  --changes          With --decode or --scan, tell only what changed from one
+                     code to the next: + for a raised error, - for a cleared
+                     one. The first code is compared with 00000000.
+  --pattern <REGEX>  With --scan, find codes where REGEX matches instead: its
+                     first group is the code. PCRE2 syntax (Perl's), matched
+                     against a line's bytes.
+  --json             With --decode, --encode or --scan, print one JSON object
+                     per code, change or line.
+  --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
+                     beside the program.
 
 Arguments:
-  CODE|BIT        An error code of 1 to 8 hexadecimal digits (with --decode),
-                  or a bit's number, 0 to 31 (with --encode).
+  CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
+                  a bit's number, 0 to 31 (with --encode), or a log file, -
+                  for standard input (with --scan).
 
 Examples:
   qort5-decoder --decode 00A0B0F1
   qort5-decoder --encode 0 4 5
-  tail -f service.log | grep --line-buffered -oE '[0-9A-Fa-f]{8}' | qort5-decoder --decode -
+  tail -f service.log | qort5-decoder --scan
+  tail -f codes.log | qort5-decoder --decode --changes -
+  qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
 
 A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
-Blanks and tabs around a code are ignored; a code with any inside it cannot
-be decoded. With --json, such a code is an object with "input" and "error";
-other messages stay plain text on standard error.
+With --decode, each argument or line is one code: blanks and tabs around it
+are ignored; a code with any inside it cannot be decoded. With --json, such a
+code is an object with "input" and "error"; other messages stay plain text on
+standard error. With --scan, a code is 8 hexadecimal digits, after 0x or not,
+with no letter, digit or _ right before or after it; or what --pattern's first
+group matched.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
@@ -66,9 +88,12 @@ struct Option {
     std::string_view meaning; // the same for each name of one option
     bool takesValue = false;
     bool ofWindow = false;
+    // An output format, chosen by this option alone; plain without one.
+    const OutputFormat &(*format)() = nullptr;
 };
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
-    {"decode", "decode"}, {"encode", "encode"}, {"json", "json"}, {"texts", "texts", true},
+    {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
+    {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -87,6 +112,7 @@ constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"},
 struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
+    std::optional<std::string> pattern;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -154,8 +180,19 @@ bool parse(int argc, char *argv[], Arguments &arguments)
         }
         if (option->meaning == "texts")
             arguments.texts = std::move(value);
+        else if (option->meaning == "pattern")
+            arguments.pattern = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
+}
+
+const OutputFormat &formatGiven(const Arguments &arguments)
+{
+    for (const Option &option : OPTIONS) {
+        if (option.format != nullptr && arguments.isSet(option.meaning))
+            return option.format();
+    }
+    return plainOutput();
 }
 
 std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
@@ -202,17 +239,16 @@ std::vector<std::string> loadTexts(
     return std::move(cells.texts);
 }
 
-int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath, bool json,
-    StandardStreams &streams)
+int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath,
+    const OutputFormat &format, bool changes, StandardStreams &streams)
 {
     bool unreadable = false;
     const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
-    const ReportFormatter formatter(
-        texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO));
-    ReportWriter writer(formatter, streams.output, streams.messages);
+    const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
+    ReportWriter writer(formatter, streams.output, streams.messages, changes);
     bool inputIsOutput = false;
     for (const std::string &code : codes) {
         const bool fromInput = code == "-";
@@ -238,7 +274,58 @@ int decode(const std::vector<std::string> &codes, const std::optional<std::strin
     return EXIT_TROUBLE;
 }
 
-int encode(const std::vector<std::string> &bits, bool json, StandardStreams &streams)
+// files: none for standard input alone.
+int scan(const std::vector<std::string> &files, const Arguments &arguments, const OutputFormat &format,
+    StandardStreams &streams)
+{
+    std::string patternError;
+    std::unique_ptr<CodePattern> pattern;
+    if (arguments.pattern) {
+        pattern = CodePattern::compile(*arguments.pattern, patternError);
+        if (!pattern) {
+            streams.messages.say(patternError);
+            streams.messages.add(std::string("Try '") + PROGRAM_NAME + " --help'.");
+            return EXIT_TROUBLE;
+        }
+    }
+    bool unreadable = false;
+    const std::vector<std::string> texts = loadTexts(arguments.texts, streams, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+
+    const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
+    LogScanner scanner(formatter, streams.output, streams.messages, arguments.isSet("changes"), pattern.get());
+    const std::vector<std::string> standardInput = {"-"};
+    bool trouble = false;
+    for (const std::string &file : files.empty() ? standardInput : files) {
+        const bool fromInput = file == "-";
+        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            streams.messages.say(file + ": " + std::generic_category().message(errno));
+            trouble = true;
+            continue;
+        }
+        // As cat refuses it: the output read back would be scanned again.
+        if (sameRegularFile(fd, STDOUT_FILENO)) {
+            streams.messages.say(file + ": input file is output file");
+            trouble = true;
+        } else if (!scanner.scanStream(fd, fromInput && streams.closed.input)) {
+            if (!fromInput)
+                ::close(fd);
+            break;
+        }
+        if (!fromInput)
+            ::close(fd);
+    }
+    switch (scanner.finish()) {
+    case LogScanner::Outcome::AllDecoded: return trouble ? EXIT_TROUBLE : EXIT_SUCCESS;
+    case LogScanner::Outcome::SomeUndecodable: return trouble ? EXIT_TROUBLE : EXIT_UNDECODABLE;
+    case LogScanner::Outcome::RunFailed: break;
+    }
+    return EXIT_TROUBLE;
+}
+
+int encode(const std::vector<std::string> &bits, const OutputFormat &format, StandardStreams &streams)
 {
     std::uint32_t code = 0;
     bool undecodable = false;
@@ -248,16 +335,10 @@ int encode(const std::vector<std::string> &bits, bool json, StandardStreams &str
             continue;
         }
         undecodable = true;
-        ErrorReport report;
-        report.input = text;
-        report.failure = "\"" + text + "\" is not a bit (0 to 31)";
-        if (json)
-            streams.output.write(formatJsonReport(report) + '\n');
-        else
-            streams.messages.say(*report.failure);
+        format.writeFailure(streams.output, streams.messages, 0, text, "\"" + text + "\" is not a bit (0 to 31)");
     }
     if (!undecodable)
-        streams.output.write(json ? formatJsonEncoded(code) + '\n' : formatPlainEncoded(code));
+        format.writeEncoded(streams.output, code);
     const int status = streams.print({});
     return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
 }
@@ -288,10 +369,18 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
 
     const std::vector<std::string> &codes = arguments.positional;
-    const bool json = arguments.isSet("json");
+    const OutputFormat &format = formatGiven(arguments);
     if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
     for (const std::string_view name : {"decode", "encode"}) {
+        if (arguments.isSet(name) && arguments.isSet("scan"))
+            return usageError(std::string("--scan and --").append(name).append(" do not go together."));
+    }
+    if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan"))
+        return usageError("--changes works only with --decode or --scan.");
+    if (arguments.pattern && !arguments.isSet("scan"))
+        return usageError("--pattern works only with --scan.");
+    for (const std::string_view name : {"decode", "encode", "scan"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -304,14 +393,16 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
-        return decode(codes, arguments.texts, json, streams);
+        return decode(codes, arguments.texts, format, arguments.isSet("changes"), streams);
     }
+    if (arguments.isSet("scan"))
+        return scan(codes, arguments, format, streams);
     if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
-        return encode(codes, json, streams);
+        return encode(codes, format, streams);
     }
-    if (json)
+    if (&format != &plainOutput())
         return usageError("--json works only with --decode or --encode.");
     if (!codes.empty())
         return usageError("Codes are decoded only with --decode.");

@@ -7,8 +7,6 @@
 #include <array>
 #include <cstdio>
 
-namespace {
-
 void appendJsonString(std::string &out, std::string_view utf8)
 {
     static constexpr std::string_view HEX = "0123456789abcdef";
@@ -44,8 +42,6 @@ void appendJsonString(std::string &out, std::string_view utf8)
     }
     out += '"';
 }
-
-} // namespace
 
 ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::string> &cellTexts)
 {

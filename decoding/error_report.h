@@ -45,6 +45,9 @@ struct ErrorReport {
 // One JSON object, without a line end.
 [[nodiscard]] std::string formatJsonReport(const ErrorReport &report);
 
+// A JSON string of UTF-8 text, C1 controls escaped too.
+void appendJsonString(std::string &out, std::string_view utf8);
+
 // The pieces of both formats that stand for one active error: a plain line
 // with its line end, and a JSON object.
 [[nodiscard]] std::string formatPlainActiveLine(const ActiveError &error);

@@ -4,8 +4,14 @@
 // hexadecimal digits decoded and padded, with a line per set bit and its
 // text; anything else reported by its line number; fed whole or in pieces
 // of any size alike. Nothing that reaches a terminal carries a control
-// character but tab and line end.
+// character but tab and line end. With --changes, only what changed from one
+// code to the next; with --scan, the bytes copied and each code of 8 digits
+// (after 0x or not, no word byte around it, escape sequences no neighbours)
+// followed by its errors, alike by the default rule and by a pattern that
+// spells it, where no escape sequence is involved.
 #include "byte_streams.h"
+#include "code_pattern.h"
+#include "log_scanner.h"
 #include "report_writer.h"
 
 #include <algorithm>
@@ -13,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,15 +49,27 @@ struct Run {
     MessageStream messages{err, "prog"};
     ReportWriter::Outcome outcome{};
 
-    void decode(const ReportFormatter &formatter, std::string_view input, std::size_t piece)
+    void decode(const ReportFormatter &formatter, std::string_view input, std::size_t piece, bool changes = false)
     {
         out.clear();
         err.clear();
-        ReportWriter writer(formatter, output, messages);
+        ReportWriter writer(formatter, output, messages, changes);
         for (std::size_t at = 0; at < input.size(); at += piece)
             writer.feed(input.substr(at, piece));
         writer.endStream();
         outcome = writer.finish();
+    }
+
+    void scan(const ReportFormatter &formatter, std::string_view input, std::size_t piece, bool changes,
+        const CodePattern *pattern)
+    {
+        out.clear();
+        err.clear();
+        LogScanner scanner(formatter, output, messages, changes, pattern);
+        for (std::size_t at = 0; at < input.size(); at += piece)
+            scanner.feed(input.substr(at, piece));
+        scanner.endStream();
+        outcome = scanner.finish();
     }
 };
 
@@ -93,8 +112,124 @@ void appendReportOf(std::string &report, std::string_view digits)
     }
 }
 
+std::uint32_t valueOf(std::string_view digits)
+{
+    std::uint32_t value = 0;
+    for (const char c : digits)
+        value = value * 16 + std::uint32_t(std::string_view("0123456789abcdef").find(char(c | 0x20)));
+    return value;
+}
+
+std::string_view shownText(int bit)
+{
+    return std::size_t(bit) < SHOWN.size() ? std::string_view(SHOWN[std::size_t(bit)]) : "";
+}
+
+void appendChangeOf(std::string &changes, std::string_view digits, std::uint32_t &previous)
+{
+    const std::uint32_t value = valueOf(digits);
+    if (value == previous)
+        return;
+    changes.append(8 - digits.size(), '0').append(digits) += '\n';
+    for (const char sign : {'+', '-'}) {
+        const std::uint32_t bits = sign == '+' ? value & ~previous : previous & ~value;
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((bits >> bit & 1) == 0)
+                continue;
+            std::array<char, 16> mask{};
+            std::snprintf(mask.data(), mask.size(), "0x%08x", 1U << bit);
+            (((changes += sign) += ' ') += std::to_string(bit)) += ' ';
+            changes += mask.data();
+            if (!shownText(bit).empty())
+                (changes += ' ') += shownText(bit);
+            changes += '\n';
+        }
+    }
+    previous = value;
+}
+
+bool isWordByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// --scan by the rule: the bytes that escape sequences take (ESC, the byte
+// after it, and after ESC [ the parameters and the final byte) are no word
+// bytes; each maximal run of word bytes that is 8 hex digits, or 0x and 8,
+// is a code, followed by its entry.
+void scanReference(std::string_view input, bool changes, std::string &out)
+{
+    out.clear();
+    std::vector<bool> word(input.size());
+    enum { None, AfterEscape, Sequence } state = None;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto c = std::uint8_t(input[i]);
+        if (state == AfterEscape) {
+            state = c == '[' ? Sequence : None;
+            continue;
+        }
+        if (state == Sequence) {
+            if (c >= 0x20 && c <= 0x7E) {
+                state = c <= 0x3F ? Sequence : None;
+                continue;
+            }
+            state = None;
+        }
+        if (c == 0x1B)
+            state = AfterEscape;
+        else
+            word[i] = isWordByte(input[i]);
+    }
+    std::uint32_t previous = 0;
+    std::size_t copied = 0;
+    for (std::size_t start = 0; start < input.size();) {
+        if (!word[start]) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < input.size() && word[end])
+            ++end;
+        std::string_view run = input.substr(start, end - start);
+        if (run.size() == 10 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X'))
+            run.remove_prefix(2);
+        const bool code = run.size() == 8 && std::all_of(run.begin(), run.end(), isHex);
+        start = end;
+        if (!code)
+            continue;
+        const std::uint32_t value = valueOf(run);
+        if (changes && value == previous)
+            continue;
+        out.append(input.substr(copied, end - copied));
+        copied = end;
+        std::vector<std::string> entries;
+        for (int bit = 0; bit < 32; ++bit) {
+            const bool raised = (value >> bit & 1) != 0 && (!changes || (previous >> bit & 1) == 0);
+            const bool cleared = changes && (previous >> bit & 1) != 0 && (value >> bit & 1) == 0;
+            if (!raised && !cleared)
+                continue;
+            const std::string text = shownText(bit).empty() ? "bit " + std::to_string(bit) : std::string(shownText(bit));
+            entries.push_back(changes ? (raised ? "+" : "-") + text : text);
+        }
+        // Raised before cleared, each lowest bit first.
+        std::stable_sort(entries.begin(), entries.end(), [changes](const std::string &a, const std::string &b) {
+            return changes && a[0] == '+' && b[0] == '-';
+        });
+        if (!changes)
+            out += entries.empty() ? " [no active errors" : " [" + std::to_string(entries.size()) + " active: ";
+        else
+            out += " [";
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            (out += k > 0 ? "; " : "") += entries[k];
+        out += ']';
+        previous = value;
+    }
+    out.append(input.substr(copied));
+}
+
 struct Expected {
     std::string out;
+    std::string changes; // the same codes through --changes
     std::vector<std::size_t> undecodableLines;
     std::vector<std::string_view> plainEchoes; // each undecodable code, when it is short printable ASCII ("" else)
 };
@@ -103,6 +238,8 @@ struct Expected {
 void reference(std::string_view input, Expected &expected)
 {
     expected.out.clear();
+    expected.changes.clear();
+    std::uint32_t previous = 0;
     expected.undecodableLines.clear();
     expected.plainEchoes.clear();
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
@@ -130,6 +267,7 @@ void reference(std::string_view input, Expected &expected)
             code = code && isHex(c);
         if (code) {
             appendReportOf(expected.out, line);
+            appendChangeOf(expected.changes, line, previous);
             continue;
         }
         bool plain = line.size() <= 64;
@@ -193,8 +331,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view input = expanded(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));
 
     // Built once: a run builds them once too.
-    static const ReportFormatter plainFormat(TEXTS, ReportFormat::Plain, false);
-    static const ReportFormatter terminalFormat(TEXTS, ReportFormat::Plain, true);
+    static const ReportFormatter plainFormat(TEXTS, plainOutput(), false);
+    static const ReportFormatter terminalFormat(TEXTS, plainOutput(), true);
     static Run plain;
     static Run onTerminal;
     static Expected expected;
@@ -212,5 +350,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     onTerminal.decode(terminalFormat, input, piece);
     check(showsNoControls(onTerminal.out) && showsNoControls(onTerminal.err));
     check(onTerminal.outcome == plain.outcome);
+
+    // Only what changed.
+    plain.decode(plainFormat, input, piece, true);
+    check(plain.out == expected.changes);
+    checkMessages(plain.err, expected);
+
+    // A log's lines, by the rule and by a pattern that spells it.
+    static const std::string_view SPELLED_RULE = "(?<![A-Za-z0-9_])(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_])";
+    static std::string why;
+    static const std::unique_ptr<CodePattern> pattern = CodePattern::compile(SPELLED_RULE, why);
+    static std::string scanned;
+    const bool changes = (data[0] & 1) != 0;
+    scanReference(input, changes, scanned);
+    plain.scan(plainFormat, input, piece, changes, nullptr);
+    check(plain.out == scanned && plain.err.empty() && plain.outcome == ReportWriter::Outcome::AllDecoded);
+    if (input.find('\x1B') == std::string_view::npos) {
+        plain.scan(plainFormat, input, piece, changes, pattern.get());
+        check(plain.out == scanned && plain.err.empty());
+    }
     return 0;
 }

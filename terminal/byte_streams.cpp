@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,21 @@ bool OutputStream::flush()
         failure_ = closed_ ? std::generic_category().message(EBADF) : writeAll(fd_, buffer_);
     buffer_.clear();
     return !failed();
+}
+
+bool OutputStream::readerStays()
+{
+    if (failed() || memory_ != nullptr || closed_)
+        return !failed();
+    pollfd output{fd_, 0, 0};
+    if (::poll(&output, 1, 0) != 1 || (output.revents & POLLERR) == 0)
+        return true;
+    // As a write would have found it: the signal, unless it is ignored.
+    struct sigaction action {};
+    if (::sigaction(SIGPIPE, nullptr, &action) == 0 && action.sa_handler != SIG_IGN)
+        ::raise(SIGPIPE);
+    failure_ = std::generic_category().message(EPIPE);
+    return false;
 }
 
 MessageStream::MessageStream(int fd, std::string programName, OutputStream *outputBefore)

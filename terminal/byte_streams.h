@@ -69,6 +69,10 @@ public:
     // Writes out everything written so far; false after a failed write.
     bool flush();
     [[nodiscard]] bool hasPending() const { return !buffer_.empty(); }
+    // False once a pipe's reader has left (as after head), which a filter
+    // that seldom writes, such as --changes, would otherwise not learn while
+    // its input lasts: then as a failed write.
+    bool readerStays();
     [[nodiscard]] bool failed() const { return !failure_.empty(); }
     // The system's reason for the failed write.
     [[nodiscard]] const std::string &failure() const { return failure_; }

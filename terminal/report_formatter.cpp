@@ -4,23 +4,45 @@
 #include "error_report.h"
 #include "text_encoding.h"
 
-ReportFormatter::ReportFormatter(
-    const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe)
-    : format_(format),
-      shape_(format == ReportFormat::Json ? JSON_REPORT : PLAIN_REPORT)
+namespace {
+
+// A text for a terminal, its own line end kept as one.
+std::string terminalSafe(const std::string &part)
 {
+    const bool lineEnd = !part.empty() && part.back() == '\n';
+    std::string safe;
+    appendTerminalSafe(safe, std::string_view(part).substr(0, part.size() - (lineEnd ? 1 : 0)));
+    if (lineEnd)
+        safe += '\n';
+    return safe;
+}
+
+// The entries of the bits set in bits, lowest first.
+std::size_t entriesOf(std::uint32_t bits, const std::array<std::string, ERROR_FLAG_COUNT> &entries,
+    std::array<std::string_view, ERROR_FLAG_COUNT> &found)
+{
+    std::size_t count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        found[count++] = entries[std::size_t(__builtin_ctz(bits))];
+    return count;
+}
+
+} // namespace
+
+ReportFormatter::ReportFormatter(
+    const std::vector<std::string> &cellTexts, const OutputFormat &format, bool terminalSafe)
+    : format_(format),
+      shape_(format.report())
+{
+    const bool escape = terminalSafe && !format.escapesControls();
+    const auto entry = [escape](std::string part) { return escape ? ::terminalSafe(part) : part; };
     std::array<std::string, ERROR_FLAG_COUNT> bitParts;
     for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
-        const std::string part = shape_.active(activeError(int(bit), cellTexts));
-        if (!terminalSafe || shape_.escapesControls) {
-            bitParts[bit] = part;
-            continue;
-        }
-        // A plain line's own line end stays one.
-        const bool lineEnd = !part.empty() && part.back() == '\n';
-        appendTerminalSafe(bitParts[bit], std::string_view(part).substr(0, part.size() - (lineEnd ? 1 : 0)));
-        if (lineEnd)
-            bitParts[bit] += '\n';
+        const ActiveError error = activeError(int(bit), cellTexts);
+        bitParts[bit] = entry(shape_.active(error));
+        raised_[bit] = entry(format.raisedEntry(error));
+        cleared_[bit] = entry(format.clearedEntry(error));
+        scanActive_[bit] = entry(format.scanActiveEntry(error));
     }
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
         for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
@@ -57,4 +79,38 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
     }
     output.write(shape_.end);
     output.write(shape_.lineEnd);
+}
+
+void ReportFormatter::writeChange(OutputStream &output, std::size_t line, std::string_view code,
+    std::uint32_t value, std::uint32_t previous) const
+{
+    const std::array<char, CODE_DIGITS> digits = paddedCode(code);
+    std::array<std::string_view, ERROR_FLAG_COUNT> raised;
+    std::array<std::string_view, ERROR_FLAG_COUNT> cleared;
+    const std::size_t raisedCount = entriesOf(value & ~previous, raised_, raised);
+    const std::size_t clearedCount = entriesOf(previous & ~value, cleared_, cleared);
+    format_.writeChange(output, line, std::string_view(digits.data(), digits.size()),
+        std::span(raised.data(), raisedCount), std::span(cleared.data(), clearedCount));
+}
+
+void ReportFormatter::appendScanActive(
+    std::string &out, std::size_t column, std::string_view code, std::uint32_t value) const
+{
+    const std::array<char, CODE_DIGITS> digits = paddedCode(code);
+    std::array<std::string_view, ERROR_FLAG_COUNT> active;
+    const std::size_t count = entriesOf(value, scanActive_, active);
+    format_.appendScanActive(
+        out, column, std::string_view(digits.data(), digits.size()), std::span(active.data(), count));
+}
+
+void ReportFormatter::appendScanChange(std::string &out, std::size_t column, std::string_view code,
+    std::uint32_t value, std::uint32_t previous) const
+{
+    const std::array<char, CODE_DIGITS> digits = paddedCode(code);
+    std::array<std::string_view, ERROR_FLAG_COUNT> raised;
+    std::array<std::string_view, ERROR_FLAG_COUNT> cleared;
+    const std::size_t raisedCount = entriesOf(value & ~previous, scanActive_, raised);
+    const std::size_t clearedCount = entriesOf(previous & ~value, scanActive_, cleared);
+    format_.appendScanChange(out, column, std::string_view(digits.data(), digits.size()),
+        std::span(raised.data(), raisedCount), std::span(cleared.data(), clearedCount));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "byte_streams.h"
+#include "error_code_decoder.h"
 #include "error_report.h"
+#include "output_format.h"
 
 #include <array>
 #include <cstddef>
@@ -10,24 +12,35 @@
 #include <string_view>
 #include <vector>
 
-enum class ReportFormat { Plain, Json };
-
 // Writes a decoded code's report in one format, as fast as a stream of codes
 // needs: the part of a report that each value of each of the code's four
 // bytes gives is built once, so that a code costs at most four appends
-// however many bits it has.
+// however many bits it has. Each error's entries for changes and for a log
+// line's codes are built once too.
 class ReportFormatter {
 public:
     // terminalSafe: plain reports show control characters in texts escaped.
-    ReportFormatter(const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe);
+    ReportFormatter(const std::vector<std::string> &cellTexts, const OutputFormat &format, bool terminalSafe);
 
-    [[nodiscard]] ReportFormat format() const { return format_; }
+    [[nodiscard]] const OutputFormat &format() const { return format_; }
     // code: the 1 to 8 digits as given; value: theirs.
     void write(OutputStream &output, std::string_view code, std::uint32_t value) const;
+    // The errors raised and cleared from previous to value; line 0 for an argument.
+    void writeChange(OutputStream &output, std::size_t line, std::string_view code, std::uint32_t value,
+        std::uint32_t previous) const;
+    // A log line's code, at column, with its active errors or its changes.
+    void appendScanActive(std::string &out, std::size_t column, std::string_view code, std::uint32_t value) const;
+    void appendScanChange(std::string &out, std::size_t column, std::string_view code, std::uint32_t value,
+        std::uint32_t previous) const;
 
 private:
     static constexpr std::size_t BYTE_VALUES = 256;
-    ReportFormat format_;
+    using BitEntries = std::array<std::string, ERROR_FLAG_COUNT>;
+
+    const OutputFormat &format_;
     const ReportShape &shape_;
     std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
+    BitEntries raised_;
+    BitEntries cleared_;
+    BitEntries scanActive_;
 };

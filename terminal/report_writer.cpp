@@ -7,6 +7,7 @@
 #include "error_text_file.h"
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -18,10 +19,12 @@ static_assert(CodeLineReader::KEPT_BYTES >= MAX_ECHO_BYTES + LONGEST_CHARACTER_T
 
 } // namespace
 
-ReportWriter::ReportWriter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages)
+ReportWriter::ReportWriter(
+    const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes)
     : formatter_(formatter),
       output_(output),
-      messages_(messages)
+      messages_(messages),
+      changes_(changes)
 {
 }
 
@@ -33,11 +36,22 @@ bool ReportWriter::decode(std::string_view code)
 
 bool ReportWriter::decodeLine(const CodeLine &line)
 {
+    // A stream that repeats its code, the usual case for --changes, is
+    // compared by its bytes before anything is parsed.
+    if (changes_ && lastCodeSize_ != 0 && line.code == std::string_view(lastCode_.data(), lastCodeSize_))
+        return checkOutput();
     const std::optional<std::uint32_t> value = line.whole ? parseErrorCode(line.code) : std::nullopt;
-    if (value)
-        formatter_.write(output_, line.code, *value);
-    else
+    if (!value) {
         reportUndecodable(line);
+    } else if (!changes_) {
+        formatter_.write(output_, line.code, *value);
+    } else {
+        if (*value != previous_)
+            formatter_.writeChange(output_, line.number, line.code, *value, previous_);
+        previous_ = *value;
+        lastCodeSize_ = line.code.size();
+        std::copy(line.code.begin(), line.code.end(), lastCode_.begin());
+    }
     return checkOutput();
 }
 
@@ -53,22 +67,8 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
         echo_ += "...";
     }
     message_.clear();
-    if (formatter_.format() == ReportFormat::Json) {
-        ErrorReport report;
-        report.input = echo_;
-        TerminalTexts::appendInvalidCode(message_, echo_);
-        report.failure = message_;
-        output_.write(formatJsonReport(report));
-        output_.write('\n');
-        return;
-    }
-    if (line.number != 0) {
-        message_ += "line ";
-        message_ += std::to_string(line.number);
-        message_ += ": ";
-    }
     TerminalTexts::appendInvalidCode(message_, echo_);
-    messages_.say(message_);
+    formatter_.format().writeFailure(output_, messages_, line.number, echo_, message_);
 }
 
 bool ReportWriter::checkOutput()
@@ -113,7 +113,8 @@ bool ReportWriter::endStream()
 bool ReportWriter::decodeStream(int fd, bool closed)
 {
     InputStream input(fd, closed);
-    const bool read = input.readAll([this](std::string_view bytes) { return feed(bytes); },
+    const bool read = input.readAll(
+        [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
         [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
     if (input.error() != 0)
         return streamFailed("read error", input.error());

@@ -2,9 +2,12 @@
 
 #include "byte_streams.h"
 #include "code_line_reader.h"
+#include "error_code_decoder.h"
 #include "report_formatter.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +21,11 @@ class ReportWriter {
 public:
     enum class Outcome { AllDecoded, SomeUndecodable, RunFailed };
 
-    // Each report in formatter's format.
-    ReportWriter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages);
+    // Each report in formatter's format. changes: only what changed from one
+    // code to the next (the first from 00000000); an undecodable code is
+    // reported all the same, and the next is compared with the one before it.
+    ReportWriter(
+        const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes = false);
 
     // Each returns false once the run cannot go on.
     bool decode(std::string_view code);
@@ -49,6 +55,10 @@ private:
     const ReportFormatter &formatter_;
     OutputStream &output_;
     MessageStream &messages_;
+    bool changes_;
+    std::uint32_t previous_ = 0;
+    std::array<char, CODE_DIGITS> lastCode_{}; // the last decoded code's bytes, with --changes
+    std::size_t lastCodeSize_ = 0;
     std::optional<CodeLineReader> stream_; // the stream now being read
     bool someUndecodable_ = false;
     bool runFailed_ = false;

@@ -31,6 +31,7 @@ for size in 16 24 32 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "no $size x $size PNG icon"
 done
 [ -f "$prefix/share/man/man1/qort5-decoder.1.gz" ] || fail "no man page"
+[ -f "$prefix/share/bash-completion/completions/qort5-decoder" ] || fail "no bash completion"
 [ -f "$prefix/share/metainfo/invalid.qort5.decoder.metainfo.xml" ] || fail "no AppStream metainfo"
 
 # No library is ever looked up in the working folder: the built program's

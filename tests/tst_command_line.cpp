@@ -69,6 +69,7 @@ private slots:
     void runs();
     void jsonLinesReadBack();
     void findsTextsBesideItInAnyFolder();
+    void answersEachLineOfAPipeAtOnce_data();
     void answersEachLineOfAPipeAtOnce();
     void answersEachLineOnATerminal();
     void waitsForANonBlockingOutput();
@@ -291,7 +292,8 @@ void TestCommandLine::runs_data()
     QTest::newRow("--help")
         << "\"$P\" --help" << QByteArray()
         << "(?s)^Usage: qort5-decoder \\[options\\] "
-           "\\[CODE\\.\\.\\.\\|BIT\\.\\.\\.\\]\n(?!.*help-all).*--decode.*--encode.*--json.*"
+           "\\[CODE\\.\\.\\.\\|BIT\\.\\.\\.\\|FILE\\.\\.\\.\\]\n(?!.*help-all).*--decode.*--encode.*--scan.*--changes.*"
+           "--pattern <REGEX>.*PCRE2.*--json.*"
            "--texts <FILE>.*Examples:.*Exit status: 0 .*, 1 .*\n2 for a usage error.*"
         << noOutput << 0;
     const auto usage = [](const QByteArray &message) {
@@ -327,6 +329,60 @@ void TestCommandLine::runs_data()
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
     QTest::newRow("--json without --decode") << "\"$P\" --json" << QByteArray() << noOutput
                                              << usage("--json works only with --decode or --encode.") << 2;
+
+    // Codes over time, and codes in a log.
+    QTest::newRow("--decode --changes")
+        << "printf '1\\n00000001\\n3\\n' | \"$P\" --decode --changes -" << QByteArray()
+        << exactly("00000001\n+ 0 0x00000001 Power low\n00000003\n+ 1 0x00000002 Fan stall\n")
+        << noOutput << 0;
+    QTest::newRow("--scan: a log through a pipe")
+        << "printf 'a 00000001 b\\nno code\\n0x00000000' | \"$P\" --scan" << QByteArray()
+        << exactly("a 00000001 [1 active: Power low] b\nno code\n0x00000000 [no active errors]") << noOutput << 0;
+    QTest::newRow("--scan --changes of files, one missing")
+        << "printf 'x 00000002 00000002\\n' > l1 && \"$P\" --scan --changes l1 missing -" << QByteArray("00000000")
+        << exactly("x 00000002 [+Fan stall] 00000002\n00000000 [-Fan stall]")
+        << exactly("qort5-decoder: missing: No such file or directory\n") << 2;
+    QTest::newRow("--scan --pattern")
+        << "\"$P\" --scan --pattern 'E=(\\w+)'" << QByteArray("E=3 E=Z\n")
+        << exactly("E=3 [2 active: Power low; Fan stall] E=Z\n")
+        << exactly("qort5-decoder: line 1: \"$Z\" is an invalid integer\n") << 1;
+    QTest::newRow("--scan: a full disk") << big + "\"$P\" --scan big >/dev/full" << QByteArray() << noOutput
+                                         << exactly("qort5-decoder: write error: No space left on device\n")
+                                         << 2;
+    QTest::newRow("--scan: closed standard output")
+        << "\"$P\" --scan >&-" << QByteArray("00000001\n") << noOutput
+        << exactly("qort5-decoder: write error: Bad file descriptor\n") << 2;
+    QTest::newRow("--scan: an endless input into head")
+        << "trap '' PIPE; { yes 'pump 00000001' 2>/dev/null | \"$P\" --scan; echo \"status $?\" >&2; } | head -n 1"
+        << QByteArray() << exactly("pump 00000001 [1 active: Power low]\n")
+        << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
+    QTest::newRow("--decode --changes: an endless repeat into head, which leaves")
+        << "{ yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
+        << QByteArray() << exactly("00000001\n") << exactly("status 141\n") << 0;
+    QTest::newRow("the same, SIGPIPE ignored")
+        << "trap '' PIPE; { yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
+        << QByteArray() << exactly("00000001\n")
+        << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
+    QTest::newRow("--scan: the input is the output")
+        << "echo 00000001 > same && \"$P\" --scan same >>same; \"$P\" --scan <same >>same" << QByteArray()
+        << noOutput
+        << exactly("qort5-decoder: same: input file is output file\nqort5-decoder: -: input file is output file\n")
+        << 2;
+    QTest::newRow("--changes alone") << "\"$P\" --changes" << QByteArray() << noOutput
+                                     << usage("--changes works only with --decode or --scan.") << 2;
+    QTest::newRow("--pattern without --scan") << "\"$P\" --decode --pattern '(1)' 1" << QByteArray() << noOutput
+                                              << usage("--pattern works only with --scan.") << 2;
+    QTest::newRow("--scan with --decode") << "\"$P\" --scan --decode 1" << QByteArray() << noOutput
+                                          << usage("--scan and --decode do not go together.") << 2;
+    QTest::newRow("--scan with a window option") << "\"$P\" --scan -title x" << QByteArray() << noOutput
+                                                 << usage("-title is an option of the window; it does not go with --scan.")
+                                                 << 2;
+    QTest::newRow("a pattern that does not compile")
+        << "\"$P\" --scan --pattern '(['" << QByteArray() << noOutput
+        << usage("--pattern does not compile at offset 2: missing terminating ] for character class.") << 2;
+    QTest::newRow("a pattern without a group")
+        << "\"$P\" --scan --pattern '[0-9]{8}'" << QByteArray() << noOutput
+        << usage("--pattern needs a group, ( ), around the code.") << 2;
 
     // From bits to a code.
     QTest::newRow("--encode") << "\"$P\" --encode 0 4 5" << QByteArray() << exactly("00000031\n") << noOutput
@@ -424,32 +480,59 @@ void TestCommandLine::findsTextsBesideItInAnyFolder()
         window.err.constData());
 }
 
+void TestCommandLine::answersEachLineOfAPipeAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArrayList>("answers");
+    QTest::addColumn<int>("status");
+    QTest::newRow("--decode -") << QStringList{"--decode", "-"} << QByteArrayList{"1", "G", "0"}
+                                << QByteArrayList{"00000001\n0 0x00000001 Power low\n",
+                                       "qort5-decoder: line 2: \"$G\" is an invalid integer\n",
+                                       "00000000\nNo active errors\n"}
+                                << 1;
+    QTest::newRow("--decode --changes -")
+        << QStringList{"--decode", "--changes", "-"} << QByteArrayList{"1", "3", "3", "2"}
+        << QByteArrayList{"00000001\n+ 0 0x00000001 Power low\n", "00000003\n+ 1 0x00000002 Fan stall\n", "",
+               "00000002\n- 0 0x00000001 Power low\n"}
+        << 0;
+    QTest::newRow("--scan") << QStringList{"--scan"} << QByteArrayList{"at 00000001", "no code", "0x00000002 at end"}
+                            << QByteArrayList{"at 00000001 [1 active: Power low]\n", "no code\n",
+                                   "0x00000002 [1 active: Fan stall] at end\n"}
+                            << 0;
+    QTest::newRow("--scan --json")
+        << QStringList{"--scan", "--json"} << QByteArrayList{"no code", "x 00000000"}
+        << QByteArrayList{"", "{\"line\":2,\"text\":\"x 00000000\",\"codes\":[{\"at\":3,\"code\":\"00000000\",\"active\":[]}]}\n"}
+        << 0;
+}
+
 void TestCommandLine::answersEachLineOfAPipeAtOnce()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArrayList, answers);
+    QFETCH(int, status);
     QProcess process;
     process.setProcessEnvironment(withoutDisplay());
     process.setWorkingDirectory(dir_.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program_, {"--decode", "-"});
+    process.start(program_, arguments);
     QVERIFY(process.waitForStarted());
-    // Each answer arrives while the input is still open, before the next code.
-    const QList<QPair<QByteArray, QByteArray>> answers = {
-        {"1", "00000001\n0 0x00000001 Power low\n"},
-        {"G", "qort5-decoder: line 2: \"$G\" is an invalid integer\n"},
-        {"0", "00000000\nNo active errors\n"},
-    };
-    for (const auto &[code, answer] : answers) {
-        process.write(code + '\n');
+    // Each answer arrives while the input is still open, before the next line;
+    // a line with nothing to say is followed by the next one's answer alone.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        process.write(lines[i] + '\n');
         QByteArray shown;
-        while (shown.size() < answer.size()) {
+        while (shown.size() < answers[i].size()) {
             QVERIFY2(process.waitForReadyRead(10000), "no answer while the input stays open");
             shown += process.readAll();
         }
-        QCOMPARE(shown, answer);
+        QCOMPARE(shown, answers[i]);
     }
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAll(), QByteArray());
+    QCOMPARE(process.exitCode(), status);
 }
 
 void TestCommandLine::answersEachLineOnATerminal()

@@ -1,7 +1,9 @@
 // The terminal mode's engine in process: codes in, reports and messages out,
 // through real file descriptors.
 #include "byte_streams.h"
+#include "code_pattern.h"
 #include "error_report.h"
+#include "log_scanner.h"
 #include "report_writer.h"
 
 #include <QTemporaryDir>
@@ -42,7 +44,7 @@ QByteArray readBack(int fd)
 
 const ReportFormatter &plainFormatter()
 {
-    static const ReportFormatter formatter(TEXTS, ReportFormat::Plain, false);
+    static const ReportFormatter formatter(TEXTS, plainOutput(), false);
     return formatter;
 }
 
@@ -53,7 +55,7 @@ struct Run {
 };
 
 // Feeds the stream in pieces of pieceBytes (0: all at once).
-Run decode(const QByteArray &stream, ReportFormat format, bool terminalSafe, qsizetype pieceBytes)
+Run decode(const QByteArray &stream, const OutputFormat &format, bool terminalSafe, qsizetype pieceBytes)
 {
     QTemporaryFile outFile;
     QTemporaryFile errFile;
@@ -74,7 +76,48 @@ Run decode(const QByteArray &stream, ReportFormat format, bool terminalSafe, qsi
     return run;
 }
 
+// A stream through --changes (decode) or --scan, whole and byte by byte.
+struct Mode {
+    bool scan = false;
+    bool json = false;
+    bool changes = false;
+    bool terminalSafe = false;
+    QByteArray pattern = {};
+};
+
+Run runMode(const QByteArray &stream, const Mode &mode, qsizetype pieceBytes)
+{
+    std::string out;
+    std::string err;
+    OutputStream output(out);
+    MessageStream messages(err, "prog");
+    const ReportFormatter formatter(TEXTS, mode.json ? jsonOutput() : plainOutput(), mode.terminalSafe);
+    std::string error;
+    const std::unique_ptr<CodePattern> pattern =
+        mode.pattern.isEmpty() ? nullptr : CodePattern::compile(view(mode.pattern), error);
+    ReportWriter writer(formatter, output, messages, mode.changes);
+    LogScanner scanner(formatter, output, messages, mode.changes, pattern.get());
+    const qsizetype step = pieceBytes > 0 ? pieceBytes : qMax<qsizetype>(stream.size(), 1);
+    for (qsizetype at = 0; at < stream.size(); at += step) {
+        const std::string_view piece = view(stream).substr(std::size_t(at), std::size_t(step));
+        mode.scan ? scanner.feed(piece) : writer.feed(piece);
+    }
+    Run run;
+    if (mode.scan) {
+        scanner.endStream();
+        run.outcome = scanner.finish();
+    } else {
+        writer.endStream();
+        run.outcome = writer.finish();
+    }
+    run.out = bytes(out);
+    run.err = bytes(err);
+    return run;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Mode)
 
 class TestReportWriter : public QObject {
     Q_OBJECT
@@ -82,6 +125,10 @@ class TestReportWriter : public QObject {
 private slots:
     void decodesLines_data();
     void decodesLines();
+    void reportsChangesAndScansLogs_data();
+    void reportsChangesAndScansLogs();
+    void refusesBadPatterns_data();
+    void refusesBadPatterns();
     void plainReportIsTheWindowsReport_data();
     void plainReportIsTheWindowsReport();
     void messagesKeepTheirPlace();
@@ -189,7 +236,7 @@ void TestReportWriter::decodesLines()
     QFETCH(QByteArray, err);
     QFETCH(ReportWriter::Outcome, outcome);
 
-    const ReportFormat format = json ? ReportFormat::Json : ReportFormat::Plain;
+    const OutputFormat &format = json ? jsonOutput() : plainOutput();
     // Whole, and byte by byte as a slow pipe brings it: the same.
     for (const qsizetype pieceBytes : {0, 1}) {
         const Run run = decode(stream, format, terminalSafe, pieceBytes);
@@ -197,6 +244,149 @@ void TestReportWriter::decodesLines()
         QCOMPARE(run.err, err);
         QCOMPARE(run.outcome, outcome);
     }
+}
+
+void TestReportWriter::reportsChangesAndScansLogs_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<ReportWriter::Outcome>("outcome");
+
+    using Outcome = ReportWriter::Outcome;
+    const Mode changes{.changes = true};
+    const Mode jsonChanges{.json = true, .changes = true};
+    const Mode scan{.scan = true};
+    const Mode jsonScan{.scan = true, .json = true};
+    const Mode scanChanges{.scan = true, .changes = true};
+    const QByteArray raised0 = "+ 0 0x00000001 Power low\n";
+    const QByteArray jsonBit0 = R"({"bit":0,"mask":"0x00000001","text":"Power low"})";
+    const QByteArray jsonBit1 = R"({"bit":1,"mask":"0x00000002","text":"Fan stall"})";
+
+    QTest::newRow("changes: the first code against 00000000, repeats say nothing")
+        << QByteArray("0\n1\n00000001\n 1\n") << changes << "00000001\n" + raised0 << QByteArray()
+        << Outcome::AllDecoded;
+    QTest::newRow("changes: raised and cleared together")
+        << QByteArray("1\r\n2") << changes
+        << "00000001\n" + raised0 + "00000002\n+ 1 0x00000002 Fan stall\n- 0 0x00000001 Power low\n"
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("changes: an undecodable code moves nothing")
+        << QByteArray("1\nG\n1\n3") << changes << "00000001\n" + raised0 + "00000003\n+ 1 0x00000002 Fan stall\n"
+        << QByteArray("prog: line 2: \"$G\" is an invalid integer\n") << Outcome::SomeUndecodable;
+    QTest::newRow("changes: JSON")
+        << QByteArray("1\nG\n\n0") << jsonChanges
+        << R"({"line":1,"code":"00000001","raised":[)" + jsonBit0 + "],\"cleared\":[]}\n"
+            + R"({"input":"G","error":"\"$G\" is an invalid integer"})" + "\n"
+            + R"({"line":4,"code":"00000000","raised":[],"cleared":[)" + jsonBit0 + "]}\n"
+        << QByteArray() << Outcome::SomeUndecodable;
+
+    QTest::newRow("scan: a code at a line's start and at its end")
+        << QByteArray("00000001 x\r\ny 00000002\n0x00000000") << scan
+        << QByteArray("00000001 [1 active: Power low] x\r\ny 00000002 [1 active: Fan stall]\n"
+                      "0x00000000 [no active errors]")
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: two codes in a line, a bit without text, case kept")
+        << QByteArray("a=0000000a,b=0X0000000B.") << scan
+        << QByteArray("a=0000000a [2 active: Fan stall; bit 3],b=0X0000000B [3 active: Power low; Fan stall; bit 3].")
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: neighbours that make it no code")
+        << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001\n")
+        << scan
+        << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001 [1 active: Power low]\n")
+        << QByteArray() << Outcome::AllDecoded;
+    QByteArray aligned;
+    QByteArray alignedOut;
+    for (int blanks = 0; blanks < 10; ++blanks) {
+        // Each place of a code's x and digits among the bytes a scan looks at first.
+        aligned += QByteArray(blanks, ' ') + "0x00000002 " + QByteArray(blanks, 'g') + " 00000001\n";
+        alignedOut += QByteArray(blanks, ' ') + "0x00000002 [1 active: Fan stall] " + QByteArray(blanks, 'g')
+            + " 00000001 [1 active: Power low]\n";
+    }
+    QTest::newRow("scan: codes at every alignment") << aligned << scan << alignedOut << QByteArray()
+                                                    << Outcome::AllDecoded;
+    QTest::newRow("scan: a colour's escape sequence is no neighbour")
+        << QByteArray("\x1b[1;31m00000001\x1b[0m") << scan
+        << QByteArray("\x1b[1;31m00000001 [1 active: Power low]\x1b[0m") << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: a code far into a long line")
+        << QByteArray(200000, 'x') + " 00000002 " + QByteArray(200000, 'y') + "00000001\n" << scan
+        << QByteArray(200000, 'x') + " 00000002 [1 active: Fan stall] " + QByteArray(200000, 'y') + "00000001\n"
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: a line that is not UTF-8 is copied as it came")
+        << QByteArray("\xff\xfe\x80 00000001\n") << scan
+        << QByteArray("\xff\xfe\x80 00000001 [1 active: Power low]\n") << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: texts escaped for a terminal, the line as it came")
+        << QByteArray("\x07 00000004") << Mode{.scan = true, .terminalSafe = true}
+        << QByteArray("\x07 00000004 [1 active: Bell\\x07 \\x1b]0;title\\x07 \\u009b]") << QByteArray()
+        << Outcome::AllDecoded;
+    QTest::newRow("scan: changes only, from 00000000")
+        << QByteArray("00000000 00000001\n00000001 00000003 00000002") << scanChanges
+        << QByteArray("00000000 00000001 [+Power low]\n00000001 00000003 [+Fan stall] 00000002 [-Power low]")
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: JSON, lines without a code left out, columns of the digits, not UTF-8 replaced")
+        << QByteArray("\xef\xbb\xbfno code\n\xff 0x00000001 00000000\r\n") << jsonScan
+        << R"({"line":2,"text":")" "\xef\xbf\xbd" R"( 0x00000001 00000000","codes":[{"at":5,"code":"00000001","active":[)"
+            + jsonBit0 + R"(]},{"at":14,"code":"00000000","active":[]}]})" + "\n"
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: JSON changes")
+        << QByteArray("00000003 00000003\n00000002") << Mode{.scan = true, .json = true, .changes = true}
+        << R"({"line":1,"text":"00000003 00000003","codes":[{"at":1,"code":"00000003","raised":[)" + jsonBit0 + ","
+            + jsonBit1 + "],\"cleared\":[]}]}\n"
+            + R"({"line":2,"text":"00000002","codes":[{"at":1,"code":"00000002","raised":[],"cleared":[)" + jsonBit0
+            + "]}]}\n"
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: --pattern's group is the code, 1 to 8 digits")
+        << QByteArray("ERR 3 at 00000001\nERR XYZ\nERR 123456789\n") << Mode{.scan = true, .pattern = "ERR (\\w+)"}
+        << QByteArray("ERR 3 [2 active: Power low; Fan stall] at 00000001\nERR XYZ\nERR 123456789\n")
+        << QByteArray("prog: line 2: \"$XYZ\" is an invalid integer\n"
+                      "prog: line 3: \"$123456789\" is an invalid integer\n")
+        << Outcome::SomeUndecodable;
+    QTest::newRow("scan: --pattern in JSON, a failure an entry")
+        << QByteArray("a=1 b=Z\n") << Mode{.scan = true, .json = true, .pattern = "=(.)"}
+        << R"({"line":1,"text":"a=1 b=Z","codes":[{"at":3,"code":"00000001","active":[)" + jsonBit0
+            + R"(]},{"at":7,"input":"Z","error":"\"$Z\" is an invalid integer"}]})" + "\n"
+        << QByteArray() << Outcome::SomeUndecodable;
+    QTest::newRow("scan: --pattern, a line past the cap is copied unscanned and reported")
+        << "ERR 1 " + QByteArray(int(LogScanner::HELD_LINE_BYTES), 'x') + "\nERR 1\n"
+        << Mode{.scan = true, .pattern = "ERR (\\w)"}
+        << "ERR 1 " + QByteArray(int(LogScanner::HELD_LINE_BYTES), 'x') + "\nERR 1 [1 active: Power low]\n"
+        << QByteArray("prog: line 1: longer than 1048576 bytes; not scanned\n") << Outcome::SomeUndecodable;
+}
+
+void TestReportWriter::reportsChangesAndScansLogs()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(Mode, mode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(ReportWriter::Outcome, outcome);
+
+    for (const qsizetype pieceBytes : {0, 1, 7}) {
+        const Run run = runMode(stream, mode, pieceBytes);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.outcome, outcome);
+    }
+}
+
+void TestReportWriter::refusesBadPatterns_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("does not compile") << QByteArray("ERR ([0-9") << QByteArray(
+        "--pattern does not compile at offset 9: missing terminating ] for character class.");
+    QTest::newRow("no group") << QByteArray("[0-9A-F]{8}") << QByteArray("--pattern needs a group, ( ), around the code.");
+    QTest::newRow("a group that captures nothing is none") << QByteArray("(?:ERR) \\w+")
+                                                           << QByteArray("--pattern needs a group, ( ), around the code.");
+}
+
+void TestReportWriter::refusesBadPatterns()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, error);
+    std::string why;
+    QVERIFY(!CodePattern::compile(view(pattern), why));
+    QCOMPARE(bytes(why), error);
 }
 
 void TestReportWriter::plainReportIsTheWindowsReport_data()
@@ -210,9 +400,9 @@ void TestReportWriter::plainReportIsTheWindowsReport()
 {
     QFETCH(QByteArray, code);
     // The clipboard's report, from the window's model, is what the terminal prints.
-    QCOMPARE(decode(code, ReportFormat::Plain, false, 0).out,
+    QCOMPARE(decode(code, plainOutput(), false, 0).out,
         bytes(formatPlainReport(makeErrorReport(view(code), TEXTS))));
-    QCOMPARE(decode(code, ReportFormat::Json, false, 0).out,
+    QCOMPARE(decode(code, jsonOutput(), false, 0).out,
         bytes(formatJsonReport(makeErrorReport(view(code), TEXTS)) + '\n'));
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A user's rule for where codes sit in a log line (--pattern): a PCRE2
+// regular expression, compiled once (with the JIT where the machine has one)
+// and matched against a line's bytes; its first capturing group is the code.
+class CodePattern {
+public:
+    // Null, with why in error, when the pattern does not compile or has no group.
+    static std::unique_ptr<CodePattern> compile(std::string_view pattern, std::string &error);
+    ~CodePattern();
+    CodePattern(const CodePattern &) = delete;
+    CodePattern &operator=(const CodePattern &) = delete;
+
+    // Calls found(start, length) of the first group of each match, left to
+    // right; matches where the group took no part are left out.
+    void forEachCode(std::string_view line, const std::function<void(std::size_t, std::size_t)> &found) const;
+
+private:
+    struct Compiled;
+    explicit CodePattern(std::unique_ptr<Compiled> compiled);
+    std::unique_ptr<Compiled> compiled_;
+};

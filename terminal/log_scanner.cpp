@@ -1,0 +1,354 @@
+#include "log_scanner.h"
+
+#include "terminal_texts.h"
+
+#include "error_code_decoder.h"
+#include "text_encoding.h"
+
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t CODE_RUN = 8;         // a code's digits alone
+constexpr std::size_t PREFIXED_CODE_RUN = 10; // after 0x
+constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
+constexpr unsigned char ESCAPE = 0x1B;
+
+// Word bytes make a code no code when right before or after it.
+enum class ByteClass : std::uint8_t { Other, Word, Escape };
+constexpr std::array<ByteClass, 256> BYTE_CLASSES = [] {
+    std::array<ByteClass, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+            classes[std::size_t(c)] = ByteClass::Word;
+    }
+    classes[ESCAPE] = ByteClass::Escape;
+    return classes;
+}();
+// The bytes a code's run may hold: hex digits, and the x of 0x.
+constexpr std::array<bool, 256> IN_CODE_BYTES = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[std::size_t(c)] = isHexDigit(char(c)) || c == 'x' || c == 'X';
+    return bytes;
+}();
+
+bool allHexDigits(std::string_view text)
+{
+    for (const char c : text) {
+        if (!isHexDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// The digits of a run of word bytes that is a code, or nothing.
+std::string_view codeOfRun(std::string_view run)
+{
+    if (run.size() == CODE_RUN)
+        return allHexDigits(run) ? run : std::string_view();
+    if (run.size() == PREFIXED_CODE_RUN && run[0] == '0' && (run[1] == 'x' || run[1] == 'X'))
+        return allHexDigits(run.substr(2)) ? run.substr(2) : std::string_view();
+    return {};
+}
+
+} // namespace
+
+LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
+    bool changes, const CodePattern *pattern)
+    : formatter_(formatter),
+      format_(formatter.format()),
+      output_(output),
+      messages_(messages),
+      changes_(changes),
+      pattern_(pattern),
+      holdsLines_(pattern != nullptr || !formatter.format().scansInLine())
+{
+}
+
+template <typename OnCode> void LogScanner::findCodes(std::string_view bytes, OnCode &&onCode)
+{
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = begin + bytes.size();
+    const unsigned char *at = begin;
+    const unsigned char *nextEscape = nullptr; // the next ESC found, or end; null: not looked for yet
+    while (at < end) {
+        if (escape_ == Escape::None && runLength_ == 0) {
+            // Between runs and outside an escape sequence: skim up to the next ESC.
+            if (nextEscape == nullptr || nextEscape < at) {
+                const void *found = std::memchr(at, ESCAPE, std::size_t(end - at));
+                nextEscape = found != nullptr ? static_cast<const unsigned char *>(found) : end;
+            }
+            at = skimForCodes(begin, at, nextEscape, end, onCode);
+            if (at == end)
+                break;
+        }
+        const unsigned char c = *at;
+        if (escape_ != Escape::None) {
+            // ESC [ parameters final: the final letter of a colour is no neighbour.
+            if (escape_ == Escape::AfterEscape) {
+                escape_ = c == '[' ? Escape::ControlSequence : Escape::None;
+                ++at;
+                continue;
+            }
+            if (c >= 0x20 && c <= 0x3F) {
+                ++at;
+                continue;
+            }
+            escape_ = Escape::None;
+            if (c >= 0x40 && c <= 0x7E) {
+                ++at;
+                continue;
+            }
+        }
+        const ByteClass kind = BYTE_CLASSES[c];
+        if (kind == ByteClass::Word) {
+            if (runLength_ < run_.size())
+                run_[runLength_] = char(c);
+            ++runLength_;
+        } else {
+            if (runLength_ != 0)
+                endRun(std::size_t(at - begin), onCode);
+            if (kind == ByteClass::Escape)
+                escape_ = Escape::AfterEscape;
+        }
+        ++at;
+    }
+}
+
+template <typename OnCode>
+const unsigned char *LogScanner::skimForCodes(const unsigned char *begin, const unsigned char *from,
+    const unsigned char *limit, const unsigned char *end, OnCode &onCode)
+{
+    // A code's run holds its eighth byte at from + 7 if it starts at from or
+    // after; where that byte can be in no code, the code starts after it. So
+    // most bytes are never looked at. The byte before from is no word byte.
+    const auto isWord = [](unsigned char c) { return BYTE_CLASSES[c] == ByteClass::Word; };
+    const unsigned char *at = from;
+    while (limit - at >= std::ptrdiff_t(CODE_RUN)) {
+        const unsigned char *probe = at + CODE_RUN - 1;
+        if (!IN_CODE_BYTES[*probe]) {
+            if (!isWord(*probe)) {
+                at = probe + 1;
+                continue;
+            }
+            // A word that is no code: past it, and past the byte that ends it.
+            const unsigned char *wordEnd = probe + 1;
+            while (wordEnd < limit && isWord(*wordEnd))
+                ++wordEnd;
+            if (wordEnd == end) {
+                runLength_ = run_.size() + 1; // goes on in the next piece, and is no code
+                return end;
+            }
+            at = wordEnd == limit ? limit : wordEnd + 1;
+            continue;
+        }
+        const unsigned char *runStart = probe;
+        while (runStart > at && isWord(runStart[-1]))
+            --runStart;
+        const unsigned char *runEnd = probe + 1;
+        while (runEnd < limit && isWord(*runEnd))
+            ++runEnd;
+        if (runEnd == end)
+            return runStart; // may go on in the next piece: read byte by byte
+        const auto length = std::size_t(runEnd - runStart);
+        if (length == CODE_RUN || length == PREFIXED_CODE_RUN) {
+            const std::string_view digits = codeOfRun({reinterpret_cast<const char *>(runStart), length});
+            if (!digits.empty())
+                onCode(std::size_t(runEnd - begin), digits);
+        }
+        at = runEnd == limit ? limit : runEnd + 1;
+    }
+    // Too short for a code, unless it goes on in the next piece.
+    return limit == end ? at : limit;
+}
+
+template <typename OnCode> void LogScanner::endRun(std::size_t end, OnCode &onCode)
+{
+    if (runLength_ <= run_.size()) {
+        const std::string_view digits = codeOfRun(std::string_view(run_.data(), runLength_));
+        if (!digits.empty())
+            onCode(end, digits);
+    }
+    runLength_ = 0;
+}
+
+void LogScanner::appendEntry(std::string &out, std::size_t column, std::string_view code)
+{
+    const std::optional<std::uint32_t> value = parseErrorCode(code);
+    if (!value) {
+        someUndecodable_ = true;
+        std::string echo(cutAtCharacter(code, MAX_ECHO_BYTES));
+        if (echo.size() < code.size())
+            echo += "...";
+        message_.clear();
+        TerminalTexts::appendInvalidCode(message_, echo);
+        if (!format_.appendScanFailure(out, column, echo, message_))
+            format_.writeFailure(output_, messages_, lineNumber_, echo, message_);
+        return;
+    }
+    if (!changes_) {
+        formatter_.appendScanActive(out, column, code, *value);
+        return;
+    }
+    if (*value == previous_)
+        return;
+    formatter_.appendScanChange(out, column, code, *value, previous_);
+    previous_ = *value;
+}
+
+void LogScanner::feedThrough(std::string_view bytes)
+{
+    std::size_t copied = 0;
+    findCodes(bytes, [this, bytes, &copied](std::size_t end, std::string_view digits) {
+        output_.write(bytes.substr(copied, end - copied));
+        copied = end;
+        entries_.clear();
+        appendEntry(entries_, 0, digits);
+        output_.write(entries_);
+    });
+    output_.write(bytes.substr(copied));
+}
+
+bool LogScanner::feed(std::string_view bytes)
+{
+    if (!holdsLines_) {
+        feedThrough(bytes);
+        return checkOutput();
+    }
+    while (!bytes.empty() && !runFailed_) {
+        const void *lineFeed = std::memchr(bytes.data(), '\n', bytes.size());
+        const std::size_t length =
+            lineFeed != nullptr ? std::size_t(static_cast<const char *>(lineFeed) - bytes.data()) + 1 : bytes.size();
+        takeHeld(bytes.substr(0, length), lineFeed != nullptr);
+        bytes.remove_prefix(length);
+        checkOutput();
+    }
+    return !runFailed_;
+}
+
+void LogScanner::takeHeld(std::string_view part, bool endsLine)
+{
+    lineOpen_ = true;
+    // Room for CR LF past the cap: the line's text is what counts.
+    if (!tooLong_ && held_.size() + part.size() > HELD_LINE_BYTES + 2) {
+        tooLong_ = true;
+        if (format_.scansInLine())
+            output_.write(held_);
+        held_.clear();
+        held_.shrink_to_fit();
+    }
+    if (!tooLong_)
+        held_ += part;
+    else if (format_.scansInLine())
+        output_.write(part);
+    if (endsLine)
+        scanHeldLine();
+}
+
+void LogScanner::scanHeldLine()
+{
+    ++lineNumber_;
+    if (tooLong_) {
+        someUndecodable_ = true;
+        messages_.say("line " + std::to_string(lineNumber_) + ": longer than "
+            + std::to_string(HELD_LINE_BYTES) + " bytes; not scanned");
+    } else {
+        std::string_view text = held_;
+        std::size_t lineEnd = 0;
+        if (text.ends_with('\n'))
+            lineEnd = text.ends_with("\r\n") ? 2 : 1;
+        text.remove_suffix(lineEnd);
+        std::size_t start = 0;
+        if (lineNumber_ == 1 && text.starts_with(UTF8_BYTE_ORDER_MARK))
+            start = UTF8_BYTE_ORDER_MARK.size();
+        text.remove_prefix(start);
+
+        entries_.clear();
+        std::size_t copied = 0;
+        const bool inLine = format_.scansInLine();
+        const auto onCode = [&](std::size_t end, std::string_view code) {
+            const std::size_t before = entries_.size();
+            appendEntry(entries_, end - code.size() + 1, code);
+            if (!inLine || entries_.size() == before)
+                return;
+            output_.write(std::string_view(held_).substr(copied, start + end - copied));
+            copied = start + end;
+            output_.write(std::string_view(entries_).substr(before));
+        };
+        if (pattern_ != nullptr) {
+            pattern_->forEachCode(text, [&](std::size_t at, std::size_t length) {
+                onCode(at + length, text.substr(at, length));
+            });
+        } else {
+            runLength_ = 0;
+            escape_ = Escape::None;
+            findCodes(text, onCode);
+            if (runLength_ != 0)
+                endRun(text.size(), onCode);
+        }
+        if (inLine)
+            output_.write(std::string_view(held_).substr(copied));
+        else if (!entries_.empty())
+            format_.writeScanLine(output_, lineNumber_, text, entries_);
+    }
+    held_.clear();
+    lineOpen_ = false;
+    tooLong_ = false;
+}
+
+bool LogScanner::endStream()
+{
+    if (holdsLines_) {
+        if (lineOpen_)
+            scanHeldLine();
+    } else if (runLength_ != 0) {
+        const auto writeEntry = [this](std::size_t, std::string_view digits) {
+            entries_.clear();
+            appendEntry(entries_, 0, digits);
+            output_.write(entries_);
+        };
+        endRun(0, writeEntry);
+    }
+    escape_ = Escape::None;
+    return checkOutput();
+}
+
+bool LogScanner::scanStream(int fd, bool closed)
+{
+    InputStream input(fd, closed);
+    const bool read = input.readAll(
+        [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
+        [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
+    if (input.error() != 0) {
+        messages_.say("read error: " + std::generic_category().message(input.error()));
+        runFailed_ = true;
+        return false;
+    }
+    return read ? endStream() : false;
+}
+
+bool LogScanner::checkOutput()
+{
+    if (output_.writeIfFull())
+        return !runFailed_;
+    if (!writeErrorReported_) {
+        writeErrorReported_ = true;
+        messages_.say("write error: " + output_.failure());
+    }
+    runFailed_ = true;
+    return false;
+}
+
+LogScanner::Outcome LogScanner::finish()
+{
+    if (!output_.flush() && !writeErrorReported_) {
+        writeErrorReported_ = true;
+        messages_.say("write error: " + output_.failure());
+        runFailed_ = true;
+    }
+    if (runFailed_ || writeErrorReported_)
+        return Outcome::RunFailed;
+    return someUndecodable_ ? Outcome::SomeUndecodable : Outcome::AllDecoded;
+}

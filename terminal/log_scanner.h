@@ -1,0 +1,86 @@
+#pragma once
+
+#include "byte_streams.h"
+#include "code_pattern.h"
+#include "report_formatter.h"
+#include "report_writer.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The engine of --scan, a filter for logs: copies each line and tells, for
+// each code found in it, its active errors (or what changed since the code
+// found before). By default a code is 8 hexadecimal digits, after 0x or not,
+// with no letter, digit or _ right before or after it; an escape sequence
+// that colours a line is no neighbour. A CodePattern replaces that rule.
+//
+// With the default rule and a format that writes entries in the line, the
+// bytes go straight through, so a line may be of any length. Otherwise each
+// line is held until it ends, up to HELD_LINE_BYTES; a longer line is passed
+// on unscanned and reported.
+class LogScanner {
+public:
+    using Outcome = ReportWriter::Outcome;
+    static constexpr std::size_t HELD_LINE_BYTES = std::size_t{1} << 20;
+
+    // pattern: null for the default rule.
+    LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes,
+        const CodePattern *pattern);
+
+    // As ReportWriter's: a stream read to its end, live, or fed in pieces.
+    bool scanStream(int fd, bool closed = false);
+    bool feed(std::string_view bytes);
+    bool endStream();
+    Outcome finish();
+
+    LogScanner(const LogScanner &) = delete;
+    LogScanner &operator=(const LogScanner &) = delete;
+    ~LogScanner() = default;
+
+private:
+    enum class Escape : std::uint8_t { None, AfterEscape, ControlSequence };
+
+    // The default rule over bytes that follow those seen before: calls
+    // onCode(end, digits) where a code's run of word bytes ends.
+    template <typename OnCode> void findCodes(std::string_view bytes, OnCode &&onCode);
+    template <typename OnCode> void endRun(std::size_t end, OnCode &onCode);
+    // The same between from and limit (an ESC, or end: the piece's end), where
+    // no run or escape sequence is open; where to go on byte by byte.
+    template <typename OnCode>
+    const unsigned char *skimForCodes(const unsigned char *begin, const unsigned char *from,
+        const unsigned char *limit, const unsigned char *end, OnCode &onCode);
+    void feedThrough(std::string_view bytes);
+    void takeHeld(std::string_view part, bool endsLine);
+    void scanHeldLine();
+    // False when the code cannot be decoded and was told as a message.
+    void appendEntry(std::string &out, std::size_t column, std::string_view code);
+    bool checkOutput();
+
+    const ReportFormatter &formatter_;
+    const OutputFormat &format_;
+    OutputStream &output_;
+    MessageStream &messages_;
+    bool changes_;
+    const CodePattern *pattern_;
+    bool holdsLines_;
+    std::uint32_t previous_ = 0;
+
+    // The run of word bytes being read: its length, and its first bytes.
+    std::size_t runLength_ = 0;
+    std::array<char, 10> run_{};
+    Escape escape_ = Escape::None;
+
+    std::string held_;
+    bool lineOpen_ = false;
+    bool tooLong_ = false;
+    std::size_t lineNumber_ = 0;
+    std::string entries_;
+    std::string message_;
+
+    bool someUndecodable_ = false;
+    bool runFailed_ = false;
+    bool writeErrorReported_ = false;
+};
