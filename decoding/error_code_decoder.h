@@ -56,7 +56,8 @@ void appendInvalidCodeMessage(std::string &message, std::string_view text);
     return CODE_DIGITS - 1 - std::size_t(bit) / 4;
 }
 
-// A bit's number, 0 to 31, in decimal digits; nothing for any other text.
+// A bit's number, 0 to 31, in decimal digits with or without zeros in front;
+// nothing for any other text.
 [[nodiscard]] std::optional<int> parseBit(std::string_view text);
 
 // How the code entry field takes pasted text (UTF-8). Blanks, tabs and line
