@@ -9,6 +9,7 @@
 #include "output_format.h"
 #include "report_writer.h"
 #include "terminal_texts.h"
+#include "text_encoding.h"
 
 #include <memory>
 #include <optional>
@@ -116,6 +117,7 @@ struct Arguments {
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
+    std::vector<std::string> forWindow;
 
     [[nodiscard]] bool isSet(std::string_view name) const { return given.contains(name); }
 
@@ -123,11 +125,13 @@ struct Arguments {
     {
         if (!error.empty())
             return error;
+        // Cut as an echoed code is: an option can be as long as the system allows.
+        constexpr std::size_t ECHO_BYTES = 1024;
         if (unknown.size() == 1)
-            return "Unknown option '" + unknown.front() + "'.";
+            return "Unknown option '" + shortenedForEcho(unknown.front(), ECHO_BYTES) + "'.";
         std::string text = "Unknown options: ";
         for (const std::string &name : unknown)
-            text += (&name == &unknown.front() ? "" : ", ") + name;
+            text += (&name == &unknown.front() ? "" : ", ") + shortenedForEcho(name, ECHO_BYTES);
         return text + ".";
     }
 };
@@ -145,8 +149,10 @@ const Option *knownOption(std::string_view name)
 bool parse(int argc, char *argv[], Arguments &arguments)
 {
     bool onlyPositional = false;
+    arguments.forWindow.emplace_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        arguments.forWindow.emplace_back(argument);
         if (onlyPositional || argument.size() < 2 || argument.front() != '-') {
             arguments.positional.emplace_back(argument);
             continue;
@@ -172,8 +178,14 @@ bool parse(int argc, char *argv[], Arguments &arguments)
         std::string value;
         if (assignment != std::string_view::npos) {
             value = word.substr(assignment + 1);
+            // Qt takes its own options' values only as the next argument.
+            if (option->ofWindow) {
+                arguments.forWindow.back() = argument.substr(0, argument.size() - word.size() + assignment);
+                arguments.forWindow.push_back(value);
+            }
         } else if (i + 1 < argc) {
             value = argv[++i];
+            arguments.forWindow.push_back(value);
         } else {
             arguments.error = "Missing value after '" + std::string(argument) + "'.";
             continue;
@@ -350,8 +362,10 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     // First of all, before any file is opened that could take their numbers.
     const ClosedStandardStreams closed = guardStandardStreams();
     // Started without options, as from the desktop: nothing to read.
-    if (argc <= 1)
+    if (argc <= 1) {
+        window.arguments.assign(argv, argv + argc);
         return std::nullopt;
+    }
     StandardStreams streams(closed);
 
     const auto usageError = [&streams](const std::string &message) {
@@ -390,6 +404,9 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
             return usageError(message.append(name).append("."));
         }
     }
+    // Reading a file that nothing uses would only fail where nothing was lost.
+    if (arguments.isSet("encode") && arguments.isSet("texts"))
+        return usageError("--texts does not go with --encode.");
     if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
@@ -407,6 +424,7 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (!codes.empty())
         return usageError("Codes are decoded only with --decode.");
     window.errorTextsPath = arguments.texts;
+    window.arguments = std::move(arguments.forWindow);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The program's options, read without Qt, so that --help, --version,
 // --decode and --encode neither need a display nor load the window's code.
@@ -11,6 +12,9 @@ inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
 struct WindowOptions {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
+    // The arguments for the window's application object, with each of Qt's
+    // options given as -option=VALUE passed as -option VALUE, as Qt reads it.
+    std::vector<std::string> arguments;
 };
 
 // Deals with everything but opening the window: returns the exit status for

@@ -1,18 +1,21 @@
+#include "byte_streams.h"
 #include "command_line.h"
 #include "error_text_file.h"
 #include "window_module.h"
 
-#include <cstdio>
 #include <string>
+#include <variant>
+#include <vector>
 
-#include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
-int openWindow(int argc, char *argv[], const CommandLine::WindowOptions &options)
+int openWindow(CommandLine::WindowOptions &options)
 {
     const auto fail = [](const std::string &reason) {
-        std::fprintf(stderr, "%s: cannot open a window: %s\n", CommandLine::PROGRAM_NAME, reason.c_str());
+        // Escaped: the reason may hold the program's folder or a foreign module's words.
+        MessageStream(STDERR_FILENO, CommandLine::PROGRAM_NAME, nullptr).say("cannot open a window: " + reason);
         return 2;
     };
     // Beside the program itself, wherever a link to it was started from.
@@ -20,14 +23,16 @@ int openWindow(int argc, char *argv[], const CommandLine::WindowOptions &options
     const std::size_t folderEnd = program.rfind('/');
     if (folderEnd == std::string::npos)
         return fail("the program's own folder is unknown");
-    const std::string path = program.substr(0, folderEnd + 1) + WindowModule::PATH;
-    void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        return fail(dlerror());
-    auto *windowMain = reinterpret_cast<Qort5WindowMain *>(dlsym(module, WindowModule::ENTRY_NAME));
-    if (!windowMain)
-        return fail(dlerror());
-    return windowMain(argc, argv, options.errorTextsPath ? options.errorTextsPath->c_str() : nullptr);
+    const auto loaded = WindowModule::load(program.substr(0, folderEnd + 1) + WindowModule::PATH);
+    if (const auto *reason = std::get_if<std::string>(&loaded))
+        return fail(*reason);
+
+    std::vector<char *> argv;
+    for (std::string &argument : options.arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return std::get<Qort5WindowMain *>(loaded)(
+        int(argv.size() - 1), argv.data(), options.errorTextsPath ? options.errorTextsPath->c_str() : nullptr);
 }
 
 } // namespace
@@ -37,5 +42,5 @@ int main(int argc, char *argv[])
     CommandLine::WindowOptions options;
     if (const std::optional<int> status = CommandLine::handle(argc, argv, options))
         return *status;
-    return openWindow(argc, argv, options);
+    return openWindow(options);
 }

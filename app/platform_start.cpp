@@ -1,5 +1,9 @@
 #include "platform_start.h"
 
+#include "text_encoding.h"
+
+#include <QStringList>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,19 +12,30 @@ namespace {
 
 PlatformStart *current = nullptr;
 
-std::string displayFailure()
+// Whether every platform in Qt's list needs a display server: Qt's default
+// (empty) does here, as do xcb and wayland, options after ':' aside.
+bool needsDisplay(const QByteArray &platforms)
 {
-    const QByteArray x11 = qgetenv("DISPLAY");
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    if (x11.isEmpty() && wayland.isEmpty())
-        return "no display";
-    return "display \"" + (x11.isEmpty() ? wayland : x11).toStdString() + "\" cannot be opened";
+    for (const QByteArray &platform : platforms.split(';')) {
+        const QByteArray name = platform.split(':').front();
+        if (!name.isEmpty() && !name.startsWith("xcb") && !name.startsWith("wayland"))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-PlatformStart::PlatformStart(const char *programName) : programName_(programName)
+PlatformStart::PlatformStart(const char *programName, int argc, char *argv[])
+    : programName_(programName),
+      platform_(qgetenv("QT_QPA_PLATFORM"))
 {
+    // As Qt reads it: the last -platform wins over the environment.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform")
+            platform_ = argv[++i];
+    }
     current = this;
     previous_ = qInstallMessageHandler(&PlatformStart::onMessage);
 }
@@ -39,17 +54,47 @@ void PlatformStart::done()
     held_.clear();
 }
 
+void PlatformStart::fail(const QString &fatal) const
+{
+    std::string out;
+    const auto addLine = [this, &out](std::string_view lead, const QString &text) {
+        out.append(programName_).append(": ").append(lead);
+        appendTerminalSafe(out, text.toStdString());
+        out += '\n';
+    };
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && needsDisplay(platform_)) {
+        // What Qt's "could not connect to display" means then, in the user's words.
+        addLine("cannot open a window: ", QStringLiteral("no display (use --decode CODE to decode without one)"));
+    } else {
+        QStringList reasons;
+        for (const HeldMessage &message : held_) {
+            if (message.type != QtDebugMsg)
+                reasons += message.text.split(u'\n', Qt::SkipEmptyParts);
+        }
+        QStringList closing = fatal.split(u'\n', Qt::SkipEmptyParts);
+        // Qt's closing words open with a general sentence that its reasons
+        // before say better; the plugins it has, after it, are worth telling.
+        if (!reasons.isEmpty() && !closing.isEmpty())
+            closing.removeFirst();
+        reasons += closing;
+        if (reasons.isEmpty())
+            reasons += QStringLiteral("the window system did not start");
+        for (qsizetype i = 0; i < reasons.size(); ++i)
+            addLine(i == 0 ? "cannot open a window: " : "", reasons[i]);
+    }
+    std::fputs(out.c_str(), stderr);
+    std::fflush(stderr);
+    // Not abort(): nothing crashed.
+    std::_Exit(2);
+}
+
 void PlatformStart::onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (type == QtFatalMsg) {
-        const std::string line = std::string(current->programName_)
-            + ": cannot open a window: " + displayFailure() + " (use --decode CODE to decode without one)\n";
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
-        // Not abort(): nothing crashed.
-        std::_Exit(2);
-    }
-    if (context.category && QByteArray(context.category).startsWith("qt.qpa")) {
+    if (type == QtFatalMsg)
+        current->fail(text);
+    // The platform's own, and errors of any kind, which may be why it fails.
+    if (type == QtCriticalMsg || (context.category && QByteArray(context.category).startsWith("qt.qpa"))) {
         current->held_.append({type, QByteArray(context.category), text});
         return;
     }

@@ -5,14 +5,16 @@
 #include <QString>
 #include <QtGlobal>
 
-// Qt aborts when no platform can start (no display, or one that cannot be
-// opened): a page of text, SIGABRT and a core file, as if the program had
-// crashed. While the application object is made, that is one line on
-// standard error and exit status 2 instead. Qt's platform warnings are held
-// meanwhile, and passed on once the window system has answered.
+// Qt aborts when no platform can start (no display, one that cannot be
+// opened, a platform it does not have): a page of text, SIGABRT and a core
+// file, as if the program had crashed. While the application object is
+// made, that is Qt's reason on standard error and exit status 2 instead.
+// Qt's platform warnings are held meanwhile: passed on once the window
+// system has answered, or told as the reason when it could not start.
 class PlatformStart {
 public:
-    explicit PlatformStart(const char *programName);
+    // argc, argv: as the application object gets them.
+    PlatformStart(const char *programName, int argc, char *argv[]);
     // The application object is made: messages go their usual way again.
     void done();
     ~PlatformStart() { done(); }
@@ -27,9 +29,11 @@ private:
         QString text;
     };
     static void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
+    [[noreturn]] void fail(const QString &fatal) const;
 
     QtMessageHandler previous_ = nullptr;
     const char *programName_;
+    QByteArray platform_; // asked for with -platform or QT_QPA_PLATFORM; empty: Qt's default
     QList<HeldMessage> held_;
     bool done_ = false;
 };

@@ -8,31 +8,22 @@
 #include "window_module.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 
-namespace {
-
-// The running program's path as the file system has it; where the platform
-// cannot tell, Qt's idea of it.
-std::string executablePath()
-{
-    std::string path = runningExecutablePath();
-    if (path.empty())
-        path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-    return path;
-}
-
-} // namespace
+// Exported with the entry alone (window_module.map); the program compares
+// it before it calls the entry.
+extern "C" Q_DECL_EXPORT const char qort5_window_build[sizeof WindowModule::BUILD] = QORT5_WINDOW_BUILD;
 
 extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const char *errorTextsPath)
 {
     static_assert(std::is_same_v<decltype(qort5_window_main), Qort5WindowMain>);
     // On X11, Qt's shared-memory images make every repaint of a region flushed
     // before wait for a server round trip; a keystroke repaints a few thousand
-    // pixels, which are cheaper to send than that wait. Other platforms ignore it.
-    qputenv("QT_XCB_NO_MITSHM", "1");
-    PlatformStart platformStart(CommandLine::PROGRAM_NAME);
+    // pixels, which are cheaper to send than that wait. Other platforms ignore
+    // it, and a value the user set wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    PlatformStart platformStart(CommandLine::PROGRAM_NAME, argc, argv);
     QApplication app(argc, argv);
     platformStart.done();
     // Before the first text, the application's name included.
@@ -47,7 +38,8 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const cha
     std::optional<std::string> textsPath;
     if (errorTextsPath)
         textsPath = errorTextsPath;
-    DecoderWindow window(executablePath(), textsPath);
+    // The program found this module through its own path, so it is known.
+    DecoderWindow window(runningExecutablePath(), textsPath);
     window.show();
     return QApplication::exec();
 }

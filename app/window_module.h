@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <variant>
+
 // The window lives in a module of its own in a folder beside the program,
 // loaded only when the window opens: the terminal mode then starts without
 // mapping and relocating Qt's libraries, as quickly as a small C++ program.
@@ -9,6 +12,12 @@ namespace WindowModule {
 // folders that ldconfig keeps, where a private module has no business.
 inline constexpr const char *PATH = "window/qort5-window.so";
 inline constexpr const char *ENTRY_NAME = "qort5_window_main";
+// A character array, not a function, holding BUILD: the module answers with
+// it that it was built with the program, before anything of it is called.
+inline constexpr const char *BUILD_NAME = "qort5_window_build";
+// The version and a digest of this header, which holds the entry's
+// signature: a module of another version or contract differs.
+inline constexpr char BUILD[] = QORT5_WINDOW_BUILD;
 
 } // namespace WindowModule
 
@@ -18,3 +27,10 @@ extern "C" {
 // program.
 using Qort5WindowMain = int(int argc, char *argv[], const char *errorTextsPath);
 }
+
+namespace WindowModule {
+
+// The module at path, checked, or why it was refused (naming it).
+std::variant<Qort5WindowMain *, std::string> load(const std::string &path);
+
+} // namespace WindowModule

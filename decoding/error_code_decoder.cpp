@@ -88,6 +88,8 @@ std::array<char, CODE_DIGITS> withBitToggled(const std::array<char, CODE_DIGITS>
 
 std::optional<int> parseBit(std::string_view text)
 {
+    // Decimal, as 07 is 7: any zeros in front, but the last digit.
+    text.remove_prefix(std::min(text.find_first_not_of('0'), text.empty() ? 0 : text.size() - 1));
     if (text.empty() || text.size() > 2
         || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;

@@ -51,7 +51,8 @@ inline constexpr std::size_t CODE_DIGITS = 8;
     return CODE_DIGITS - 1 - std::size_t(bit) / 4;
 }
 
-// A bit's number, 0 to 31, in decimal digits; nothing for any other text.
+// A bit's number, 0 to 31, in decimal digits with or without zeros in front;
+// nothing for any other text.
 [[nodiscard]] std::optional<int> parseBit(std::string_view text);
 
 // Why a pasted text is not taken.

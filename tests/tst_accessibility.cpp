@@ -2,6 +2,7 @@
 #include "cell_label.h"
 #include "error_cell.h"
 #include "failure_report.h"
+#include "spoken_summary.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -175,25 +176,52 @@ void TestAccessibility::activeErrorsSpokenAfterAPause()
         spoken << shown->text(QAccessible::Name);
     });
 
-    // Eight keys in a row give one summary, once the typing stops.
-    QTest::keyClicks(&window.field(), "00000003");
+    // The timer's pause: a summary comes once the typing stops.
+    QTest::keyClicks(&window.field(), "00000002");
     QCOMPARE(spoken, QStringList{});
-    QTRY_COMPARE(spoken, QStringList{"2 active: Power low; Fan stall"});
+    QTRY_COMPARE(spoken, QStringList{"1 active: Fan stall"});
+
+    // Then the pause by hand: each key starts it again, and it ends when
+    // the test says, silent before and spoken after.
+    std::function<void()> endPause;
+    SpokenSummary::setPauseStarter([&](std::chrono::milliseconds length, std::function<void()> whenOver) {
+        QCOMPARE(length, SpokenSummary::PAUSE);
+        endPause = std::move(whenOver);
+    });
+    const auto restorePause = qScopeGuard([] { SpokenSummary::setPauseStarter({}); });
+    const auto pauseEnds = [&endPause] {
+        QVERIFY2(endPause, "no pause started");
+        std::exchange(endPause, {})();
+    };
+
+    // Eight keys in a row give one summary, once the typing stops.
+    QTest::keyClick(&window.field(), Qt::Key_Home);
+    QTest::keyClicks(&window.field(), "00000003");
+    QCOMPARE(spoken.size(), 1);
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("1 active: Fan stall"));
+    pauseEnds();
+    QCOMPARE(spoken.size(), 2);
+    QCOMPARE(spoken.last(), QStringLiteral("2 active: Power low; Fan stall"));
     QCOMPARE(field->text(QAccessible::Description), QStringLiteral("2 active: Power low; Fan stall"));
     QCOMPARE(QApplication::focusWidget(), &window.field());
 
     QTest::keyClick(&window.field(), Qt::Key_Home);
     QTest::keyClicks(&window.field(), "00000000");
-    QTRY_COMPARE(spoken.size(), 2);
+    QCOMPARE(spoken.size(), 2);
+    pauseEnds();
+    QCOMPARE(spoken.size(), 3);
     QCOMPARE(spoken.last(), QStringLiteral("No active errors"));
 
     // An undecodable code speaks through its own report only.
-    FailureReport::setSink([](FailureReport::Kind, const QString &) {});
+    QStringList reported;
+    FailureReport::setSink([&reported](FailureReport::Kind, const QString &text) { reported << text; });
     const auto restore = qScopeGuard([] { FailureReport::setSink({}); });
     window.field().selectAll();
     window.field().insert(QStringLiteral("0000G000"));
-    QTest::qWait(800);
-    QCOMPARE(spoken.size(), 2);
+    QTRY_COMPARE(reported.size(), 1);
+    if (endPause)
+        pauseEnds();
+    QCOMPARE(spoken.size(), 3);
 }
 
 void TestAccessibility::cellsAreNamedCheckBoxes_data()

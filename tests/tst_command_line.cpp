@@ -3,6 +3,7 @@
 // and a pseudo-terminal, one code at a time.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +70,8 @@ private slots:
     void runs();
     void jsonLinesReadBack();
     void findsTextsBesideItInAnyFolder();
+    void refusesAModuleNotBuiltWithIt_data();
+    void refusesAModuleNotBuiltWithIt();
     void answersEachLineOfAPipeAtOnce_data();
     void answersEachLineOfAPipeAtOnce();
     void answersEachLineOnATerminal();
@@ -279,9 +282,31 @@ void TestCommandLine::runs_data()
     const QByteArray hint = " (use --decode CODE to decode without one)\n";
     QTest::newRow("no display") << "\"$P\"" << QByteArray() << noOutput
                                 << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
+    // Qt's reasons, then what else it said, each line escaped.
+    const auto qtSays = [](const QByteArray &reason) {
+        return "^" + exactly("qort5-decoder: cannot open a window: " + reason + "\n").chopped(2)
+            + "(qort5-decoder: [^\n]+\n)*$";
+    };
     QTest::newRow("a display that cannot be opened")
-        << "DISPLAY=:4731 \"$P\"" << QByteArray() << noOutput
-        << exactly("qort5-decoder: cannot open a window: display \":4731\" cannot be opened" + hint) << 2;
+        << "DISPLAY=:4731 \"$P\"" << QByteArray() << noOutput << qtSays("could not connect to display :4731")
+        << 2;
+    QTest::newRow("a display that cannot be opened, named with an escape sequence")
+        << "DISPLAY=\"$(printf '\\033[2J:4731')\" \"$P\"" << QByteArray() << noOutput
+        << qtSays("could not connect to display \\x1b[2J:4731") << 2;
+    QTest::newRow("a platform that Qt does not have, with a display")
+        << "DISPLAY=:4731 \"$P\" -platform nosuchplatform" << QByteArray() << noOutput
+        << "^qort5-decoder: cannot open a window: Could not find the Qt platform plugin \"nosuchplatform\"[^\n]*\n"
+           "qort5-decoder: Available platform plugins are: [^\n]*offscreen[^\n]*\n$"
+        << 2;
+    QTest::newRow("a platform that Qt does not have, without a display")
+        << "QT_QPA_PLATFORM=nosuchplatform \"$P\"" << QByteArray() << noOutput
+        << qtSays("Could not find the Qt platform plugin \"nosuchplatform\" in \"\"") << 2;
+    QTest::newRow("a window option with =VALUE reaches Qt")
+        << "\"$P\" -platform=nosuchplatform" << QByteArray() << noOutput
+        << qtSays("Could not find the Qt platform plugin \"nosuchplatform\" in \"\"") << 2;
+    QTest::newRow("--display=VALUE reaches Qt")
+        << "DISPLAY=:4731 \"$P\" --display=:4732" << QByteArray() << noOutput
+        << qtSays("could not connect to display :4732") << 2;
 
     // Options.
     QTest::newRow("--version") << "\"$P\" --version" << QByteArray()
@@ -301,6 +326,9 @@ void TestCommandLine::runs_data()
     };
     QTest::newRow("unknown option") << "\"$P\" --bogus" << QByteArray() << noOutput
                                     << usage("Unknown option 'bogus'.") << 2;
+    QTest::newRow("a long unknown option, cut as a code is")
+        << "\"$P\" --\"$(printf '%1030s' '' | tr ' ' x)\" --decode 1" << QByteArray() << noOutput
+        << usage("Unknown option '" + QByteArray(1024, 'x') + "...'.") << 2;
     QTest::newRow("unknown options, all named")
         << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput << usage("Unknown options: x, y.") << 2;
     QTest::newRow("an option's missing value")
@@ -389,6 +417,8 @@ void TestCommandLine::runs_data()
                               << 0;
     QTest::newRow("--encode: the top bit, a bit twice, blanks around")
         << "\"$P\" --encode 31 ' 1' 1 07" << QByteArray() << exactly("80000082\n") << noOutput << 0;
+    QTest::newRow("--encode: zeros in front of a bit")
+        << "\"$P\" --encode 031 007 00" << QByteArray() << exactly("80000081\n") << noOutput << 0;
     QTest::newRow("--encode --json") << "\"$P\" --encode --json 5 0 4" << QByteArray()
                                      << exactly("{\"bits\":[0,4,5],\"code\":\"00000031\"}\n") << noOutput
                                      << 0;
@@ -408,6 +438,9 @@ void TestCommandLine::runs_data()
         << exactly("qort5-decoder: write error: No space left on device\n") << 2;
     QTest::newRow("--encode without bits")
         << "\"$P\" --encode" << QByteArray() << noOutput << usage("--encode needs at least one BIT.") << 2;
+    QTest::newRow("--texts with --encode, which uses no texts")
+        << "\"$P\" --encode --texts other.dat 1" << QByteArray() << noOutput
+        << usage("--texts does not go with --encode.") << 2;
     QTest::newRow("--decode and --encode") << "\"$P\" --decode --encode 1" << QByteArray() << noOutput
                                            << usage("--decode and --encode do not go together.") << 2;
 }
@@ -472,12 +505,69 @@ void TestCommandLine::findsTextsBesideItInAnyFolder()
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.out, QByteArray("00000001\n0 0x00000001 Beside me\n"));
 
-    // The window is looked for there too; without it, the program says so.
+    // The window is looked for there too; without it, the program says so,
+    // with the folder's name escaped as every message shows what it echoes.
     const Result window = run("cd caf?/ && ./qort5-decoder");
     QCOMPARE(window.status, 2);
     QVERIFY2(window.err.startsWith("qort5-decoder: cannot open a window: ")
-            && window.err.contains("/caf\xe9/window/qort5-window.so: cannot open shared object file"),
+            && window.err.contains("/caf\\xe9/window/qort5-window.so: cannot open shared object file"),
         window.err.constData());
+}
+
+void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("module");
+    QTest::addColumn<QString>("reason"); // after the module's path, as it is shown
+
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray own = bytesOf(QStringLiteral(QORT5_WINDOW_MODULE));
+    const QString notOwn = QStringLiteral(": not the window module built with this program");
+    QTest::newRow("another program's entry, with another signature")
+        << "foreign" << bytesOf(QStringLiteral(QORT5_ANOTHER_SIGNATURE)) << notOwn;
+    QTest::newRow("the identifier a function")
+        << "function" << bytesOf(QStringLiteral(QORT5_BUILD_AS_FUNCTION)) << notOwn;
+    QTest::newRow("a stale identifier") << "stale" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
+    QTest::newRow("an empty file") << "empty" << QByteArray() << QStringLiteral(": file too short");
+    // Past its header, a cut file's segments lie beyond its end.
+    QTest::newRow("a file cut short") << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
+    QTest::newRow("a file cut in its header") << "header" << own.first(100) << QStringLiteral(": .+");
+    QTest::newRow("a text") << "text" << QByteArray("#!/bin/sh\n").leftJustified(100, '#') << QStringLiteral(": invalid ELF header");
+    QTest::newRow("in a folder named with an escape sequence")
+        << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
+}
+
+void TestCommandLine::refusesAModuleNotBuiltWithIt()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, module);
+    QFETCH(QString, reason);
+    QVERIFY(module.size() != QFileInfo(QStringLiteral(QORT5_WINDOW_MODULE)).size());
+
+    const QString path = dir_.filePath(folder);
+    QVERIFY(QDir().mkpath(path + "/window"));
+    QVERIFY(QFile::copy(program_, path + "/qort5-decoder") || QFile::exists(path + "/qort5-decoder"));
+    QFile::remove(path + "/window/qort5-window.so");
+    QVERIFY(writeFile(path + "/window/qort5-window.so", module));
+
+    QProcess process;
+    // A display to open, were the module let in.
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(path + "/qort5-decoder", {});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QByteArray shownPath = QFile::encodeName(path + "/window/qort5-window.so");
+    shownPath.replace("\x1b", "\\x1b");
+    const QString expected = "^" + QRegularExpression::escape("qort5-decoder: cannot open a window: " + shownPath) + reason + "\n$";
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(QRegularExpression(expected).match(QString::fromLatin1(err)).hasMatch(), err.constData());
 }
 
 void TestCommandLine::answersEachLineOfAPipeAtOnce_data()

@@ -9,6 +9,21 @@
 
 #include <QTimer>
 
+namespace {
+
+SpokenSummary::PauseStarter &pauseStarter()
+{
+    static SpokenSummary::PauseStarter starter;
+    return starter;
+}
+
+} // namespace
+
+void SpokenSummary::setPauseStarter(PauseStarter starter)
+{
+    pauseStarter() = std::move(starter);
+}
+
 SpokenSummary::SpokenSummary(CodeField *field, QWidget *window)
     : QObject(window),
       field_(field),
@@ -27,12 +42,16 @@ void SpokenSummary::codeChanged(const ErrorReport &report)
         return;
     // An undecodable code has its own report, which speaks for itself.
     pending_ = WindowTexts::spokenSummary(report);
+    const auto whenOver = [this] { FailureReport::guarded([this] { speak(); }); };
+    if (pauseStarter()) {
+        pauseStarter()(PAUSE, whenOver);
+        return;
+    }
     if (!pause_) {
-        constexpr int PAUSE_MS = 500;
         pause_ = new QTimer(this);
         pause_->setSingleShot(true);
-        pause_->setInterval(PAUSE_MS);
-        connect(pause_, &QTimer::timeout, this, [this] { FailureReport::guarded([this] { speak(); }); });
+        pause_->setInterval(PAUSE);
+        connect(pause_, &QTimer::timeout, this, whenOver);
     }
     pause_->start();
 }

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
 class Announcer;
 class CodeField;
 class QTimer;
@@ -16,6 +19,13 @@ class SpokenSummary : public QObject {
     Q_OBJECT
 
 public:
+    // How long typing pauses before the summary is spoken.
+    static constexpr std::chrono::milliseconds PAUSE{500};
+    // Starts the pause again from its beginning; whenOver is called once it
+    // has passed. A timer, unless a test ends the pause by hand.
+    using PauseStarter = std::function<void(std::chrono::milliseconds length, std::function<void()> whenOver)>;
+    static void setPauseStarter(PauseStarter starter);
+
     SpokenSummary(CodeField *field, QWidget *window);
 
     // The summary from the start, without speaking it.

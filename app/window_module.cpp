@@ -1,0 +1,73 @@
+#include "window_module.h"
+
+#include <cstring>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace WindowModule {
+namespace {
+
+// dlopen() maps a file's segments as its header describes them, and a
+// segment past the end of a cut file faults (SIGBUS) when the loader reads
+// it: such a file is refused before it is mapped. Anything else wrong with
+// it, dlopen() reports itself.
+bool segmentsPastEnd(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    ElfW(Ehdr) header{};
+    bool pastEnd = false;
+    if (::fstat(fd, &status) == 0 && ::pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header)
+        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_phentsize == sizeof(ElfW(Phdr))) {
+        const auto size = std::uint64_t(status.st_size);
+        std::vector<ElfW(Phdr)> segments(header.e_phnum);
+        const auto bytes = ssize_t(segments.size() * sizeof(ElfW(Phdr)));
+        pastEnd = ::pread(fd, segments.data(), std::size_t(bytes), off_t(header.e_phoff)) != bytes;
+        for (const ElfW(Phdr) &segment : segments)
+            pastEnd = pastEnd || segment.p_offset > size || segment.p_filesz > size - segment.p_offset;
+    }
+    ::close(fd);
+    return pastEnd;
+}
+
+// Whether address is the module's build identifier: a data object of
+// exactly BUILD's size that holds BUILD. A function or a longer or shorter
+// object of that name is not read as one.
+bool isOwnBuild(const void *address)
+{
+    Dl_info info{};
+    ElfW(Sym) *symbol = nullptr;
+    if (!address || !::dladdr1(address, &info, reinterpret_cast<void **>(&symbol), RTLD_DL_SYMENT) || !symbol
+        || !info.dli_sname || std::strcmp(info.dli_sname, BUILD_NAME) != 0)
+        return false;
+    // ELF32_ST_TYPE: the same for either class.
+    return ELF32_ST_TYPE(symbol->st_info) == STT_OBJECT && symbol->st_size == sizeof BUILD
+        && std::memcmp(address, BUILD, sizeof BUILD) == 0;
+}
+
+} // namespace
+
+std::variant<Qort5WindowMain *, std::string> load(const std::string &path)
+{
+    if (segmentsPastEnd(path))
+        return path + ": the file is cut short";
+    void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return std::string(::dlerror());
+    void *entry = nullptr;
+    if (isOwnBuild(::dlsym(module, BUILD_NAME)))
+        entry = ::dlsym(module, ENTRY_NAME);
+    // Left loaded: closing it would run more of a foreign module's code.
+    if (!entry)
+        return path + ": not the window module built with this program";
+    return reinterpret_cast<Qort5WindowMain *>(entry);
+}
+
+} // namespace WindowModule
