@@ -4,9 +4,12 @@
 #include "cell_texts.h"
 #include "error_code_decoder.h"
 #include "error_report.h"
+#include "error_table.h"
 #include "error_text_file.h"
 #include "report_writer.h"
+#include "text_encoding.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,7 +25,7 @@ constexpr int EXIT_UNDECODABLE = 1;
 constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
 
 // The help, laid out as the usual GNU-style tools lay theirs out.
-const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...]
+const char *const HELP = R"HELP(Usage: qort5-decoder [options] [CODE...|BIT...]
 Shows which error conditions a QORT5 error code contains.
 Without options, opens the decoder window.
 
@@ -37,7 +40,10 @@ Options:
   --json          With --decode or --encode, print one JSON object per code and
                   line.
   --texts <FILE>  Read the error texts from FILE instead of Qort5_Error.dat
-                  beside the program.
+                  beside the program. A FILE named *.csv or *.tsv is an error
+                  table (see below).
+  --table         Print the error definitions in use as an error table (CSV),
+                  to fill in with a spreadsheet.
 
 Arguments:
   CODE|BIT        An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -48,6 +54,19 @@ Examples:
   qort5-decoder --encode 0 4 5
   tail -f service.log | grep --line-buffered -oE '[0-9A-Fa-f]{8}' | qort5-decoder --decode -
   qort5-decoder --decode --json - < codes.txt | jq .
+  qort5-decoder --table > errors.csv
+
+An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
+of the header; UTF-8, Windows-1252 or UTF-16 with a byte order mark) whose
+header names the columns bit (0 to 31, or a mask such as 0x00000400) and
+text, and may name severity, cause and remedy; other columns are ignored:
+  bit;text;severity;cause;remedy
+  10;Overtemperature;fault;Fan blocked;"Clean the fan.
+  Restart the device."
+A table that breaks these rules is refused with its line. Each active error
+prints "BIT MASK TEXT", then "severity:", "cause:" and "remedy:" lines where
+the table has them; a bit that no line or row defines prints "(no text)"
+(with --json, "text":null).
 
 A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
 Blanks and tabs around a code are ignored; a code with any inside it cannot
@@ -56,7 +75,7 @@ other messages stay plain text on standard error.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
-)";
+)HELP";
 
 // Every option by each of its names. Qt's own, which reach the window's
 // application object untouched, take a value or not as Qt's do.
@@ -68,6 +87,7 @@ struct Option {
 };
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json"}, {"texts", "texts", true},
+    {"table", "table"},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -185,31 +205,57 @@ struct StandardStreams {
     }
 };
 
-std::vector<std::string> loadTexts(
+ErrorDefinitions loadDefinitions(
     const std::optional<std::string> &errorTextsPath, StandardStreams &streams, bool &unreadable)
 {
     CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
     if (cells.failure) {
-        const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure, true);
-        streams.messages.say(report.heading);
-        streams.messages.say(report.failure);
+        if (const std::optional<TableFault> &fault = cells.failure->failure.tableFault) {
+            streams.messages.say(cells.failure->path + ": line " + std::to_string(fault->line) + ": "
+                + std::string(tableProblemText(fault->problem)));
+        } else {
+            const LoadingReport report = loadingReport(cells.failure->path, cells.failure->failure, true);
+            streams.messages.say(report.heading);
+            streams.messages.say(report.failure);
+        }
         // A file the user named is part of the request; the one beside the
         // program only labels the bits.
         unreadable = errorTextsPath.has_value();
     }
-    return std::move(cells.texts);
+    return std::move(cells.definitions);
+}
+
+int printTable(const std::optional<std::string> &errorTextsPath, StandardStreams &streams)
+{
+    bool unreadable = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, streams, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+    const std::string table = formatErrorTable(definitions);
+    if (!isTerminal(STDOUT_FILENO))
+        return streams.print(table);
+    // On a terminal, no control character acts; line ends stay line ends.
+    std::string safe;
+    for (std::size_t at = 0; at < table.size();) {
+        const std::size_t end = std::min(table.find_first_of("\r\n", at), table.size());
+        appendTerminalSafe(safe, std::string_view(table).substr(at, end - at));
+        const std::size_t next = std::min(table.find_first_not_of("\r\n", end), table.size());
+        safe.append(table, end, next - end);
+        at = next;
+    }
+    return streams.print(safe);
 }
 
 int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath, bool json,
     StandardStreams &streams)
 {
     bool unreadable = false;
-    const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, streams, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
     const ReportFormatter formatter(
-        texts, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO));
+        definitions, json ? ReportFormat::Json : ReportFormat::Plain, isTerminal(STDOUT_FILENO));
     ReportWriter writer(formatter, streams.output, streams.messages);
     bool inputIsOutput = false;
     for (const std::string &code : codes) {
@@ -287,9 +333,12 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
 
     const std::vector<std::string> &codes = arguments.positional;
     const bool json = arguments.isSet("json");
+    const int commands = int(arguments.isSet("decode")) + int(arguments.isSet("encode")) + int(arguments.isSet("table"));
     if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
-    for (const std::string_view name : {"decode", "encode"}) {
+    if (commands > 1)
+        return usageError("--table goes with neither --decode nor --encode.");
+    for (const std::string_view name : {"decode", "encode", "table"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -311,6 +360,11 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     }
     if (json)
         return usageError("--json works only with --decode or --encode.");
+    if (arguments.isSet("table")) {
+        if (!codes.empty())
+            return usageError("--table takes no CODE or BIT.");
+        return printTable(arguments.texts, streams);
+    }
     if (!codes.empty())
         return usageError("Codes are decoded only with --decode.");
     window.errorTextsPath = arguments.texts;

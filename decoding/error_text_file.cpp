@@ -1,5 +1,6 @@
 #include "error_text_file.h"
 
+#include "error_table.h"
 #include "line_splitter.h"
 #include "text_encoding.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include <filesystem>
 
@@ -136,7 +138,7 @@ ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath)
     return loadErrorTextsFrom(*path);
 }
 
-ErrorTextsResult loadErrorTextsFrom(const std::string &path)
+FileBytesResult readErrorFile(const std::string &path, std::size_t maxBytes)
 {
     try {
         const OpenResult opened = openForReading(path);
@@ -145,8 +147,7 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
         if (!opened.file)
             return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError", opened.reason};
 
-        // The whole capped file: its start tells the encoding of all of it.
-        std::string bytes(MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL, '\0');
+        std::string bytes(maxBytes, '\0');
         std::size_t size = 0;
         while (size < bytes.size()) {
             const std::size_t count =
@@ -159,7 +160,20 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
             return LoadFailure{
                 "Unable to read file \"" + path + "\"", "EReadError", std::generic_category().message(errno)};
         bytes.resize(size);
-        return errorTextLines(bytes);
+        return bytes;
+    } catch (const std::exception &e) {
+        return LoadFailure{e.what(), "Exception", {}};
+    }
+}
+
+ErrorTextsResult loadErrorTextsFrom(const std::string &path)
+{
+    // The whole capped file: its start tells the encoding of all of it.
+    FileBytesResult read = readErrorFile(path, MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL);
+    if (auto *failure = std::get_if<LoadFailure>(&read))
+        return std::move(*failure);
+    try {
+        return errorTextLines(std::get<std::string>(read));
     } catch (const std::exception &e) {
         return LoadFailure{e.what(), "Exception", {}};
     }
@@ -167,6 +181,10 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
 
 LoadingReport loadingReport(std::string_view errorTextsPath, const LoadFailure &failure, bool withReason)
 {
+    if (failure.tableFault)
+        return {"Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!",
+            "line " + std::to_string(failure.tableFault->line) + ": "
+                + std::string(tableProblemText(failure.tableFault->problem))};
     const std::string reason = withReason && !failure.reason.empty() ? ": " + failure.reason : std::string();
     return {"Loading ErrorCodes from file \"" + std::string(errorTextsPath) + "\" failed!",
         failure.message + reason + " [" + failure.kindName + "]"};

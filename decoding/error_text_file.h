@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_code_decoder.h"
+#include "error_definitions.h"
 
 #include <cstddef>
 #include <optional>
@@ -33,6 +34,7 @@ struct LoadFailure {
     std::string message;
     std::string kindName;
     std::string reason; // the system's own words, where it gave any
+    std::optional<TableFault> tableFault = std::nullopt; // an error table's content refused
     friend bool operator==(const LoadFailure &, const LoadFailure &) = default;
 };
 
@@ -51,6 +53,10 @@ using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
 // The same, from a file named by the user. Anything but a regular file (a
 // pipe, a device) is refused without waiting on it.
 [[nodiscard]] ErrorTextsResult loadErrorTextsFrom(const std::string &path);
+
+// Up to maxBytes of the file at path, refused as loadErrorTextsFrom() refuses it.
+using FileBytesResult = std::variant<std::string, LoadFailure>;
+[[nodiscard]] FileBytesResult readErrorFile(const std::string &path, std::size_t maxBytes);
 
 // What the user is told when loading the file at errorTextsPath fails, in
 // two lines that each output joins its own way: a heading, then the failure,

@@ -4,23 +4,53 @@
 #include "error_report.h"
 #include "text_encoding.h"
 
+#include <algorithm>
+
+namespace {
+
+// Each line of text made terminal-safe, its line breaks kept: a table's
+// remedy may span lines, which the plain report indents.
+std::string terminalSafeLines(std::string_view text)
+{
+    std::string safe;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        appendTerminalSafe(safe, text.substr(at, end - at));
+        if (end == text.size())
+            break;
+        const std::size_t lineEnd = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        safe += text.substr(end, lineEnd);
+        at = end + lineEnd;
+    }
+    return safe;
+}
+
+} // namespace
+
 ReportFormatter::ReportFormatter(
     const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe)
+    : ReportFormatter(definitionsFromLines(cellTexts), format, terminalSafe)
+{
+}
+
+ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, ReportFormat format, bool terminalSafe)
     : format_(format),
       shape_(format == ReportFormat::Json ? JSON_REPORT : PLAIN_REPORT)
 {
     std::array<std::string, ERROR_FLAG_COUNT> bitParts;
     for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
-        const std::string part = shape_.active(activeError(int(bit), cellTexts));
-        if (!terminalSafe || shape_.escapesControls) {
-            bitParts[bit] = part;
-            continue;
+        ActiveError error = activeError(int(bit), definitions);
+        if (terminalSafe && !shape_.escapesControls) {
+            // A text is one line on a terminal, whatever it holds.
+            if (error.text) {
+                std::string text;
+                appendTerminalSafe(text, *error.text);
+                error.text = std::move(text);
+            }
+            for (std::string *detail : {&error.severity, &error.cause, &error.remedy})
+                *detail = terminalSafeLines(*detail);
         }
-        // A plain line's own line end stays one.
-        const bool lineEnd = !part.empty() && part.back() == '\n';
-        appendTerminalSafe(bitParts[bit], std::string_view(part).substr(0, part.size() - (lineEnd ? 1 : 0)));
-        if (lineEnd)
-            bitParts[bit] += '\n';
+        bitParts[bit] = shape_.active(error);
     }
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
         for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {

@@ -19,6 +19,8 @@ enum class ReportFormat { Plain, Json };
 class ReportFormatter {
 public:
     // terminalSafe: plain reports show control characters in texts escaped.
+    ReportFormatter(const ErrorDefinitions &definitions, ReportFormat format, bool terminalSafe);
+    // A texts file's lines.
     ReportFormatter(const std::vector<std::string> &cellTexts, ReportFormat format, bool terminalSafe);
 
     [[nodiscard]] ReportFormat format() const { return format_; }

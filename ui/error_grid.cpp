@@ -113,7 +113,7 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
 
         // Named as the report names the bit.
         const ActiveError error = activeError(bit, texts);
-        const QString caption = QString::fromStdString(error.text);
+        const QString caption = QString::fromStdString(error.text.value_or(std::string()));
         const QString description =
             QStringLiteral("Bit %1, %2").arg(bit).arg(QString::fromStdString(maskText(error.mask)));
         ErrorCell *cell = cells_[line];
