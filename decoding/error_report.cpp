@@ -47,10 +47,7 @@ void appendJsonString(std::string &out, std::string_view utf8)
 
 } // namespace
 
-namespace {
-
-template <class Definitions>
-ErrorReport makeReport(std::string_view fieldText, const Definitions &definitions)
+ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::string> &cellTexts)
 {
     ErrorReport report;
     report.input = std::string(fieldText);
@@ -65,21 +62,9 @@ ErrorReport makeReport(std::string_view fieldText, const Definitions &definition
     report.value = *value;
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
         if ((*value >> bit & 1U) != 0)
-            report.active.push_back(activeError(bit, definitions));
+            report.active.push_back(activeError(bit, cellTexts));
     }
     return report;
-}
-
-} // namespace
-
-ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::string> &cellTexts)
-{
-    return makeReport(fieldText, cellTexts);
-}
-
-ErrorReport makeErrorReport(std::string_view fieldText, const ErrorDefinitions &definitions)
-{
-    return makeReport(fieldText, definitions);
 }
 
 ActiveError activeError(int bit, const std::vector<std::string> &cellTexts)

@@ -36,7 +36,6 @@ struct ErrorReport {
 // cellTexts: the error text file's lines as read; a missing line defines no text.
 [[nodiscard]] ErrorReport makeErrorReport(
     std::string_view fieldText, const std::vector<std::string> &cellTexts);
-[[nodiscard]] ErrorReport makeErrorReport(std::string_view fieldText, const ErrorDefinitions &definitions);
 
 // Bit's entry, with its cell's text as a cell shows it.
 [[nodiscard]] ActiveError activeError(int bit, const std::vector<std::string> &cellTexts);

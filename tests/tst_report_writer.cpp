@@ -82,6 +82,7 @@ class TestReportWriter : public QObject {
 private slots:
     void decodesLines_data();
     void decodesLines();
+    void tableDetailsOnATerminal();
     void plainReportIsTheWindowsReport_data();
     void plainReportIsTheWindowsReport();
     void messagesKeepTheirPlace();
@@ -115,7 +116,7 @@ void TestReportWriter::decodesLines_data()
                                                    << QByteArray("000000aB\n")
             + "0 0x00000001 Power low\n"
               "1 0x00000002 Fan stall\n"
-              "3 0x00000008\n5 0x00000020\n7 0x00000080\n"
+              "3 0x00000008 (no text)\n5 0x00000020 (no text)\n7 0x00000080 (no text)\n"
                                                    << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("nine digits") << QByteArray("000000001") << false << false << QByteArray()
                                  << QByteArray("prog: line 1: \"$000000001\" is an invalid integer\n")
@@ -197,6 +198,30 @@ void TestReportWriter::decodesLines()
         QCOMPARE(run.err, err);
         QCOMPARE(run.outcome, outcome);
     }
+}
+
+void TestReportWriter::tableDetailsOnATerminal()
+{
+    // Line breaks stay line breaks, indented; every other control is shown.
+    ErrorDefinitions definitions(32);
+    definitions[8] = ErrorDefinition{"Hot\nter", "fault", "\x1b[2J", "Clean.\r\nRestart\x07."};
+    definitions[10] = ErrorDefinition{"Cold", "", "", ""};
+    QTemporaryFile outFile;
+    QVERIFY(outFile.open());
+    OutputStream output(outFile.handle());
+    const ReportFormatter formatter(definitions, ReportFormat::Plain, true);
+    formatter.write(output, "F00", 0xF00);
+    QVERIFY(output.flush());
+    QCOMPARE(readBack(outFile.handle()),
+        QByteArray("00000F00\n"
+                   "8 0x00000100 Hot\\x0ater\n"
+                   "  severity: fault\n"
+                   "  cause: \\x1b[2J\n"
+                   "  remedy: Clean.\n"
+                   "    Restart\\x07.\n"
+                   "9 0x00000200 (no text)\n"
+                   "10 0x00000400 Cold\n"
+                   "11 0x00000800 (no text)\n"));
 }
 
 void TestReportWriter::plainReportIsTheWindowsReport_data()
