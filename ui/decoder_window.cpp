@@ -162,7 +162,7 @@ void DecoderWindow::openTexts()
 {
     const QString current = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open error texts"),
-        QFileInfo(current).absolutePath(), QStringLiteral("Error texts (*.dat);;All files (*)"));
+        QFileInfo(current).absolutePath(), QStringLiteral("Error texts (*.dat *.csv *.tsv);;All files (*)"));
     if (!chosen.isEmpty())
         textsFile_->openFile(QFile::encodeName(chosen).toStdString());
 }
