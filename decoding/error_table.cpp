@@ -60,14 +60,17 @@ std::variant<int, TableProblem> parseTableBit(std::string_view field)
     const std::string_view text = trimmed(field);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         std::uint64_t mask = 0;
+        bool tooLarge = false;
         for (const char c : text.substr(2)) {
             const std::optional<unsigned> digit = hexDigitValue(c);
             if (!digit)
                 return TableProblem::BitNotANumber;
             mask = mask << 4 | *digit;
-            if (mask > 0xFFFFFFFFU)
-                return TableProblem::BitOutOfRange;
+            tooLarge = tooLarge || mask > 0xFFFFFFFFU;
+            mask &= 0xFFFFFFFFU;
         }
+        if (tooLarge)
+            return TableProblem::BitOutOfRange;
         if (std::popcount(mask) != 1)
             return TableProblem::MaskNotOneBit;
         return std::countr_zero(mask);
@@ -273,6 +276,11 @@ ErrorTableResult readErrorTable(std::string_view fileBytes)
             builder.fail(TableProblem::StrayQuote, line);
         }
     }
+    // libcsv's end of input drops a last row's empty field, or even the
+    // row: a last line is ended as a line end would end it.
+    if (!builder.fault() && !text.empty() && text.back() != '\n' && text.back() != '\r'
+        && csv_parse(parser.get(), "\n", 1, TableBuilder::onField, TableBuilder::onRowEnd, &builder) != 1)
+        builder.fail(TableProblem::StrayQuote, line - 1);
     if (!builder.fault()) {
         const bool inRow = builder.inRow();
         if (csv_fini(parser.get(), TableBuilder::onField, TableBuilder::onRowEnd, &builder) != 0 && inRow)

@@ -81,6 +81,10 @@ void TestErrorTable::reads_data()
         << QByteArray("bit,text,severity,cause,remedy\n\n0,Power &low\n,,,,\n10,Surchauff\xe9,fault,\"Fan \"\"A\"\" "
                       "blocked\",\"Clean the fan.\nRestart.\"")
         << QByteArray("\n");
+    QTest::newRow("a quoted field last, no line end")
+        << QByteArray("bit,text,severity,cause,remedy\n0,Power &low\n10,Surchauff\xe9,fault,\"Fan \"\"A\"\" "
+                      "blocked\",\"Clean the fan.\r\nRestart.\"")
+        << QByteArray("\r\n");
     QTest::newRow("columns in another order, blanks around the bit")
         << QByteArray("REMEDY,text,bit,cause,severity\n"
                       "\"Clean the fan.\rRestart.\",Surchauff\xe9, 10 ,\"Fan \"\"A\"\" blocked\",fault\n"
@@ -134,6 +138,10 @@ void TestErrorTable::refuses_data()
         << QByteArray("bit,text\n1,say \"hi\"\n") << TableProblem::StrayQuote << 2;
     QTest::newRow("text after a closing quote, two lines down")
         << QByteArray("bit,text\n1,\"a\nb\nc\"d\n") << TableProblem::StrayQuote << 4;
+    QTest::newRow("a field too many on a last line without its line end")
+        << QByteArray("bit,text\n1,a,") << TableProblem::TooManyFields << 2;
+    QTest::newRow("a mask past 32 bits, then no digit") << QByteArray("bit,text\n0x1000000000z,b\n")
+                                                        << TableProblem::BitNotANumber << 2;
     QTest::newRow("more fields than the header") << QByteArray("bit;text\n1;a\n2;b;c\n")
                                                  << TableProblem::TooManyFields << 3;
     QTest::newRow("the separator is the header's: a comma then is text")
