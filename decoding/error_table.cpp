@@ -259,6 +259,9 @@ ErrorTableResult readErrorTable(std::string_view fileBytes)
     if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0)
         throw std::bad_alloc();
     csv_set_delim(parser.get(), static_cast<unsigned char>(separator));
+    // libcsv grows a field by this much at a time: by its 128 bytes, a field
+    // of 1 MiB took 8000 copies of itself.
+    csv_set_blk_size(parser.get(), std::size_t{64} * 1024);
     // Blanks are part of a field, as RFC 4180 has it and the texts file does.
     csv_set_space_func(parser.get(), [](unsigned char) { return 0; });
 

@@ -37,7 +37,7 @@ ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, ReportForm
     : format_(format),
       shape_(format == ReportFormat::Json ? JSON_REPORT : PLAIN_REPORT)
 {
-    std::array<std::string, ERROR_FLAG_COUNT> bitParts;
+    std::array<std::string, ERROR_FLAG_COUNT> &bitParts = bitParts_;
     for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
         ActiveError error = activeError(int(bit), definitions);
         if (terminalSafe && !shape_.escapesControls) {
@@ -53,6 +53,14 @@ ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, ReportForm
         bitParts[bit] = shape_.active(error);
     }
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
+        // Each bit's part stands in 128 of its byte's: a table's long
+        // remedies are written bit by bit instead of filling memory.
+        std::size_t partsSize = 0;
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            partsSize += bitParts[byte * 8 + bit].size();
+        byBit_[byte] = partsSize > MAX_BYTE_PARTS_SOURCE;
+        if (byBit_[byte])
+            continue;
         for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
             std::string &part = byteParts_[byte][bits];
             for (std::size_t bit = 0; bit < 8; ++bit) {
@@ -82,8 +90,18 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
             continue;
         if (!first)
             output.write(shape_.betweenErrors);
-        output.write(byteParts_[byte][bits]);
         first = false;
+        if (!byBit_[byte]) {
+            output.write(byteParts_[byte][bits]);
+            continue;
+        }
+        for (std::size_t bit = 0; bit < 8; ++bit) {
+            if ((bits >> bit & 1) == 0)
+                continue;
+            output.write(bitParts_[byte * 8 + bit]);
+            if ((bits >> (bit + 1)) != 0)
+                output.write(shape_.betweenErrors);
+        }
     }
     output.write(shape_.end);
     output.write(shape_.lineEnd);

@@ -29,7 +29,11 @@ public:
 
 private:
     static constexpr std::size_t BYTE_VALUES = 256;
+    // The size of a byte's 8 bit parts above which it is written bit by bit.
+    static constexpr std::size_t MAX_BYTE_PARTS_SOURCE = std::size_t{16} * 1024;
     ReportFormat format_;
     const ReportShape &shape_;
+    std::array<std::string, 32> bitParts_;
     std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
+    std::array<bool, 4> byBit_{};
 };

@@ -83,6 +83,7 @@ private slots:
     void decodesLines_data();
     void decodesLines();
     void tableDetailsOnATerminal();
+    void longDetailsAsTheReportHasThem();
     void plainReportIsTheWindowsReport_data();
     void plainReportIsTheWindowsReport();
     void messagesKeepTheirPlace();
@@ -222,6 +223,31 @@ void TestReportWriter::tableDetailsOnATerminal()
                    "9 0x00000200 (no text)\n"
                    "10 0x00000400 Cold\n"
                    "11 0x00000800 (no text)\n"));
+}
+
+void TestReportWriter::longDetailsAsTheReportHasThem()
+{
+    // Bits 0 to 2 long enough that their byte is written bit by bit; bit 9 short.
+    ErrorDefinitions definitions(32);
+    for (const int bit : {0, 1, 2, 9})
+        definitions[std::size_t(bit)] =
+            ErrorDefinition{"Bit " + std::to_string(bit), {}, {}, std::string(bit == 9 ? 10 : 20000, 'r')};
+    for (const ReportFormat format : {ReportFormat::Plain, ReportFormat::Json}) {
+        const bool json = format == ReportFormat::Json;
+        std::string expected = json ? R"({"code":"00000207","active":[)" : "00000207\n";
+        for (const int bit : {0, 1, 2, 9}) {
+            const ActiveError error = activeError(bit, definitions);
+            expected += json ? (bit == 0 ? "" : ",") + formatJsonActive(error) : formatPlainActiveLine(error);
+        }
+        expected += json ? "]}\n" : "";
+        QTemporaryFile outFile;
+        QVERIFY(outFile.open());
+        OutputStream output(outFile.handle());
+        const ReportFormatter formatter(definitions, format, false);
+        formatter.write(output, "207", 0x207);
+        QVERIFY(output.flush());
+        QCOMPARE(readBack(outFile.handle()), bytes(expected));
+    }
 }
 
 void TestReportWriter::plainReportIsTheWindowsReport_data()
