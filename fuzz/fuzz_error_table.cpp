@@ -1,9 +1,9 @@
 // Error tables, read by libcsv, checked against a reader of RFC 4180 written
 // here from the README's rules alone: the same definitions, or the same
 // refusal at the same line. An accepted table, written out as --table
-// writes it, reads back the same. An input that starts with 0xFF spells a
-// long run in its next four bytes (a 24-bit count and the byte), put where
-// its first 0x01 byte stands, so that tables reach past the 1 MiB cap.
+// writes it, reads back the same. An input that starts with 00 FF spells a
+// long run in its next four bytes (a count below 2 MiB and the byte), put
+// where its first 0x01 byte stands, so that tables reach past the 1 MiB cap.
 #include "error_code_decoder.h"
 #include "error_table.h"
 #include "text_encoding.h"
@@ -27,15 +27,15 @@ void check(bool condition)
 
 std::string expand(std::string_view input)
 {
-    if (input.size() < 5 || input[0] != '\xff')
+    if (input.size() < 6 || input.substr(0, 2) != std::string_view("\0\xff", 2))
         return std::string(input);
     const auto byte = [&input](std::size_t at) { return std::size_t(std::uint8_t(input[at])); };
-    const std::size_t count = byte(1) << 16 | byte(2) << 8 | byte(3);
-    std::string rest(input.substr(5));
+    const std::size_t count = (byte(2) << 16 | byte(3) << 8 | byte(4)) & 0x1FFFFF;
+    std::string rest(input.substr(6));
     const std::size_t at = std::min(rest.find('\x01'), rest.size());
     if (at < rest.size())
         rest.erase(at, 1);
-    rest.insert(at, count, input[4]);
+    rest.insert(at, count, input[5]);
     return rest;
 }
 
