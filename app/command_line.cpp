@@ -333,7 +333,8 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
 
     const std::vector<std::string> &codes = arguments.positional;
     const bool json = arguments.isSet("json");
-    const int commands = int(arguments.isSet("decode")) + int(arguments.isSet("encode")) + int(arguments.isSet("table"));
+    const int commands =
+        int(arguments.isSet("decode")) + int(arguments.isSet("encode")) + int(arguments.isSet("table"));
     if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
     if (commands > 1)

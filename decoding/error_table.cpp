@@ -17,7 +17,8 @@
 namespace {
 
 enum Column : std::size_t { BIT, TEXT, SEVERITY, CAUSE, REMEDY, COLUMN_COUNT };
-constexpr std::array<std::string_view, COLUMN_COUNT> COLUMN_NAMES = {"bit", "text", "severity", "cause", "remedy"};
+constexpr std::array<std::string_view, COLUMN_COUNT> COLUMN_NAMES = {
+    "bit", "text", "severity", "cause", "remedy"};
 constexpr std::size_t NO_COLUMN = std::numeric_limits<std::size_t>::max();
 
 std::optional<unsigned> hexDigitValue(char c)
@@ -117,7 +118,8 @@ public:
 
     static void onField(void *data, std::size_t size, void *self)
     {
-        static_cast<TableBuilder *>(self)->addField(std::string_view(size == 0 ? "" : static_cast<const char *>(data), size));
+        static_cast<TableBuilder *>(self)->addField(
+            std::string_view(size == 0 ? "" : static_cast<const char *>(data), size));
     }
     static void onRowEnd(int, void *self) { static_cast<TableBuilder *>(self)->endRow(); }
 
@@ -230,7 +232,8 @@ std::size_t lineOfByte(std::string_view bytes, std::size_t at)
 {
     std::size_t line = 1;
     for (std::size_t pos = 0; pos < at && pos < bytes.size(); ++pos)
-        line += bytes[pos] == '\n' || (bytes[pos] == '\r' && (pos + 1 >= bytes.size() || bytes[pos + 1] != '\n'));
+        line +=
+            bytes[pos] == '\n' || (bytes[pos] == '\r' && (pos + 1 >= bytes.size() || bytes[pos + 1] != '\n'));
     return line;
 }
 
@@ -272,7 +275,8 @@ ErrorTableResult readErrorTable(std::string_view fileBytes)
         const std::string_view piece = text.substr(pos, lineLength(text.substr(pos)));
         pos += piece.size();
         builder.startLine(line, piece.find_first_not_of("\r\n") == std::string_view::npos);
-        if (csv_parse(parser.get(), piece.data(), piece.size(), TableBuilder::onField, TableBuilder::onRowEnd, &builder)
+        if (csv_parse(parser.get(), piece.data(), piece.size(), TableBuilder::onField, TableBuilder::onRowEnd,
+                &builder)
             != piece.size()) {
             if (csv_error(parser.get()) == CSV_ENOMEM || csv_error(parser.get()) == CSV_ETOOBIG)
                 throw std::bad_alloc();
@@ -315,12 +319,14 @@ std::string_view tableProblemText(TableProblem problem)
     case TableProblem::NoBitColumn: return "no \"bit\" column in the header";
     case TableProblem::NoTextColumn: return "no \"text\" column in the header";
     case TableProblem::ColumnTwice: return "a column named twice in the header";
-    case TableProblem::BitNotANumber: return "the bit is not a number (0 to 31, or a mask such as 0x00000400)";
+    case TableProblem::BitNotANumber:
+        return "the bit is not a number (0 to 31, or a mask such as 0x00000400)";
     case TableProblem::BitOutOfRange: return "the bit is outside 0 to 31";
     case TableProblem::MaskNotOneBit: return "the mask does not have exactly one bit set";
     case TableProblem::BitTwice: return "the bit is given twice";
     case TableProblem::UnterminatedQuote: return "a quoted field has no closing quote";
-    case TableProblem::StrayQuote: return "a quote inside a field that is not quoted, or after a closing quote";
+    case TableProblem::StrayQuote:
+        return "a quote inside a field that is not quoted, or after a closing quote";
     case TableProblem::TooManyFields: return "more fields than the header";
     case TableProblem::TooLarge: return "the file is larger than 1 MiB";
     }
@@ -354,7 +360,8 @@ std::string formatErrorTable(const ErrorDefinitions &definitions)
         if (!definition)
             continue;
         table += std::to_string(bit);
-        for (const std::string *field : {&definition->text, &definition->severity, &definition->cause, &definition->remedy}) {
+        for (const std::string *field :
+            {&definition->text, &definition->severity, &definition->cause, &definition->remedy}) {
             table += ',';
             appendCsvField(table, *field);
         }

@@ -147,19 +147,19 @@ FileBytesResult readErrorFile(const std::string &path, std::size_t maxBytes)
         if (!opened.file)
             return LoadFailure{"Unable to open file \"" + path + "\"", "EFOpenError", opened.reason};
 
-        std::string bytes(maxBytes, '\0');
-        std::size_t size = 0;
-        while (size < bytes.size()) {
-            const std::size_t count =
-                std::fread(bytes.data() + size, 1, bytes.size() - size, opened.file.get());
+        // In pieces: a small file must not cost a table's whole cap.
+        std::string bytes;
+        std::vector<char> piece(std::min(maxBytes, std::size_t{64} * 1024 + LONGEST_CHARACTER_TAIL));
+        while (bytes.size() < maxBytes) {
+            const std::size_t count = std::fread(
+                piece.data(), 1, std::min(piece.size(), maxBytes - bytes.size()), opened.file.get());
             if (count == 0)
                 break;
-            size += count;
+            bytes.append(piece.data(), count);
         }
         if (std::ferror(opened.file.get()) != 0)
             return LoadFailure{
                 "Unable to read file \"" + path + "\"", "EReadError", std::generic_category().message(errno)};
-        bytes.resize(size);
         return bytes;
     } catch (const std::exception &e) {
         return LoadFailure{e.what(), "Exception", {}};

@@ -33,7 +33,7 @@ inline constexpr std::size_t LONGEST_CHARACTER_TAIL = 3;
 struct LoadFailure {
     std::string message;
     std::string kindName;
-    std::string reason; // the system's own words, where it gave any
+    std::string reason;                                  // the system's own words, where it gave any
     std::optional<TableFault> tableFault = std::nullopt; // an error table's content refused
     friend bool operator==(const LoadFailure &, const LoadFailure &) = default;
 };

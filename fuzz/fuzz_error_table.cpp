@@ -236,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (written.size() > MAX_ERROR_TABLE_BYTES)
         return 0;
     const ErrorTableResult readBack = readErrorTable(written);
-    check(std::holds_alternative<ErrorDefinitions>(readBack) && std::get<ErrorDefinitions>(readBack) == definitions);
+    check(std::holds_alternative<ErrorDefinitions>(readBack)
+        && std::get<ErrorDefinitions>(readBack) == definitions);
     return 0;
 }

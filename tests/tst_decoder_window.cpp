@@ -1094,7 +1094,8 @@ void TestDecoderWindow::opensAnotherTextsFile()
     openFromMenu();
     QCOMPARE(reports.size(), 2);
     QCOMPARE(reports.last(),
-        QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is outside 0 to 31").arg(badTable));
+        QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is outside 0 to 31")
+            .arg(badTable));
     QCOMPARE(window.captionText(1), QStringLiteral("Table &two"));
     FailureReport::setSink({});
 }

@@ -22,8 +22,8 @@ QByteArray technicianTable(const QByteArray &sep, const QByteArray &eol)
 {
     return "Bit" + sep + "Text" + sep + "Severity" + sep + "Cause" + sep + "Remedy" + sep + "Page" + eol
         + "0x00000400" + sep + "Surchauff\xe9" + sep + "fault" + sep + "\"Fan \"\"A\"\" blocked\"" + sep
-        + "\"Clean the fan." + eol + "Restart.\"" + sep + "12" + eol + "0" + sep + "Power &low" + sep + sep + sep
-        + sep + eol;
+        + "\"Clean the fan." + eol + "Restart.\"" + sep + "12" + eol + "0" + sep + "Power &low" + sep + sep
+        + sep + sep + eol;
 }
 
 QByteArray utf16le(const QString &text)
@@ -39,7 +39,8 @@ QByteArray utf16le(const QString &text)
 ErrorDefinitions technicianDefinitions(const std::string &lineBreak)
 {
     ErrorDefinitions definitions(32);
-    definitions[10] = ErrorDefinition{"Surchauff\xc3\xa9", "fault", "Fan \"A\" blocked", "Clean the fan." + lineBreak + "Restart."};
+    definitions[10] = ErrorDefinition{
+        "Surchauff\xc3\xa9", "fault", "Fan \"A\" blocked", "Clean the fan." + lineBreak + "Restart."};
     definitions[0] = ErrorDefinition{"Power &low", "", "", ""};
     return definitions;
 }
@@ -77,19 +78,16 @@ void TestErrorTable::reads_data()
     QTest::newRow("UTF-8 with a byte order mark") << "\xef\xbb\xbf" + utf8 << QByteArray("\r\n");
     QTest::newRow("UTF-16 as \"Unicode text\" saves it")
         << utf16le(QString::fromLatin1(technicianTable("\t", "\r\n"))) << QByteArray("\r\n");
-    QTest::newRow("no line end at the end, blank lines and empty rows skipped")
-        << QByteArray("bit,text,severity,cause,remedy\n\n0,Power &low\n,,,,\n10,Surchauff\xe9,fault,\"Fan \"\"A\"\" "
-                      "blocked\",\"Clean the fan.\nRestart.\"")
-        << QByteArray("\n");
-    QTest::newRow("a quoted field last, no line end")
-        << QByteArray("bit,text,severity,cause,remedy\n0,Power &low\n10,Surchauff\xe9,fault,\"Fan \"\"A\"\" "
-                      "blocked\",\"Clean the fan.\r\nRestart.\"")
-        << QByteArray("\r\n");
-    QTest::newRow("columns in another order, blanks around the bit")
-        << QByteArray("REMEDY,text,bit,cause,severity\n"
-                      "\"Clean the fan.\rRestart.\",Surchauff\xe9, 10 ,\"Fan \"\"A\"\" blocked\",fault\n"
-                      ",Power &low,\t0,,\n")
-        << QByteArray("\r");
+    QTest::newRow("no line end at the end, blank lines and empty rows skipped") << QByteArray(
+        "bit,text,severity,cause,remedy\n\n0,Power &low\n,,,,\n10,Surchauff\xe9,fault,\"Fan \"\"A\"\" "
+        "blocked\",\"Clean the fan.\nRestart.\"") << QByteArray("\n");
+    QTest::newRow("a quoted field last, no line end") << QByteArray(
+        "bit,text,severity,cause,remedy\n0,Power &low\n10,Surchauff\xe9,fault,\"Fan \"\"A\"\" "
+        "blocked\",\"Clean the fan.\r\nRestart.\"") << QByteArray("\r\n");
+    QTest::newRow("columns in another order, blanks around the bit") << QByteArray(
+        "REMEDY,text,bit,cause,severity\n"
+        "\"Clean the fan.\rRestart.\",Surchauff\xe9, 10 ,\"Fan \"\"A\"\" blocked\",fault\n"
+        ",Power &low,\t0,,\n") << QByteArray("\r");
 }
 
 void TestErrorTable::reads()
@@ -118,20 +116,21 @@ void TestErrorTable::refuses_data()
     QTest::newRow("a column twice") << QByteArray("bit,text,Text\n1,a,b\n") << TableProblem::ColumnTwice << 1;
     QTest::newRow("bit 32") << QByteArray("bit,text\n0,a\n32,b\n") << TableProblem::BitOutOfRange << 3;
     QTest::newRow("bit -1") << QByteArray("bit,text\n-1,b\n") << TableProblem::BitOutOfRange << 2;
-    QTest::newRow("a bit far past 31") << QByteArray("bit,text\n99999999999999999999,b\n")
-                                       << TableProblem::BitOutOfRange << 2;
-    QTest::newRow("a mask past 32 bits") << QByteArray("bit,text\n0x100000000,b\n")
-                                         << TableProblem::BitOutOfRange << 2;
+    QTest::newRow("a bit far past 31")
+        << QByteArray("bit,text\n99999999999999999999,b\n") << TableProblem::BitOutOfRange << 2;
+    QTest::newRow("a mask past 32 bits")
+        << QByteArray("bit,text\n0x100000000,b\n") << TableProblem::BitOutOfRange << 2;
     QTest::newRow("bit not a number") << QByteArray("bit,text\nten,b\n") << TableProblem::BitNotANumber << 2;
-    QTest::newRow("bit empty, text given") << QByteArray("bit,text\n,b\n") << TableProblem::BitNotANumber << 2;
+    QTest::newRow("bit empty, text given")
+        << QByteArray("bit,text\n,b\n") << TableProblem::BitNotANumber << 2;
     QTest::newRow("bit with a sign") << QByteArray("bit,text\n+1,b\n") << TableProblem::BitNotANumber << 2;
-    QTest::newRow("mask with two bits") << QByteArray("bit,text\n0x00000401,b\n") << TableProblem::MaskNotOneBit
-                                        << 2;
+    QTest::newRow("mask with two bits")
+        << QByteArray("bit,text\n0x00000401,b\n") << TableProblem::MaskNotOneBit << 2;
     QTest::newRow("mask zero") << QByteArray("bit,text\n0x0,b\n") << TableProblem::MaskNotOneBit << 2;
     QTest::newRow("bit twice, as a number and a mask")
         << QByteArray("bit,text\r\n10,a\r\n\r\n0x400,b\r\n") << TableProblem::BitTwice << 4;
-    QTest::newRow("unterminated quote") << QByteArray("bit,text\n1,\"a\n2,b\n3,c\n")
-                                        << TableProblem::UnterminatedQuote << 2;
+    QTest::newRow("unterminated quote")
+        << QByteArray("bit,text\n1,\"a\n2,b\n3,c\n") << TableProblem::UnterminatedQuote << 2;
     QTest::newRow("unterminated quote after a field over two lines")
         << QByteArray("bit,text\n1,\"a\nb\"\n2,\"c\n") << TableProblem::UnterminatedQuote << 4;
     QTest::newRow("a quote inside a field that is not quoted")
@@ -140,10 +139,10 @@ void TestErrorTable::refuses_data()
         << QByteArray("bit,text\n1,\"a\nb\nc\"d\n") << TableProblem::StrayQuote << 4;
     QTest::newRow("a field too many on a last line without its line end")
         << QByteArray("bit,text\n1,a,") << TableProblem::TooManyFields << 2;
-    QTest::newRow("a mask past 32 bits, then no digit") << QByteArray("bit,text\n0x1000000000z,b\n")
-                                                        << TableProblem::BitNotANumber << 2;
-    QTest::newRow("more fields than the header") << QByteArray("bit;text\n1;a\n2;b;c\n")
-                                                 << TableProblem::TooManyFields << 3;
+    QTest::newRow("a mask past 32 bits, then no digit")
+        << QByteArray("bit,text\n0x1000000000z,b\n") << TableProblem::BitNotANumber << 2;
+    QTest::newRow("more fields than the header")
+        << QByteArray("bit;text\n1;a\n2;b;c\n") << TableProblem::TooManyFields << 3;
     QTest::newRow("the separator is the header's: a comma then is text")
         << QByteArray("bit;text;x,y\n1;a;b,c\n2,b\n") << TableProblem::BitNotANumber << 3;
     QTest::newRow("lines counted in UTF-16 too")
