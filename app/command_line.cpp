@@ -4,6 +4,7 @@
 #include "cell_texts.h"
 #include "error_code_decoder.h"
 #include "error_report.h"
+#include "error_table.h"
 #include "error_text_file.h"
 #include "log_scanner.h"
 #include "output_format.h"
@@ -11,6 +12,7 @@
 #include "terminal_texts.h"
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,7 +33,7 @@ constexpr int EXIT_UNDECODABLE = 1;
 constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
 
 // The help, laid out as the usual GNU-style tools lay theirs out.
-const char *const HELP = R"(Usage: qort5-decoder [options] [CODE...|BIT...|FILE...]
+const char *const HELP = R"HELP(Usage: qort5-decoder [options] [CODE...|BIT...|FILE...]
 Shows which error conditions a QORT5 error code contains.
 Without options, opens the decoder window.
 
@@ -55,7 +57,10 @@ Options:
   --json             With --decode, --encode or --scan, print one JSON object
                      per code, change or line.
   --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
-                     beside the program.
+                     beside the program. A FILE named *.csv or *.tsv is an
+                     error table (see below).
+  --table            Print the error definitions in use as an error table
+                     (CSV), to fill in with a spreadsheet.
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -69,6 +74,19 @@ Examples:
   tail -f codes.log | qort5-decoder --decode --changes -
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
+  qort5-decoder --table > errors.csv
+
+An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
+of the header; UTF-8, Windows-1252 or UTF-16 with a byte order mark) whose
+header names the columns bit (0 to 31, or a mask such as 0x00000400) and
+text, and may name severity, cause and remedy; other columns are ignored:
+  bit;text;severity;cause;remedy
+  10;Overtemperature;fault;Fan blocked;"Clean the fan.
+  Restart the device."
+A table that breaks these rules is refused with its line. Each active error
+prints "BIT MASK TEXT", then "severity:", "cause:" and "remedy:" lines where
+the table has them; a bit that no line or row defines prints "(no text)"
+(with --json, "text":null).
 
 A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
 With --decode, each argument or line is one code: blanks and tabs around it
@@ -80,7 +98,7 @@ group matched.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
-)";
+)HELP";
 
 // Every option by each of its names. Qt's own, which reach the window's
 // application object untouched, take a value or not as Qt's do.
@@ -95,6 +113,7 @@ struct Option {
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
     {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
+    {"table", "table"},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -235,31 +254,57 @@ struct StandardStreams {
     }
 };
 
-std::vector<std::string> loadTexts(
+ErrorDefinitions loadDefinitions(
     const std::optional<std::string> &errorTextsPath, StandardStreams &streams, bool &unreadable)
 {
     CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
     if (cells.failure) {
-        const TerminalTexts::LoadingReport report =
-            TerminalTexts::loadingReport(cells.failure->path, cells.failure->failure);
-        streams.messages.say(report.heading);
-        streams.messages.say(report.failure);
+        if (const std::optional<TableFault> &fault = cells.failure->failure.tableFault) {
+            streams.messages.say(cells.failure->path + ": line " + std::to_string(fault->line) + ": "
+                + std::string(TerminalTexts::tableProblem(fault->problem)));
+        } else {
+            const TerminalTexts::LoadingReport report =
+                TerminalTexts::loadingReport(cells.failure->path, cells.failure->failure);
+            streams.messages.say(report.heading);
+            streams.messages.say(report.failure);
+        }
         // A file the user named is part of the request; the one beside the
         // program only labels the bits.
         unreadable = errorTextsPath.has_value();
     }
-    return std::move(cells.texts);
+    return std::move(cells.definitions);
+}
+
+int printTable(const std::optional<std::string> &errorTextsPath, StandardStreams &streams)
+{
+    bool unreadable = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, streams, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+    const std::string table = formatErrorTable(definitions);
+    if (!isTerminal(STDOUT_FILENO))
+        return streams.print(table);
+    // On a terminal, no control character acts; line ends stay line ends.
+    std::string safe;
+    for (std::size_t at = 0; at < table.size();) {
+        const std::size_t end = std::min(table.find_first_of("\r\n", at), table.size());
+        appendTerminalSafe(safe, std::string_view(table).substr(at, end - at));
+        const std::size_t next = std::min(table.find_first_not_of("\r\n", end), table.size());
+        safe.append(table, end, next - end);
+        at = next;
+    }
+    return streams.print(safe);
 }
 
 int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath,
     const OutputFormat &format, bool changes, StandardStreams &streams)
 {
     bool unreadable = false;
-    const std::vector<std::string> texts = loadTexts(errorTextsPath, streams, unreadable);
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, streams, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
-    const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
+    const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
     ReportWriter writer(formatter, streams.output, streams.messages, changes);
     bool inputIsOutput = false;
     for (const std::string &code : codes) {
@@ -301,11 +346,11 @@ int scan(const std::vector<std::string> &files, const Arguments &arguments, cons
         }
     }
     bool unreadable = false;
-    const std::vector<std::string> texts = loadTexts(arguments.texts, streams, unreadable);
+    const ErrorDefinitions definitions = loadDefinitions(arguments.texts, streams, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
-    const ReportFormatter formatter(texts, format, isTerminal(STDOUT_FILENO));
+    const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
     LogScanner scanner(formatter, streams.output, streams.messages, arguments.isSet("changes"), pattern.get());
     const std::vector<std::string> standardInput = {"-"};
     bool trouble = false;
@@ -394,7 +439,9 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
         return usageError("--changes works only with --decode or --scan.");
     if (arguments.pattern && !arguments.isSet("scan"))
         return usageError("--pattern works only with --scan.");
-    for (const std::string_view name : {"decode", "encode", "scan"}) {
+    if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
+        return usageError("--table goes with neither --decode, --encode nor --scan.");
+    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -421,6 +468,11 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     }
     if (&format != &plainOutput())
         return usageError("--json works only with --decode or --encode.");
+    if (arguments.isSet("table")) {
+        if (!codes.empty())
+            return usageError("--table takes no CODE or BIT.");
+        return printTable(arguments.texts, streams);
+    }
     if (!codes.empty())
         return usageError("Codes are decoded only with --decode.");
     window.errorTextsPath = arguments.texts;

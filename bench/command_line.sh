@@ -70,6 +70,25 @@ print(f"{name:<7} {count / ours:12,.0f} {size / 1e6:9.0f} MB {python / ours:9.1f
 PY
 done
 
+echo "== the same runs with the texts as an error table (--table of the .dat): time against the .dat"
+"$program" --table --texts "$texts" >"$work/table.csv"
+printf '%-7s %12s %12s %10s\n' input ".dat s" "table s" "table/.dat"
+for input in random sparse; do
+    "$program" --decode - --texts "$texts" <"$work/$input" >"$work/ours" 2>&1 || true
+    "$program" --decode - --texts "$work/table.csv" <"$work/$input" >"$work/theirs" 2>&1 || true
+    cmp -s "$work/ours" "$work/theirs" || { echo "the table prints other bytes on $input"; exit 1; }
+    # The fastest run of each: a busy machine slows some runs, never speeds one up.
+    hyperfine --warmup 1 --runs 10 -i -N --export-json "$work/h.json" \
+        "sh -c '\"$program\" --decode - --texts \"$texts\" <\"$work/$input\" >/dev/null 2>&1'" \
+        "sh -c '\"$program\" --decode - --texts \"$work/table.csv\" <\"$work/$input\" >/dev/null 2>&1'" >/dev/null
+    python3 - "$input" "$work/h.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[2]))["results"]
+dat, table = (min(r["times"]) for r in results)
+print(f"{sys.argv[1]:<7} {dat:12.3f} {table:12.3f} {table / dat:10.3f}")
+PY
+done
+
 echo "== peak memory on hostile input"
 printf '%-38s %12s\n' input "peak RSS"
 printf '%-38s %8s KiB\n' "1 GB line without a line end" \

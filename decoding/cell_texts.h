@@ -1,5 +1,6 @@
 #pragma once
 
+#include "error_definitions.h"
 #include "error_text_file.h"
 
 #include <optional>
@@ -13,13 +14,15 @@
 
 // The cells' texts as UTF-8, from errorTextsPath when one is given (an empty
 // one names no file that could be read), else from the file beside the
-// executable; or, when they cannot be read, the file tried and why.
+// executable; or, when they cannot be read, the file tried and why. A path
+// that isErrorTablePath() is read as an error table.
 struct CellTexts {
     struct Failure {
         std::string path;
         LoadFailure failure;
     };
-    std::vector<std::string> texts;
+    std::vector<std::string> texts; // the captions; from a table, all 32
+    ErrorDefinitions definitions;   // one for each bit, or none for a failure
     std::optional<Failure> failure;
 };
 [[nodiscard]] CellTexts loadCellTexts(

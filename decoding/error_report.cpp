@@ -64,8 +64,24 @@ ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::s
 ActiveError activeError(int bit, const std::vector<std::string> &cellTexts)
 {
     const auto line = std::size_t(bit);
-    return {bit, std::uint32_t{1} << bit,
-        line < cellTexts.size() ? withoutMnemonics(cellTexts[line]) : std::string()};
+    ActiveError error{bit, std::uint32_t{1} << bit, std::nullopt, {}, {}, {}};
+    if (line < cellTexts.size())
+        error.text = withoutMnemonics(cellTexts[line]);
+    return error;
+}
+
+ActiveError activeError(int bit, const ErrorDefinitions &definitions)
+{
+    const auto at = std::size_t(bit);
+    ActiveError error{bit, std::uint32_t{1} << bit, std::nullopt, {}, {}, {}};
+    if (at < definitions.size() && definitions[at]) {
+        const ErrorDefinition &definition = *definitions[at];
+        error.text = withoutMnemonics(definition.text);
+        error.severity = definition.severity;
+        error.cause = definition.cause;
+        error.remedy = definition.remedy;
+    }
+    return error;
 }
 
 std::string maskText(std::uint32_t mask)
@@ -102,12 +118,52 @@ std::string formatPlainReport(const ErrorReport &report)
     return formatDecoded(report, PLAIN_REPORT);
 }
 
+namespace {
+
+// An indented "name: value" line; each line break of the value starts a
+// line indented further, so that no line of it reads as a bit's.
+void appendDetailLine(std::string &out, std::string_view name, std::string_view value)
+{
+    if (value.empty())
+        return;
+    out += "  ";
+    out += name;
+    out += ": ";
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] != '\r' && value[at] != '\n') {
+            out += value[at];
+            continue;
+        }
+        if (value[at] == '\r' && at + 1 < value.size() && value[at + 1] == '\n')
+            ++at;
+        out += "\n    ";
+    }
+    out += '\n';
+}
+
+void appendJsonMember(std::string &out, std::string_view name, std::string_view value)
+{
+    if (value.empty())
+        return;
+    out += ",\"";
+    out += name;
+    out += "\":";
+    appendJsonString(out, value);
+}
+
+} // namespace
+
 std::string formatPlainActiveLine(const ActiveError &error)
 {
     std::string line = std::to_string(error.bit) + ' ' + maskText(error.mask);
-    if (!error.text.empty())
-        line += ' ' + error.text;
+    if (!error.text)
+        line += " (no text)";
+    else if (!error.text->empty())
+        line += ' ' + *error.text;
     line += '\n';
+    appendDetailLine(line, "severity", error.severity);
+    appendDetailLine(line, "cause", error.cause);
+    appendDetailLine(line, "remedy", error.remedy);
     return line;
 }
 
@@ -115,7 +171,13 @@ std::string formatJsonActive(const ActiveError &error)
 {
     std::string json = "{\"bit\":" + std::to_string(error.bit);
     json += R"(,"mask":")" + maskText(error.mask) + R"(","text":)";
-    appendJsonString(json, error.text);
+    if (error.text)
+        appendJsonString(json, *error.text);
+    else
+        json += "null";
+    appendJsonMember(json, "severity", error.severity);
+    appendJsonMember(json, "cause", error.cause);
+    appendJsonMember(json, "remedy", error.remedy);
     json += '}';
     return json;
 }

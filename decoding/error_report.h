@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error_definitions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +14,13 @@
 struct ActiveError {
     int bit = 0;
     std::uint32_t mask = 0;
-    std::string text; // as a cell shows it: UTF-8, mnemonic marks removed
+    // As a cell shows it: UTF-8, mnemonic marks removed; nothing when no
+    // line or row defines the bit.
+    std::optional<std::string> text;
+    // What an error table adds; empty where it has nothing.
+    std::string severity;
+    std::string cause;
+    std::string remedy;
     friend bool operator==(const ActiveError &, const ActiveError &) = default;
 };
 
@@ -28,18 +36,21 @@ struct ErrorReport {
 };
 
 // The report of the code entry field's text, whose blanks read as 0.
-// cellTexts: the error text file's lines as read; missing lines count as empty.
+// cellTexts: the error text file's lines as read; a missing line defines no text.
 [[nodiscard]] ErrorReport makeErrorReport(
     std::string_view fieldText, const std::vector<std::string> &cellTexts);
 
 // Bit's entry, with its cell's text as a cell shows it.
 [[nodiscard]] ActiveError activeError(int bit, const std::vector<std::string> &cellTexts);
+[[nodiscard]] ActiveError activeError(int bit, const ErrorDefinitions &definitions);
 
 // "0x" and 8 lower-case hexadecimal digits.
 [[nodiscard]] std::string maskText(std::uint32_t mask);
 
-// The code, then one line per active error ("<bit> 0x<mask> <text>") or
-// "No active errors"; for an undecodable code, the input and its failure.
+// The code, then one line per active error ("<bit> 0x<mask> <text>", the
+// text "(no text)" when none defines the bit, then indented "severity:",
+// "cause:" and "remedy:" lines for those a table gives) or "No active
+// errors"; for an undecodable code, the input and its failure.
 [[nodiscard]] std::string formatPlainReport(const ErrorReport &report);
 
 // One JSON object, without a line end.
@@ -48,8 +59,9 @@ struct ErrorReport {
 // A JSON string of UTF-8 text, C1 controls escaped too.
 void appendJsonString(std::string &out, std::string_view utf8);
 
-// The pieces of both formats that stand for one active error: a plain line
-// with its line end, and a JSON object.
+// The pieces of both formats that stand for one active error: plain lines
+// with their line ends, and a JSON object ("text" null for no text;
+// "severity", "cause" and "remedy" only where given).
 [[nodiscard]] std::string formatPlainActiveLine(const ActiveError &error);
 [[nodiscard]] std::string formatJsonActive(const ActiveError &error);
 

@@ -1,5 +1,6 @@
 #include "error_text_file.h"
 
+#include "error_table.h"
 #include "line_splitter.h"
 #include "text_encoding.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include <filesystem>
 
@@ -136,7 +138,7 @@ ErrorTextsResult loadErrorTextsBeside(std::string_view executablePath)
     return loadErrorTextsFrom(*path);
 }
 
-ErrorTextsResult loadErrorTextsFrom(const std::string &path)
+FileBytesResult readErrorFile(const std::string &path, std::size_t maxBytes)
 {
     try {
         const OpenResult opened = openForReading(path);
@@ -145,20 +147,32 @@ ErrorTextsResult loadErrorTextsFrom(const std::string &path)
         if (!opened.file)
             return LoadFailure{LoadFailure::Kind::CannotOpen, opened.reason};
 
-        // The whole capped file: its start tells the encoding of all of it.
-        std::string bytes(MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL, '\0');
-        std::size_t size = 0;
-        while (size < bytes.size()) {
-            const std::size_t count =
-                std::fread(bytes.data() + size, 1, bytes.size() - size, opened.file.get());
+        // In pieces: a small file must not cost a table's whole cap.
+        std::string bytes;
+        std::vector<char> piece(std::min(maxBytes, std::size_t{64} * 1024 + LONGEST_CHARACTER_TAIL));
+        while (bytes.size() < maxBytes) {
+            const std::size_t count = std::fread(
+                piece.data(), 1, std::min(piece.size(), maxBytes - bytes.size()), opened.file.get());
             if (count == 0)
                 break;
-            size += count;
+            bytes.append(piece.data(), count);
         }
         if (std::ferror(opened.file.get()) != 0)
             return LoadFailure{LoadFailure::Kind::CannotRead, std::generic_category().message(errno)};
-        bytes.resize(size);
-        return errorTextLines(bytes);
+        return bytes;
+    } catch (const std::exception &e) {
+        return LoadFailure{LoadFailure::Kind::Exception, e.what()};
+    }
+}
+
+ErrorTextsResult loadErrorTextsFrom(const std::string &path)
+{
+    // The whole capped file: its start tells the encoding of all of it.
+    FileBytesResult read = readErrorFile(path, MAX_ERROR_TEXTS_FILE_BYTES + LONGEST_CHARACTER_TAIL);
+    if (auto *failure = std::get_if<LoadFailure>(&read))
+        return std::move(*failure);
+    try {
+        return errorTextLines(std::get<std::string>(read));
     } catch (const std::exception &e) {
         return LoadFailure{LoadFailure::Kind::Exception, e.what()};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_code_decoder.h"
+#include "error_definitions.h"
 
 #include <cstddef>
 #include <optional>
@@ -37,9 +38,12 @@ struct LoadFailure {
         CannotOpen,
         CannotRead,
         Exception, // out of memory or the like
+        BadTable,  // an error table whose content is refused: see tableFault
     };
     Kind kind = Kind::CannotOpen;
     std::string reason; // the system's own words, where it gave any
+    // An error table's content refused (kind BadTable), and where.
+    std::optional<TableFault> tableFault = std::nullopt;
     friend bool operator==(const LoadFailure &, const LoadFailure &) = default;
 };
 
@@ -58,3 +62,7 @@ using ErrorTextsResult = std::variant<std::vector<std::string>, LoadFailure>;
 // The same, from a file named by the user. Anything but a regular file (a
 // pipe, a device) is refused without waiting on it.
 [[nodiscard]] ErrorTextsResult loadErrorTextsFrom(const std::string &path);
+
+// Up to maxBytes of the file at path, refused as loadErrorTextsFrom() refuses it.
+using FileBytesResult = std::variant<std::string, LoadFailure>;
+[[nodiscard]] FileBytesResult readErrorFile(const std::string &path, std::size_t maxBytes);

@@ -104,7 +104,9 @@ void appendReportOf(std::string &report, std::string_view digits)
             continue;
         std::array<char, 16> mask{};
         std::snprintf(mask.data(), mask.size(), "0x%08x", 1U << bit);
-        const std::string_view text = std::size_t(bit) < SHOWN.size() ? std::string_view(SHOWN[std::size_t(bit)]) : "";
+        // A bit past the texts is defined nowhere, and flagged.
+        const std::string_view text =
+            std::size_t(bit) < SHOWN.size() ? std::string_view(SHOWN[std::size_t(bit)]) : "(no text)";
         ((report += std::to_string(bit)) += ' ') += mask.data();
         if (!text.empty())
             (report += ' ') += text;

@@ -9,13 +9,15 @@ seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for name in decode_error_code error_text_lines report_writer; do
+for name in decode_error_code error_table error_text_lines report_writer; do
     work=build-fuzz/corpus/$name
     mkdir -p "$work"
     # Inputs reach past every cap: a texts file's 64 KiB, a line's 1024 bytes
     # (the engine's target also spells long runs of a byte in three bytes).
     case $name in
         error_text_lines) options=(-max_len=70000) ;;
+        # A table's 1 MiB cap is reached by the target's spelled runs.
+        error_table) options=(-max_len=4096) ;;
         report_writer) options=(-max_len=2048) ;;
         *) options=(-max_len=4096) ;;
     esac

@@ -43,7 +43,9 @@ public:
 
     std::string scanActiveEntry(const ActiveError &error) const override
     {
-        return error.text.empty() ? "bit " + std::to_string(error.bit) : error.text;
+        if (!error.text)
+            return "bit " + std::to_string(error.bit) + ": no text";
+        return error.text->empty() ? "bit " + std::to_string(error.bit) : *error.text;
     }
 
     bool scansInLine() const override { return true; }

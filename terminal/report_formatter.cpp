@@ -4,16 +4,24 @@
 #include "error_report.h"
 #include "text_encoding.h"
 
+#include <algorithm>
+
 namespace {
 
-// A text for a terminal, its own line end kept as one.
-std::string terminalSafe(const std::string &part)
+// Each line of text made terminal-safe, its line breaks kept: a table's
+// remedy may span lines, which the plain report indents.
+std::string terminalSafeLines(std::string_view text)
 {
-    const bool lineEnd = !part.empty() && part.back() == '\n';
     std::string safe;
-    appendTerminalSafe(safe, std::string_view(part).substr(0, part.size() - (lineEnd ? 1 : 0)));
-    if (lineEnd)
-        safe += '\n';
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        appendTerminalSafe(safe, text.substr(at, end - at));
+        if (end == text.size())
+            break;
+        const std::size_t lineEnd = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        safe += text.substr(end, lineEnd);
+        at = end + lineEnd;
+    }
     return safe;
 }
 
@@ -31,20 +39,41 @@ std::size_t entriesOf(std::uint32_t bits, const std::array<std::string, ERROR_FL
 
 ReportFormatter::ReportFormatter(
     const std::vector<std::string> &cellTexts, const OutputFormat &format, bool terminalSafe)
+    : ReportFormatter(definitionsFromLines(cellTexts), format, terminalSafe)
+{
+}
+
+ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, const OutputFormat &format, bool terminalSafe)
     : format_(format),
       shape_(format.report())
 {
     const bool escape = terminalSafe && !format.escapesControls();
-    const auto entry = [escape](std::string part) { return escape ? ::terminalSafe(part) : part; };
-    std::array<std::string, ERROR_FLAG_COUNT> bitParts;
-    for (std::size_t bit = 0; bit < bitParts.size(); ++bit) {
-        const ActiveError error = activeError(int(bit), cellTexts);
-        bitParts[bit] = entry(shape_.active(error));
-        raised_[bit] = entry(format.raisedEntry(error));
-        cleared_[bit] = entry(format.clearedEntry(error));
-        scanActive_[bit] = entry(format.scanActiveEntry(error));
+    for (std::size_t bit = 0; bit < bitParts_.size(); ++bit) {
+        ActiveError error = activeError(int(bit), definitions);
+        if (escape) {
+            // A text is one line on a terminal, whatever it holds.
+            if (error.text) {
+                std::string text;
+                appendTerminalSafe(text, *error.text);
+                error.text = std::move(text);
+            }
+            for (std::string *detail : {&error.severity, &error.cause, &error.remedy})
+                *detail = terminalSafeLines(*detail);
+        }
+        bitParts_[bit] = shape_.active(error);
+        raised_[bit] = format.raisedEntry(error);
+        cleared_[bit] = format.clearedEntry(error);
+        scanActive_[bit] = format.scanActiveEntry(error);
     }
     for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
+        // Each bit's part stands in 128 of its byte's: a table's long
+        // remedies are written bit by bit instead of filling memory.
+        std::size_t partsSize = 0;
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            partsSize += bitParts_[byte * 8 + bit].size();
+        byBit_[byte] = partsSize > MAX_BYTE_PARTS_SOURCE;
+        if (byBit_[byte])
+            continue;
         for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
             std::string &part = byteParts_[byte][bits];
             for (std::size_t bit = 0; bit < 8; ++bit) {
@@ -52,7 +81,7 @@ ReportFormatter::ReportFormatter(
                     continue;
                 if (!part.empty())
                     part += shape_.betweenErrors;
-                part += bitParts[byte * 8 + bit];
+                part += bitParts_[byte * 8 + bit];
             }
         }
     }
@@ -74,8 +103,18 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
             continue;
         if (!first)
             output.write(shape_.betweenErrors);
-        output.write(byteParts_[byte][bits]);
         first = false;
+        if (!byBit_[byte]) {
+            output.write(byteParts_[byte][bits]);
+            continue;
+        }
+        for (std::size_t bit = 0; bit < 8; ++bit) {
+            if ((bits >> bit & 1) == 0)
+                continue;
+            output.write(bitParts_[byte * 8 + bit]);
+            if ((bits >> (bit + 1)) != 0)
+                output.write(shape_.betweenErrors);
+        }
     }
     output.write(shape_.end);
     output.write(shape_.lineEnd);

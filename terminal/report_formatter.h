@@ -20,6 +20,8 @@
 class ReportFormatter {
 public:
     // terminalSafe: plain reports show control characters in texts escaped.
+    ReportFormatter(const ErrorDefinitions &definitions, const OutputFormat &format, bool terminalSafe);
+    // A texts file's lines.
     ReportFormatter(const std::vector<std::string> &cellTexts, const OutputFormat &format, bool terminalSafe);
 
     [[nodiscard]] const OutputFormat &format() const { return format_; }
@@ -35,11 +37,15 @@ public:
 
 private:
     static constexpr std::size_t BYTE_VALUES = 256;
+    // The size of a byte's 8 bit parts above which it is written bit by bit.
+    static constexpr std::size_t MAX_BYTE_PARTS_SOURCE = std::size_t{16} * 1024;
     using BitEntries = std::array<std::string, ERROR_FLAG_COUNT>;
 
     const OutputFormat &format_;
     const ReportShape &shape_;
+    BitEntries bitParts_;
     std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
+    std::array<bool, 4> byBit_{};
     BitEntries raised_;
     BitEntries cleared_;
     BitEntries scanActive_;

@@ -16,6 +16,27 @@ std::string invalidCode(std::string_view text)
     return message;
 }
 
+std::string_view tableProblem(TableProblem problem)
+{
+    switch (problem) {
+    case TableProblem::NoHeader: return "no header row";
+    case TableProblem::NoBitColumn: return "no \"bit\" column in the header";
+    case TableProblem::NoTextColumn: return "no \"text\" column in the header";
+    case TableProblem::ColumnTwice: return "a column named twice in the header";
+    case TableProblem::BitNotANumber:
+        return "the bit is not a number (0 to 31, or a mask such as 0x00000400)";
+    case TableProblem::BitOutOfRange: return "the bit is outside 0 to 31";
+    case TableProblem::MaskNotOneBit: return "the mask does not have exactly one bit set";
+    case TableProblem::BitTwice: return "the bit is given twice";
+    case TableProblem::UnterminatedQuote: return "a quoted field has no closing quote";
+    case TableProblem::StrayQuote:
+        return "a quote inside a field that is not quoted, or after a closing quote";
+    case TableProblem::TooManyFields: return "more fields than the header";
+    case TableProblem::TooLarge: return "the file is larger than 1 MiB";
+    }
+    return "unknown problem";
+}
+
 LoadingReport loadingReport(std::string_view path, const LoadFailure &failure)
 {
     const std::string file(path);
@@ -29,6 +50,11 @@ LoadingReport loadingReport(std::string_view path, const LoadFailure &failure)
         message = "Unable to read file \"" + file + "\"";
         kindName = "EReadError";
         break;
+    case LoadFailure::Kind::BadTable: {
+        const TableFault fault = failure.tableFault.value_or(TableFault{});
+        return {"Loading ErrorCodes from file \"" + file + "\" failed!",
+            "line " + std::to_string(fault.line) + ": " + std::string(tableProblem(fault.problem))};
+    }
     case LoadFailure::Kind::Exception:
         // Its reason is all there is to say.
         return {"Loading ErrorCodes from file \"" + file + "\" failed!", failure.reason + " [Exception]"};

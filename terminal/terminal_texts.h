@@ -14,6 +14,9 @@ namespace TerminalTexts {
 void appendInvalidCode(std::string &message, std::string_view text);
 [[nodiscard]] std::string invalidCode(std::string_view text);
 
+// Why an error table was refused, for "FILE: line N: <this>".
+[[nodiscard]] std::string_view tableProblem(TableProblem problem);
+
 // Loading the texts from path failed: a heading, then the failure with the
 // system's reason and the failure's kind, each a message line of its own.
 struct LoadingReport {

@@ -35,6 +35,10 @@ const QByteArray OTHER_TEXTS = "other one\nother two\n";
 const QByteArray UTF16_TEXTS = QByteArray("\xff\xfe"
                                           "o\0n\0e\0\r\0\n\0\xe9\0",
     14);
+// An error table as a spreadsheet in a French locale saves it.
+const QByteArray TABLE = "Bit;Text;Severity;Cause;Remedy\r\n"
+                         "0x00000002;Surchauff\xe9;fault;Fan blocked;\"Clean the fan;\r\nrestart.\"\r\n"
+                         "0;Power &low;;;\r\n";
 const QByteArray UTF8_MARKED_TEXTS = "\xef\xbb\xbf"
                                      "First\n";
 
@@ -69,6 +73,8 @@ private slots:
     void runs_data();
     void runs();
     void jsonLinesReadBack();
+    void tableReadsBack_data();
+    void tableReadsBack();
     void findsTextsBesideItInAnyFolder();
     void refusesAModuleNotBuiltWithIt_data();
     void refusesAModuleNotBuiltWithIt();
@@ -102,6 +108,8 @@ void TestCommandLine::initTestCase()
     QVERIFY(writeFile(dir_.filePath("other.dat"), OTHER_TEXTS));
     QVERIFY(writeFile(dir_.filePath("utf16.dat"), UTF16_TEXTS));
     QVERIFY(writeFile(dir_.filePath("marked.dat"), UTF8_MARKED_TEXTS));
+    QVERIFY(writeFile(dir_.filePath("table.CSV"), TABLE));
+    QVERIFY(writeFile(dir_.filePath("bad.tsv"), "bit\ttext\n1\tone\n2\ttwo\n0x00000002\tagain\n"));
     QVERIFY(writeFile(dir_.filePath("unreadable.dat"), OTHER_TEXTS));
     QVERIFY(QFile::setPermissions(dir_.filePath("unreadable.dat"), QFileDevice::Permissions()));
     // A name in Latin-1, which no QString can name: made as bytes.
@@ -152,9 +160,9 @@ void TestCommandLine::runs_data()
         << exactly(code3 + none
                + "0000000C\n2 0x00000004 Surchauff\xc3\xa9 \xe2\x82\xac\n3 0x00000008 Capteur \xc3\xa9\n")
         << noOutput << 0;
-    QTest::newRow("bits without a text")
-        << "\"$P\" --decode 80000040" << QByteArray() << exactly("80000040\n6 0x00000040\n31 0x80000000\n")
-        << noOutput << 0;
+    QTest::newRow("bits without a text are flagged")
+        << "\"$P\" --decode 80000040" << QByteArray()
+        << exactly("80000040\n6 0x00000040 (no text)\n31 0x80000000 (no text)\n") << noOutput << 0;
     QTest::newRow("texts as they are, into a pipe")
         << "\"$P\" --decode 10" << QByteArray()
         << exactly("00000010\n4 0x00000010 \x1b]0;owned\x07\x1b[2J\xc2\x9b"
@@ -252,6 +260,31 @@ void TestCommandLine::runs_data()
            "printf '\\303\\251'; done; } > cap.dat && \"$P\" --decode --texts cap.dat 80000000"
         << QByteArray() << exactly("80000000\n31 0x80000000 xx" + QString(201, QChar(0xe9)).toUtf8() + "\n")
         << noOutput << 0;
+    QTest::newRow("--texts with a table: the rest under each line, where it has any")
+        << "\"$P\" --decode --texts table.CSV 7" << QByteArray()
+        << exactly("00000007\n0 0x00000001 Power low\n1 0x00000002 Surchauff\xc3\xa9\n  severity: fault\n"
+                   "  cause: Fan blocked\n  remedy: Clean the fan;\n    restart.\n2 0x00000004 (no text)\n")
+        << noOutput << 0;
+    QTest::newRow("--texts with a table, --json")
+        << "\"$P\" --decode --json --texts table.CSV 6" << QByteArray()
+        << exactly("{\"code\":\"00000006\",\"active\":[{\"bit\":1,\"mask\":\"0x00000002\",\"text\":\"Surchauff\xc3\xa9\","
+                   "\"severity\":\"fault\",\"cause\":\"Fan blocked\",\"remedy\":\"Clean the fan;\\r\\nrestart.\"},"
+                   "{\"bit\":2,\"mask\":\"0x00000004\",\"text\":null}]}\n")
+        << noOutput << 0;
+    QTest::newRow("--texts with a bad table: refused with its line")
+        << "\"$P\" --decode --texts bad.tsv 1" << QByteArray() << noOutput
+        << exactly("qort5-decoder: bad.tsv: line 4: the bit is given twice\n") << 2;
+    QTest::newRow("--table: the texts in use as CSV")
+        << "\"$P\" --table --texts other.dat" << QByteArray()
+        << exactly("bit,text,severity,cause,remedy\r\n0,other one,,,\r\n1,other two,,,\r\n") << noOutput << 0;
+    QTest::newRow("--table of a table")
+        << "\"$P\" --table --texts table.CSV" << QByteArray()
+        << exactly("bit,text,severity,cause,remedy\r\n0,Power &low,,,\r\n"
+                   "1,Surchauff\xc3\xa9,fault,Fan blocked,\"Clean the fan;\r\nrestart.\"\r\n")
+        << noOutput << 0;
+    QTest::newRow("--table of a bad table")
+        << "\"$P\" --table --texts bad.tsv" << QByteArray() << noOutput
+        << exactly("qort5-decoder: bad.tsv: line 4: the bit is given twice\n") << 2;
     QTest::newRow("--texts with a folder") << "\"$P\" --texts . --decode 3" << QByteArray() << noOutput
                                            << "(?s).*\"\\.\" is not a regular file \\[EFOpenError\\]\n"
                                            << 2;
@@ -441,6 +474,10 @@ void TestCommandLine::runs_data()
     QTest::newRow("--texts with --encode, which uses no texts")
         << "\"$P\" --encode --texts other.dat 1" << QByteArray() << noOutput
         << usage("--texts does not go with --encode.") << 2;
+    QTest::newRow("--table with a code") << "\"$P\" --table 1" << QByteArray() << noOutput
+                                         << usage("--table takes no CODE or BIT.") << 2;
+    QTest::newRow("--table and --decode") << "\"$P\" --table --decode 1" << QByteArray() << noOutput
+                                          << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
     QTest::newRow("--decode and --encode") << "\"$P\" --decode --encode 1" << QByteArray() << noOutput
                                            << usage("--decode and --encode do not go together.") << 2;
 }
@@ -487,6 +524,30 @@ void TestCommandLine::jsonLinesReadBack()
         QJsonValue(QStringLiteral("\u001b]0;owned\u0007\u001b[2J\u009b5")));
     QCOMPARE(objects[4]["active"].toArray().at(0).toObject()["text"],
         QJsonValue(QStringLiteral("Surchauff\u00e9 \u20ac")));
+}
+
+void TestCommandLine::tableReadsBack_data()
+{
+    QTest::addColumn<QString>("texts"); // --texts and its file, or none
+    QTest::newRow("beside: mnemonic, Windows-1252, controls, short") << QString();
+    QTest::newRow("quotes, separators, line ends, empty lines") << "--texts quoted.dat";
+    QTest::newRow("a table") << "--texts table.CSV";
+}
+
+void TestCommandLine::tableReadsBack()
+{
+    QFETCH(QString, texts);
+    QVERIFY(writeFile(dir_.filePath("quoted.dat"), "say \"hi\"\r\na,b;c\td\n\n\"\n, \n&&\x1b[2J\n"));
+    // Each bit's part of a report is the same in every code, so that all
+    // 32 bits, and none, stand for every code.
+    const QString decodeAll = QStringLiteral(" --decode 0 FFFFFFFF && \"$P\" --decode --json FFFFFFFF 0");
+    const Result direct = run("\"$P\" " + texts + decodeAll);
+    const Result readBack =
+        run("\"$P\" --table " + texts + " > back.csv && \"$P\" --texts back.csv" + decodeAll);
+    QCOMPARE(readBack.status, 0);
+    QCOMPARE(readBack.err, QByteArray());
+    QCOMPARE(readBack.out, direct.out);
+    QVERIFY(direct.out.contains("(no text)"));
 }
 
 void TestCommandLine::findsTextsBesideItInAnyFolder()

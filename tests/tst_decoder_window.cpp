@@ -1264,6 +1264,24 @@ void TestDecoderWindow::opensAnotherTextsFile()
     QVERIFY2(reports.last().startsWith(QStringLiteral("Loading ErrorCodes from file")),
         qPrintable(reports.last()));
     QCOMPARE(window.captionText(1), QStringLiteral("Variant two"));
+
+    // An error table is opened the same way; a bad one is refused whole, with its line.
+    const QString table = other.filePath("device.CSV");
+    QVERIFY(writeTexts(table, "bit;text;remedy\n0x2;Table &two;\"Clean.\nRestart.\"\n"));
+    chooseInNextFileDialog(table);
+    openFromMenu();
+    QCOMPARE(window.captionText(1), QStringLiteral("Table &two"));
+    QCOMPARE(window.captionText(0), QString());
+    QCOMPARE(window.decoder().windowTitle(), QStringLiteral("Error Decoder QORT5 - device.CSV"));
+    const QString badTable = other.filePath("bad.tsv");
+    QVERIFY(writeTexts(badTable, "bit\ttext\n1\tone\n32\tbeyond\n"));
+    chooseInNextFileDialog(badTable);
+    openFromMenu();
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports.last(),
+        QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is outside 0 to 31")
+            .arg(badTable));
+    QCOMPARE(window.captionText(1), QStringLiteral("Table &two"));
     FailureReport::setSink({});
 }
 

@@ -51,6 +51,8 @@ private slots:
     void plainReport();
     void jsonReadsBack_data();
     void jsonReadsBack();
+    void tableDetails_data();
+    void tableDetails();
     void mnemonicsRemoved_data();
     void mnemonicsRemoved();
 };
@@ -72,8 +74,8 @@ void TestErrorReport::plainReport_data()
         << QByteArray("8000000f") << 32
         << QByteArray("8000000f\n0 0x00000001 Text 1\n1 0x00000002 Text 2\n2 0x00000004 Text 3\n"
                       "3 0x00000008 Text 4\n31 0x80000000 Text 32\n");
-    QTest::newRow("no texts: bit and mask only")
-        << QByteArray("80000001") << 0 << QByteArray("80000001\n0 0x00000001\n31 0x80000000\n");
+    QTest::newRow("no texts: flagged, never blank") << QByteArray(
+        "80000001") << 0 << QByteArray("80000001\n0 0x00000001 (no text)\n31 0x80000000 (no text)\n");
     QTest::newRow("undecodable") << QByteArray("0000G000") << 32
                                  << QByteArray("0000G000\n\"$0000G000\" is an invalid integer\n");
     QTest::newRow("too long") << QByteArray("123456789") << 32
@@ -87,6 +89,49 @@ void TestErrorReport::plainReport()
     QFETCH(QByteArray, expected);
     const std::vector<std::string> texts(TEXTS.begin(), TEXTS.begin() + textCount);
     QCOMPARE(bytes(formatPlainReport(reportOf(input, texts))), expected);
+}
+
+void TestErrorReport::tableDetails_data()
+{
+    QTest::addColumn<QByteArray>("text"); // "-": no definition
+    QTest::addColumn<QByteArray>("severity");
+    QTest::addColumn<QByteArray>("remedy");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QJsonObject>("json");
+
+    QTest::newRow("a text alone: the line as before")
+        << QByteArray("Fan &stall") << QByteArray() << QByteArray() << QByteArray("5 0x00000020 Fan stall\n")
+        << QJsonObject{{"bit", 5}, {"mask", "0x00000020"}, {"text", "Fan stall"}};
+    QTest::newRow("an empty text is a text")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArray("5 0x00000020\n")
+        << QJsonObject{{"bit", 5}, {"mask", "0x00000020"}, {"text", ""}};
+    QTest::newRow("no definition") << QByteArray("-") << QByteArray() << QByteArray()
+                                   << QByteArray("5 0x00000020 (no text)\n")
+                                   << QJsonObject{
+                                          {"bit", 5}, {"mask", "0x00000020"}, {"text", QJsonValue::Null}};
+    QTest::newRow("severity and a remedy over lines, no cause")
+        << QByteArray("Fan") << QByteArray("fault") << QByteArray("Clean it.\r\nRestart.\rCall.\n")
+        << QByteArray(
+               "5 0x00000020 Fan\n  severity: fault\n  remedy: Clean it.\n    Restart.\n    Call.\n    \n")
+        << QJsonObject{{"bit", 5}, {"mask", "0x00000020"}, {"text", "Fan"}, {"severity", "fault"},
+               {"remedy", "Clean it.\r\nRestart.\rCall.\n"}};
+}
+
+void TestErrorReport::tableDetails()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, severity);
+    QFETCH(QByteArray, remedy);
+    QFETCH(QByteArray, plain);
+    QFETCH(QJsonObject, json);
+    ErrorDefinitions definitions(32);
+    if (text != "-")
+        definitions[5] = ErrorDefinition{stdBytes(text), stdBytes(severity), {}, stdBytes(remedy)};
+    const ActiveError error = activeError(5, definitions);
+    QCOMPARE(bytes(formatPlainActiveLine(error)), plain);
+    QJsonParseError parseError{};
+    QCOMPARE(QJsonDocument::fromJson(bytes(formatJsonActive(error)), &parseError).object(), json);
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
 }
 
 void TestErrorReport::jsonReadsBack_data()

@@ -129,6 +129,8 @@ private slots:
     void reportsChangesAndScansLogs();
     void refusesBadPatterns_data();
     void refusesBadPatterns();
+    void tableDetailsOnATerminal();
+    void longDetailsAsTheReportHasThem();
     void plainReportIsTheWindowsReport_data();
     void plainReportIsTheWindowsReport();
     void messagesKeepTheirPlace();
@@ -162,7 +164,7 @@ void TestReportWriter::decodesLines_data()
                                                    << QByteArray("000000aB\n")
             + "0 0x00000001 Power low\n"
               "1 0x00000002 Fan stall\n"
-              "3 0x00000008\n5 0x00000020\n7 0x00000080\n"
+              "3 0x00000008 (no text)\n5 0x00000020 (no text)\n7 0x00000080 (no text)\n"
                                                    << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("nine digits") << QByteArray("000000001") << false << false << QByteArray()
                                  << QByteArray("prog: line 1: \"$000000001\" is an invalid integer\n")
@@ -288,7 +290,7 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: two codes in a line, a bit without text, case kept")
         << QByteArray("a=0000000a,b=0X0000000B.") << scan
-        << QByteArray("a=0000000a [2 active: Fan stall; bit 3],b=0X0000000B [3 active: Power low; Fan stall; bit 3].")
+        << QByteArray("a=0000000a [2 active: Fan stall; bit 3: no text],b=0X0000000B [3 active: Power low; Fan stall; bit 3: no text].")
         << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: neighbours that make it no code")
         << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001\n")
@@ -387,6 +389,55 @@ void TestReportWriter::refusesBadPatterns()
     std::string why;
     QVERIFY(!CodePattern::compile(view(pattern), why));
     QCOMPARE(bytes(why), error);
+}
+
+void TestReportWriter::tableDetailsOnATerminal()
+{
+    // Line breaks stay line breaks, indented; every other control is shown.
+    ErrorDefinitions definitions(32);
+    definitions[8] = ErrorDefinition{"Hot\nter", "fault", "\x1b[2J", "Clean.\r\nRestart\x07."};
+    definitions[10] = ErrorDefinition{"Cold", "", "", ""};
+    QTemporaryFile outFile;
+    QVERIFY(outFile.open());
+    OutputStream output(outFile.handle());
+    const ReportFormatter formatter(definitions, plainOutput(), true);
+    formatter.write(output, "F00", 0xF00);
+    QVERIFY(output.flush());
+    QCOMPARE(readBack(outFile.handle()),
+        QByteArray("00000F00\n"
+                   "8 0x00000100 Hot\\x0ater\n"
+                   "  severity: fault\n"
+                   "  cause: \\x1b[2J\n"
+                   "  remedy: Clean.\n"
+                   "    Restart\\x07.\n"
+                   "9 0x00000200 (no text)\n"
+                   "10 0x00000400 Cold\n"
+                   "11 0x00000800 (no text)\n"));
+}
+
+void TestReportWriter::longDetailsAsTheReportHasThem()
+{
+    // Bits 0 to 2 long enough that their byte is written bit by bit; bit 9 short.
+    ErrorDefinitions definitions(32);
+    for (const int bit : {0, 1, 2, 9})
+        definitions[std::size_t(bit)] =
+            ErrorDefinition{"Bit " + std::to_string(bit), {}, {}, std::string(bit == 9 ? 10 : 20000, 'r')};
+    for (const bool json : {false, true}) {
+        const OutputFormat &format = json ? jsonOutput() : plainOutput();
+        std::string expected = json ? R"({"code":"00000207","active":[)" : "00000207\n";
+        for (const int bit : {0, 1, 2, 9}) {
+            const ActiveError error = activeError(bit, definitions);
+            expected += json ? (bit == 0 ? "" : ",") + formatJsonActive(error) : formatPlainActiveLine(error);
+        }
+        expected += json ? "]}\n" : "";
+        QTemporaryFile outFile;
+        QVERIFY(outFile.open());
+        OutputStream output(outFile.handle());
+        const ReportFormatter formatter(definitions, format, false);
+        formatter.write(output, "207", 0x207);
+        QVERIFY(output.flush());
+        QCOMPARE(readBack(outFile.handle()), bytes(expected));
+    }
 }
 
 void TestReportWriter::plainReportIsTheWindowsReport_data()

@@ -169,7 +169,7 @@ void DecoderWindow::openTexts()
     const std::string current = textsFile_->path();
     const QUrl folder = urlOfPath(current).adjusted(QUrl::RemoveFilename);
     const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Open error texts"), folder,
-        tr("Error texts (*.dat);;All files (*)"));
+        tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
     const std::string path = localPathBytes(chosen);
     if (!path.empty())
         textsFile_->openFile(path);

@@ -125,7 +125,7 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
 
         // Named as the report names the bit.
         const ActiveError error = activeError(bit, texts);
-        const QString caption = QString::fromStdString(error.text);
+        const QString caption = QString::fromStdString(error.text.value_or(std::string()));
         ErrorCell *cell = cells_[line];
         cell->setAccessibleName(caption.isEmpty() ? tr("Bit %1").arg(bit) : caption);
         cell->setAccessibleDescription(bitDescription(error));
@@ -139,7 +139,7 @@ void ErrorGrid::setTexts(const std::vector<std::string> &texts)
 QString ErrorGrid::details(int bit, const std::vector<std::string> &texts)
 {
     const ActiveError error = activeError(bit, texts);
-    const QString caption = QString::fromStdString(error.text);
+    const QString caption = QString::fromStdString(error.text.value_or(std::string()));
     // The whole text, which the caption's box may clip; escaped, since a
     // tooltip would take a text with tags for rich text.
     return caption.isEmpty() ? bitDescription(error)

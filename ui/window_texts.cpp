@@ -46,6 +46,25 @@ std::string WindowTexts::invalidCodeInReport(std::string_view digits)
     return QString::fromLatin1(INVALID_CODE).arg(QLatin1Char('$') + fromBytes(digits)).toStdString();
 }
 
+QString WindowTexts::tableProblem(TableProblem problem)
+{
+    switch (problem) {
+    case TableProblem::NoHeader: return tr("no header row");
+    case TableProblem::NoBitColumn: return tr("no \"bit\" column in the header");
+    case TableProblem::NoTextColumn: return tr("no \"text\" column in the header");
+    case TableProblem::ColumnTwice: return tr("a column named twice in the header");
+    case TableProblem::BitNotANumber: return tr("the bit is not a number (0 to 31, or a mask such as 0x00000400)");
+    case TableProblem::BitOutOfRange: return tr("the bit is outside 0 to 31");
+    case TableProblem::MaskNotOneBit: return tr("the mask does not have exactly one bit set");
+    case TableProblem::BitTwice: return tr("the bit is given twice");
+    case TableProblem::UnterminatedQuote: return tr("a quoted field has no closing quote");
+    case TableProblem::StrayQuote: return tr("a quote inside a field that is not quoted, or after a closing quote");
+    case TableProblem::TooManyFields: return tr("more fields than the header");
+    case TableProblem::TooLarge: return tr("the file is larger than 1 MiB");
+    }
+    return {};
+}
+
 QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &failure)
 {
     const QString file = fromBytes(path);
@@ -59,6 +78,11 @@ QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &fai
         message = tr("Unable to read file \"%1\"").arg(file);
         kindName = QStringLiteral("EReadError");
         break;
+    case LoadFailure::Kind::BadTable: {
+        const TableFault fault = failure.tableFault.value_or(TableFault{});
+        return tr("Loading ErrorCodes from file \"%1\" failed!").arg(file) + QLatin1Char('\n')
+            + tr("line %1: %2", "a line of an error table, what is wrong there").arg(fault.line).arg(tableProblem(fault.problem));
+    }
     case LoadFailure::Kind::Exception:
         message = fromBytes(failure.reason);
         kindName = QStringLiteral("Exception");
@@ -76,6 +100,8 @@ QString WindowTexts::spokenSummary(const ErrorReport &report)
         return tr("No active errors");
     QStringList texts;
     for (const ActiveError &error : report.active)
-        texts << (error.text.empty() ? tr("bit %1").arg(error.bit) : fromBytes(error.text));
+        texts << (!error.text                ? tr("bit %1: no text").arg(error.bit)
+                     : error.text->empty() ? tr("bit %1").arg(error.bit)
+                                           : fromBytes(*error.text));
     return tr("%n active: %1", nullptr, int(report.active.size())).arg(texts.join(QStringLiteral("; ")));
 }

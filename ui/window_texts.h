@@ -9,6 +9,7 @@
 struct ErrorReport;
 struct LoadFailure;
 struct PastedCode;
+enum class TableProblem;
 
 // The window's words for what the core reports, in one place and through
 // tr(). Their English is the design's where the design has words.
@@ -24,6 +25,8 @@ public:
     [[nodiscard]] static QString invalidCode(std::string_view digits);
     // The same in English: a copied report shows it as the terminal prints it.
     [[nodiscard]] static std::string invalidCodeInReport(std::string_view digits);
+    // Why an error table was refused.
+    [[nodiscard]] static QString tableProblem(TableProblem problem);
     // Loading the texts from path failed: a heading line, then the failure
     // and its kind.
     [[nodiscard]] static QString loadingReport(std::string_view path, const LoadFailure &failure);
