@@ -127,7 +127,7 @@ void TestAccessibility::fieldEditedLikeAPaste_data()
     QTest::newRow("a non-ASCII letter is refused, as in a paste")
         << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{}
         << QStringList{
-               QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0 to 9 and A to F.")};
+               QStringLiteral("\"1\u00e9\" was not pasted: a code has only letters and digits.")};
 }
 
 void TestAccessibility::fieldEditedLikeAPaste()
@@ -211,6 +211,26 @@ void TestAccessibility::activeErrorsSpokenAfterAPause()
     pauseEnds();
     QCOMPARE(spoken.size(), 3);
     QCOMPARE(spoken.last(), QStringLiteral("No active errors"));
+
+    // A digit typed on a cell goes to the field and takes the focus there:
+    // the field is read out with the new summary, which is then not spoken
+    // a second time.
+    QTest::keyClick(&window.field(), Qt::Key_Tab);
+    QString describedOnFocus;
+    const QMetaObject::Connection focus = connect(qApp, &QApplication::focusChanged, &window.field(),
+        [&](QWidget *, QWidget *now) {
+            if (now == &window.field())
+                describedOnFocus = field->text(QAccessible::Description);
+        });
+    const auto stopWatching = qScopeGuard([&focus] { disconnect(focus); });
+    QTest::keyClick(window.grid().cell(0), Qt::Key_F);
+    QCOMPARE(QApplication::focusWidget(), &window.field());
+    const QString fourActive = QStringLiteral("4 active: Power low; Fan stall; bit 2: no text; bit 3: no text");
+    QCOMPARE(describedOnFocus, fourActive);
+    if (endPause)
+        pauseEnds();
+    QCOMPARE(spoken.size(), 3);
+    QCOMPARE(field->text(QAccessible::Description), fourActive);
 
     // An undecodable code speaks through its own report only.
     QStringList reported;

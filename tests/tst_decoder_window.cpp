@@ -418,7 +418,7 @@ void TestDecoderWindow::pastesWholeCodes_data()
 
     const QString notPasted = QStringLiteral("\"%1\" was not pasted: %2");
     const QString blanksInside = QStringLiteral("a code has no blanks or line breaks inside.");
-    const QString onlyDigits = QStringLiteral("a code has only the digits 0 to 9 and A to F.");
+    const QString onlyLettersAndDigits = QStringLiteral("a code has only letters and digits.");
     for (const char *how : {"Ctrl+V", "Shift+Insert", "menu", "middle click", "drop", "accessible"}) {
         QTest::addRow("whole code, caret in the middle, %s", how) << "12345678" << 4 << 0 << how << "DEADBEEF"
                                                                   << "DEADBEEF"
@@ -466,13 +466,13 @@ void TestDecoderWindow::pastesWholeCodes_data()
     QTest::newRow("punctuation refused") << "12345678" << 0 << 0 << "Ctrl+V"
                                          << "12-34"
                                          << "12345678"
-                                         << "12345678" << notPasted.arg("12-34", onlyDigits);
+                                         << "12345678" << notPasted.arg("12-34", onlyLettersAndDigits);
     QTest::newRow("non-ASCII letter refused")
         << "12345678" << 0 << 0 << "Ctrl+V" << QStringLiteral("1\u00e92") << "12345678"
-        << "12345678" << notPasted.arg(QStringLiteral("1\u00e92"), onlyDigits);
+        << "12345678" << notPasted.arg(QStringLiteral("1\u00e92"), onlyLettersAndDigits);
     QTest::newRow("NUL refused") << "" << 0 << 0 << "Ctrl+V" << QString(QChar(0)) + "1"
                                  << "00000000"
-                                 << "00000000" << notPasted.arg("\\x001", onlyDigits);
+                                 << "00000000" << notPasted.arg("\\x001", onlyLettersAndDigits);
     QTest::newRow("a letter past F goes in at the cursor, and is reported")
         << "12345678" << 3 << 0 << "Ctrl+V"
         << "G"
@@ -1112,9 +1112,13 @@ void TestDecoderWindow::focusedCellShowsItsDetails_data()
 void TestDecoderWindow::focusedCellShowsItsDetails()
 {
     QFETCH(QString, change);
-    // A caption far wider than the window, with no blank to wrap at.
+    // A caption far wider than the window, with no blank to wrap at; and
+    // one of words near the line cap, whose details wrap to many lines.
+    QByteArray words;
+    for (int word = 0; words.size() < 1000; ++word)
+        words += "w" + QByteArray::number(word) + ' ';
     QByteArray texts = numberedTexts(32);
-    texts.prepend(QByteArray(300, 'x') + "\n");
+    texts.prepend(QByteArray(300, 'x') + "\n" + words + "\n");
     const WindowFixture window(texts);
     QVERIFY(window.started());
     DecoderWindow &decoder = window.decoder();
@@ -1151,6 +1155,9 @@ void TestDecoderWindow::focusedCellShowsItsDetails()
     QVERIFY(details->isVisible());
     QCOMPARE(details->text(), cell->toolTip());
     QVERIFY(details->text().contains(QStringLiteral("Bit %1, 0x0000000%2").arg(bit).arg(1 << bit)));
+    // Tall enough for all of it, its last line with the bit and mask included.
+    QVERIFY2(details->height() >= details->heightForWidth(details->width()),
+        qPrintable(QStringLiteral("%1 < %2").arg(details->height()).arg(details->heightForWidth(details->width()))));
     if (change == "save")
         QVERIFY2(details->text().contains(QStringLiteral("Saved &lt;text&gt;")), qPrintable(details->text()));
     const int below =

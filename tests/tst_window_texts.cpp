@@ -75,7 +75,7 @@ void TestWindowTexts::pasteRefused_data()
     row("line end inside, shown escaped", "12\n34", "en",
         "\"12\\x0a34\" was not pasted: a code has no blanks or line breaks inside.");
     row("not a letter or digit", "1\xc3\xa9", "en",
-        QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0 to 9 and A to F."));
+        QStringLiteral("\"1\u00e9\" was not pasted: a code has only letters and digits."));
     row("nine digits", "123456789", "en", "\"123456789\" was not pasted: a code has at most 8 digits.");
     // Letters that are no digits are not called digits.
     row("nine letters", "GHIJKLMNO", "en", "\"GHIJKLMNO\" was not pasted: a code has at most 8 characters.");

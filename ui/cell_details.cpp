@@ -50,8 +50,10 @@ void CellDetails::place()
     const QWidget *window = parentWidget();
     if (!anchor_ || !window)
         return;
-    setMaximumWidth(std::clamp(window->width() - 2 * MARGIN, 1, WIDEST));
-    adjustSize();
+    // adjustSize() takes the height for the unclamped width, and a long
+    // text then loses its last lines: the height for the width it gets.
+    const int fitting = std::min(sizeHint().width(), std::clamp(window->width() - 2 * MARGIN, 1, WIDEST));
+    resize(fitting, heightForWidth(fitting));
     const QRect cell(anchor_->mapTo(window, QPoint(0, 0)), anchor_->size());
     const int x = std::clamp(cell.left(), MARGIN, std::max(MARGIN, window->width() - MARGIN - width()));
     int y = cell.bottom() + 1 + GAP;

@@ -237,8 +237,10 @@ void DecoderWindow::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (text.size() == 1 && text.front().unicode() < 0x80 && isHexDigit(char(text.front().unicode()))
         && errorGrid_->isAncestorOf(focusWidget())) {
-        codeField_->setFocus(Qt::OtherFocusReason);
+        // Typed first: the field is read out, with its new summary, as the
+        // focus arrives.
         codeField_->typeKey(event);
+        codeField_->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Shift+F10 opens the focused part's menu, where Qt opens it for the Menu key.

@@ -7,7 +7,10 @@
 #include "failure_report.h"
 #include "window_texts.h"
 
+#include <QEvent>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,20 @@ SpokenSummary::SpokenSummary(CodeField *field, QWidget *window)
       field_(field),
       announcer_(Announcer::create(window))
 {
+    field_->installEventFilter(this);
+}
+
+bool SpokenSummary::eventFilter(QObject *watched, QEvent *event)
+{
+    // A screen reader reads the field's description as the focus arrives,
+    // right after this event: a summary still waiting for its pause is read
+    // then, and need not be spoken again.
+    if (watched == field_ && event->type() == QEvent::FocusIn && !pending_.isEmpty()) {
+        field_->setAccessibleDescription(std::exchange(pending_, {}));
+        if (pause_)
+            pause_->stop();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SpokenSummary::setInitial(const ErrorReport &report)
@@ -58,8 +75,9 @@ void SpokenSummary::codeChanged(const ErrorReport &report)
 
 void SpokenSummary::speak()
 {
-    if (pending_.isEmpty())
+    const QString summary = std::exchange(pending_, {});
+    if (summary.isEmpty())
         return;
-    field_->setAccessibleDescription(pending_);
-    announcer_->announce(pending_);
+    field_->setAccessibleDescription(summary);
+    announcer_->announce(summary);
 }

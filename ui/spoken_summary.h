@@ -32,6 +32,9 @@ public:
     void setInitial(const ErrorReport &report);
     void codeChanged(const ErrorReport &report);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void speak();
 

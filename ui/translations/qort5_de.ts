@@ -90,8 +90,8 @@
         <translation>Ein Code enthält keine Leerzeichen oder Zeilenumbrüche.</translation>
     </message>
     <message>
-        <source>a code has only the digits 0 to 9 and A to F.</source>
-        <translation>Ein Code besteht nur aus den Ziffern 0 bis 9 und A bis F.</translation>
+        <source>a code has only letters and digits.</source>
+        <translation>Ein Code besteht nur aus Buchstaben und Ziffern.</translation>
     </message>
     <message>
         <source>a code has at most %1 digits.</source>
