@@ -19,7 +19,7 @@ enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table };
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
     Mode mode = Mode::Window;
-    const OutputFormat *format = nullptr; // for the terminal modes; plain without --json
+    const OutputFormat *format = nullptr;      // for the terminal modes; plain without --json
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
     bool changes = false;
     std::optional<std::string> pattern;

@@ -16,7 +16,8 @@ int openWindow(CommandLine::Request &request)
 {
     const auto fail = [](const std::string &reason) {
         // Escaped: the reason may hold the program's folder or a foreign module's words.
-        MessageStream(STDERR_FILENO, CommandLine::PROGRAM_NAME, nullptr).say("cannot open a window: " + reason);
+        MessageStream(STDERR_FILENO, CommandLine::PROGRAM_NAME, nullptr)
+            .say("cannot open a window: " + reason);
         return 2;
     };
     // Beside the program itself, wherever a link to it was started from.
@@ -32,8 +33,8 @@ int openWindow(CommandLine::Request &request)
     for (std::string &argument : request.windowArguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return std::get<Qort5WindowMain *>(loaded)(
-        int(argv.size() - 1), argv.data(), request.errorTextsPath ? request.errorTextsPath->c_str() : nullptr);
+    return std::get<Qort5WindowMain *>(loaded)(int(argv.size() - 1), argv.data(),
+        request.errorTextsPath ? request.errorTextsPath->c_str() : nullptr);
 }
 
 } // namespace
@@ -52,7 +53,8 @@ int main(int argc, char *argv[])
         return modes.usageError(std::get<CommandLine::UsageError>(read).message);
     switch (request->mode) {
     case CommandLine::Mode::Help: return modes.print(CommandLine::helpText());
-    case CommandLine::Mode::Version: return modes.print(std::string(CommandLine::PROGRAM_NAME) + " " QORT5_VERSION "\n");
+    case CommandLine::Mode::Version:
+        return modes.print(std::string(CommandLine::PROGRAM_NAME) + " " QORT5_VERSION "\n");
     case CommandLine::Mode::Decode:
         return modes.decode(request->operands, request->errorTextsPath, *request->format, request->changes);
     case CommandLine::Mode::Encode: return modes.encode(request->operands, *request->format);

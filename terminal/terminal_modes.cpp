@@ -24,10 +24,10 @@
 #include <unistd.h>
 
 TerminalModes::TerminalModes(ClosedStandardStreams closedAtStart, std::string programName)
-    : programName_(std::move(programName))
-    , closed_(closedAtStart)
-    , output_(STDOUT_FILENO, closed_.output)
-    , messages_(STDERR_FILENO, programName_, sameOpenFile(STDOUT_FILENO, STDERR_FILENO) ? &output_ : nullptr)
+    : programName_(std::move(programName)),
+      closed_(closedAtStart),
+      output_(STDOUT_FILENO, closed_.output),
+      messages_(STDERR_FILENO, programName_, sameOpenFile(STDOUT_FILENO, STDERR_FILENO) ? &output_ : nullptr)
 {
 }
 
@@ -47,7 +47,8 @@ int TerminalModes::usageError(std::string_view message)
     return EXIT_TROUBLE;
 }
 
-ErrorDefinitions TerminalModes::loadDefinitions(const std::optional<std::string> &errorTextsPath, bool &unreadable)
+ErrorDefinitions TerminalModes::loadDefinitions(
+    const std::optional<std::string> &errorTextsPath, bool &unreadable)
 {
     CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
     if (cells.failure) {
@@ -88,8 +89,8 @@ int TerminalModes::printTable(const std::optional<std::string> &errorTextsPath)
     return print(safe);
 }
 
-int TerminalModes::decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath,
-    const OutputFormat &format, bool changes)
+int TerminalModes::decode(const std::vector<std::string> &codes,
+    const std::optional<std::string> &errorTextsPath, const OutputFormat &format, bool changes)
 {
     bool unreadable = false;
     const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
@@ -107,7 +108,8 @@ int TerminalModes::decode(const std::vector<std::string> &codes, const std::opti
             messages_.say("-: input file is output file");
             break;
         }
-        const bool goesOn = fromInput ? writer.decodeStream(STDIN_FILENO, closed_.input) : writer.decode(code);
+        const bool goesOn =
+            fromInput ? writer.decodeStream(STDIN_FILENO, closed_.input) : writer.decode(code);
         if (!goesOn)
             break;
     }
@@ -122,8 +124,9 @@ int TerminalModes::decode(const std::vector<std::string> &codes, const std::opti
     return EXIT_TROUBLE;
 }
 
-int TerminalModes::scan(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
-    const std::optional<std::string> &pattern, const OutputFormat &format, bool changes)
+int TerminalModes::scan(const std::vector<std::string> &files,
+    const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
+    const OutputFormat &format, bool changes)
 {
     std::unique_ptr<CodePattern> compiled;
     if (pattern) {
