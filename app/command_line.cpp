@@ -1,36 +1,17 @@
 #include "command_line.h"
 
-#include "byte_streams.h"
-#include "cell_texts.h"
-#include "error_code_decoder.h"
-#include "error_report.h"
-#include "error_table.h"
-#include "error_text_file.h"
-#include "log_scanner.h"
 #include "output_format.h"
-#include "report_writer.h"
-#include "terminal_texts.h"
 #include "text_encoding.h"
 
-#include <algorithm>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
 
 namespace CommandLine {
 namespace {
-
-constexpr int EXIT_UNDECODABLE = 1;
-constexpr int EXIT_TROUBLE = 2; // a usage error, unreadable input, a failed write
 
 // The help, laid out as the usual GNU-style tools lay theirs out.
 const char *const HELP = R"HELP(Usage: qort5-decoder [options] [CODE...|BIT...|FILE...]
@@ -235,197 +216,36 @@ std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
     return std::nullopt;
 }
 
-struct StandardStreams {
-    ClosedStandardStreams closed;
-    OutputStream output{STDOUT_FILENO, closed.output};
-    MessageStream messages{
-        STDERR_FILENO, PROGRAM_NAME, sameOpenFile(STDOUT_FILENO, STDERR_FILENO) ? &output : nullptr};
-
-    explicit StandardStreams(ClosedStandardStreams closedAtStart) : closed(closedAtStart) { }
-
-    // Writes text to standard output; the exit status.
-    int print(std::string_view text)
-    {
-        output.write(text);
-        if (output.flush())
-            return EXIT_SUCCESS;
-        messages.say("write error: " + output.failure());
-        return EXIT_TROUBLE;
-    }
-};
-
-ErrorDefinitions loadDefinitions(
-    const std::optional<std::string> &errorTextsPath, StandardStreams &streams, bool &unreadable)
-{
-    CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
-    if (cells.failure) {
-        if (const std::optional<TableFault> &fault = cells.failure->failure.tableFault) {
-            streams.messages.say(cells.failure->path + ": line " + std::to_string(fault->line) + ": "
-                + std::string(TerminalTexts::tableProblem(fault->problem)));
-        } else {
-            const TerminalTexts::LoadingReport report =
-                TerminalTexts::loadingReport(cells.failure->path, cells.failure->failure);
-            streams.messages.say(report.heading);
-            streams.messages.say(report.failure);
-        }
-        // A file the user named is part of the request; the one beside the
-        // program only labels the bits.
-        unreadable = errorTextsPath.has_value();
-    }
-    return std::move(cells.definitions);
-}
-
-int printTable(const std::optional<std::string> &errorTextsPath, StandardStreams &streams)
-{
-    bool unreadable = false;
-    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, streams, unreadable);
-    if (unreadable)
-        return EXIT_TROUBLE;
-    const std::string table = formatErrorTable(definitions);
-    if (!isTerminal(STDOUT_FILENO))
-        return streams.print(table);
-    // On a terminal, no control character acts; line ends stay line ends.
-    std::string safe;
-    for (std::size_t at = 0; at < table.size();) {
-        const std::size_t end = std::min(table.find_first_of("\r\n", at), table.size());
-        appendTerminalSafe(safe, std::string_view(table).substr(at, end - at));
-        const std::size_t next = std::min(table.find_first_not_of("\r\n", end), table.size());
-        safe.append(table, end, next - end);
-        at = next;
-    }
-    return streams.print(safe);
-}
-
-int decode(const std::vector<std::string> &codes, const std::optional<std::string> &errorTextsPath,
-    const OutputFormat &format, bool changes, StandardStreams &streams)
-{
-    bool unreadable = false;
-    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, streams, unreadable);
-    if (unreadable)
-        return EXIT_TROUBLE;
-
-    const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
-    ReportWriter writer(formatter, streams.output, streams.messages, changes);
-    bool inputIsOutput = false;
-    for (const std::string &code : codes) {
-        const bool fromInput = code == "-";
-        // As cat refuses it: every report read back would be decoded again.
-        inputIsOutput = fromInput && sameRegularFile(STDIN_FILENO, STDOUT_FILENO);
-        if (inputIsOutput) {
-            streams.messages.say("-: input file is output file");
-            break;
-        }
-        const bool goesOn =
-            fromInput ? writer.decodeStream(STDIN_FILENO, streams.closed.input) : writer.decode(code);
-        if (!goesOn)
-            break;
-    }
-    const ReportWriter::Outcome outcome = writer.finish();
-    if (inputIsOutput)
-        return EXIT_TROUBLE;
-    switch (outcome) {
-    case ReportWriter::Outcome::AllDecoded: return EXIT_SUCCESS;
-    case ReportWriter::Outcome::SomeUndecodable: return EXIT_UNDECODABLE;
-    case ReportWriter::Outcome::RunFailed: break;
-    }
-    return EXIT_TROUBLE;
-}
-
-// files: none for standard input alone.
-int scan(const std::vector<std::string> &files, const Arguments &arguments, const OutputFormat &format,
-    StandardStreams &streams)
-{
-    std::string patternError;
-    std::unique_ptr<CodePattern> pattern;
-    if (arguments.pattern) {
-        pattern = CodePattern::compile(*arguments.pattern, patternError);
-        if (!pattern) {
-            streams.messages.say(patternError);
-            streams.messages.add(std::string("Try '") + PROGRAM_NAME + " --help'.");
-            return EXIT_TROUBLE;
-        }
-    }
-    bool unreadable = false;
-    const ErrorDefinitions definitions = loadDefinitions(arguments.texts, streams, unreadable);
-    if (unreadable)
-        return EXIT_TROUBLE;
-
-    const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
-    LogScanner scanner(formatter, streams.output, streams.messages, arguments.isSet("changes"), pattern.get());
-    const std::vector<std::string> standardInput = {"-"};
-    bool trouble = false;
-    for (const std::string &file : files.empty() ? standardInput : files) {
-        const bool fromInput = file == "-";
-        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            streams.messages.say(file + ": " + std::generic_category().message(errno));
-            trouble = true;
-            continue;
-        }
-        // As cat refuses it: the output read back would be scanned again.
-        if (sameRegularFile(fd, STDOUT_FILENO)) {
-            streams.messages.say(file + ": input file is output file");
-            trouble = true;
-        } else if (!scanner.scanStream(fd, fromInput && streams.closed.input)) {
-            if (!fromInput)
-                ::close(fd);
-            break;
-        }
-        if (!fromInput)
-            ::close(fd);
-    }
-    switch (scanner.finish()) {
-    case LogScanner::Outcome::AllDecoded: return trouble ? EXIT_TROUBLE : EXIT_SUCCESS;
-    case LogScanner::Outcome::SomeUndecodable: return trouble ? EXIT_TROUBLE : EXIT_UNDECODABLE;
-    case LogScanner::Outcome::RunFailed: break;
-    }
-    return EXIT_TROUBLE;
-}
-
-int encode(const std::vector<std::string> &bits, const OutputFormat &format, StandardStreams &streams)
-{
-    std::uint32_t code = 0;
-    bool undecodable = false;
-    for (const std::string &text : bits) {
-        if (const std::optional<int> bit = parseBit(withoutBlanksAround(text))) {
-            code |= std::uint32_t{1} << *bit;
-            continue;
-        }
-        undecodable = true;
-        format.writeFailure(streams.output, streams.messages, 0, text, "\"" + text + "\" is not a bit (0 to 31)");
-    }
-    if (!undecodable)
-        format.writeEncoded(streams.output, code);
-    const int status = streams.print({});
-    return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
-}
-
 } // namespace
 
-std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
+const char *helpText()
 {
-    // First of all, before any file is opened that could take their numbers.
-    const ClosedStandardStreams closed = guardStandardStreams();
+    return HELP;
+}
+
+// The usage rules, in the order their messages take precedence; the request
+// when the command line keeps them all.
+std::variant<Request, UsageError> read(int argc, char *argv[])
+{
+    Request request;
     // Started without options, as from the desktop: nothing to read.
     if (argc <= 1) {
-        window.arguments.assign(argv, argv + argc);
-        return std::nullopt;
+        request.windowArguments.assign(argv, argv + argc);
+        return request;
     }
-    StandardStreams streams(closed);
-
-    const auto usageError = [&streams](const std::string &message) {
-        streams.messages.say(message);
-        streams.messages.add(std::string("Try '") + PROGRAM_NAME + " --help'.");
-        return EXIT_TROUBLE;
-    };
+    const auto usageError = [](std::string message) { return UsageError{std::move(message)}; };
 
     Arguments arguments;
     if (!parse(argc, argv, arguments))
         return usageError(arguments.errorText());
-    if (arguments.isSet("help"))
-        return streams.print(HELP);
-    if (arguments.isSet("version"))
-        return streams.print(std::string(PROGRAM_NAME) + " " QORT5_VERSION "\n");
+    if (arguments.isSet("help")) {
+        request.mode = Mode::Help;
+        return request;
+    }
+    if (arguments.isSet("version")) {
+        request.mode = Mode::Version;
+        return request;
+    }
 
     const std::vector<std::string> &codes = arguments.positional;
     const OutputFormat &format = formatGiven(arguments);
@@ -457,27 +277,29 @@ std::optional<int> handle(int argc, char *argv[], WindowOptions &window)
     if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
-        return decode(codes, arguments.texts, format, arguments.isSet("changes"), streams);
-    }
-    if (arguments.isSet("scan"))
-        return scan(codes, arguments, format, streams);
-    if (arguments.isSet("encode")) {
+        request.mode = Mode::Decode;
+    } else if (arguments.isSet("scan")) {
+        request.mode = Mode::Scan;
+    } else if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
-        return encode(codes, format, streams);
-    }
-    if (&format != &plainOutput())
+        request.mode = Mode::Encode;
+    } else if (&format != &plainOutput()) {
         return usageError("--json works only with --decode or --encode.");
-    if (arguments.isSet("table")) {
+    } else if (arguments.isSet("table")) {
         if (!codes.empty())
             return usageError("--table takes no CODE or BIT.");
-        return printTable(arguments.texts, streams);
-    }
-    if (!codes.empty())
+        request.mode = Mode::Table;
+    } else if (!codes.empty()) {
         return usageError("Codes are decoded only with --decode.");
-    window.errorTextsPath = arguments.texts;
-    window.arguments = std::move(arguments.forWindow);
-    return std::nullopt;
+    }
+    request.format = &format;
+    request.errorTextsPath = std::move(arguments.texts);
+    request.changes = arguments.isSet("changes");
+    request.pattern = std::move(arguments.pattern);
+    request.operands = std::move(arguments.positional);
+    request.windowArguments = std::move(arguments.forWindow);
+    return request;
 }
 
 } // namespace CommandLine

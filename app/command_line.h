@@ -2,24 +2,42 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-// The program's options, read without Qt, so that --help, --version,
-// --decode and --encode neither need a display nor load the window's code.
+class OutputFormat;
+
+// The program's options, read without Qt and without running anything, so
+// that --help, --version and the terminal modes neither need a display nor
+// load the window's code.
 namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-struct WindowOptions {
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table };
+
+// What a command line asks for, once it keeps the usage rules.
+struct Request {
+    Mode mode = Mode::Window;
+    const OutputFormat *format = nullptr;      // for the terminal modes; plain without --json
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
+    bool changes = false;
+    std::optional<std::string> pattern;
+    // The codes, bits or files.
+    std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's
     // options given as -option=VALUE passed as -option VALUE, as Qt reads it.
-    std::vector<std::string> arguments;
+    std::vector<std::string> windowArguments;
 };
 
-// Deals with everything but opening the window: returns the exit status for
-// --help, --version, --decode and usage errors, or nothing when the window
-// should open with the options given.
-std::optional<int> handle(int argc, char *argv[], WindowOptions &window);
+// A command line that breaks a usage rule, and the rule's words.
+struct UsageError {
+    std::string message;
+};
+
+[[nodiscard]] std::variant<Request, UsageError> read(int argc, char *argv[]);
+
+// The text --help prints.
+[[nodiscard]] const char *helpText();
 
 } // namespace CommandLine

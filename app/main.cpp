@@ -1,6 +1,7 @@
 #include "byte_streams.h"
 #include "command_line.h"
 #include "error_text_file.h"
+#include "terminal_modes.h"
 #include "window_module.h"
 
 #include <string>
@@ -11,11 +12,12 @@
 
 namespace {
 
-int openWindow(CommandLine::WindowOptions &options)
+int openWindow(CommandLine::Request &request)
 {
     const auto fail = [](const std::string &reason) {
         // Escaped: the reason may hold the program's folder or a foreign module's words.
-        MessageStream(STDERR_FILENO, CommandLine::PROGRAM_NAME, nullptr).say("cannot open a window: " + reason);
+        MessageStream(STDERR_FILENO, CommandLine::PROGRAM_NAME, nullptr)
+            .say("cannot open a window: " + reason);
         return 2;
     };
     // Beside the program itself, wherever a link to it was started from.
@@ -28,19 +30,39 @@ int openWindow(CommandLine::WindowOptions &options)
         return fail(*reason);
 
     std::vector<char *> argv;
-    for (std::string &argument : options.arguments)
+    for (std::string &argument : request.windowArguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return std::get<Qort5WindowMain *>(loaded)(
-        int(argv.size() - 1), argv.data(), options.errorTextsPath ? options.errorTextsPath->c_str() : nullptr);
+    return std::get<Qort5WindowMain *>(loaded)(int(argv.size() - 1), argv.data(),
+        request.errorTextsPath ? request.errorTextsPath->c_str() : nullptr);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    CommandLine::WindowOptions options;
-    if (const std::optional<int> status = CommandLine::handle(argc, argv, options))
-        return *status;
-    return openWindow(options);
+    // First of all, before any file is opened that could take their numbers.
+    const ClosedStandardStreams closed = guardStandardStreams();
+    auto read = CommandLine::read(argc, argv);
+    auto *request = std::get_if<CommandLine::Request>(&read);
+    if (request && request->mode == CommandLine::Mode::Window)
+        return openWindow(*request);
+
+    TerminalModes modes(closed, CommandLine::PROGRAM_NAME);
+    if (!request)
+        return modes.usageError(std::get<CommandLine::UsageError>(read).message);
+    switch (request->mode) {
+    case CommandLine::Mode::Help: return modes.print(CommandLine::helpText());
+    case CommandLine::Mode::Version:
+        return modes.print(std::string(CommandLine::PROGRAM_NAME) + " " QORT5_VERSION "\n");
+    case CommandLine::Mode::Decode:
+        return modes.decode(request->operands, request->errorTextsPath, *request->format, request->changes);
+    case CommandLine::Mode::Encode: return modes.encode(request->operands, *request->format);
+    case CommandLine::Mode::Scan:
+        return modes.scan(
+            request->operands, request->errorTextsPath, request->pattern, *request->format, request->changes);
+    case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath);
+    case CommandLine::Mode::Window: break; // opened above
+    }
+    return TerminalModes::EXIT_TROUBLE;
 }

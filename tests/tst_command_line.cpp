@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -748,10 +749,9 @@ void TestCommandLine::answersEachLineOnATerminal()
     QVERIFY(!screen.contains("\x1b[2J\" is"));
     QVERIFY(type("\x04")); // Ctrl+D: the end of the input
     int status = 0;
-    QDeadlineTimer deadline(10000);
     pid_t done = 0;
-    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
-        QTest::qWait(10);
+    // Reaped once: the condition is evaluated again after it holds.
+    QTRY_VERIFY_WITH_TIMEOUT(done != 0 || (done = ::waitpid(child, &status, WNOHANG)) != 0, 10000);
     QCOMPARE(done, child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 1);
@@ -786,8 +786,11 @@ void TestCommandLine::waitsForANonBlockingOutput()
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     });
-    // A slow reader: the pipe is full long before the first read.
-    QTest::qWait(200);
+    // A slow reader: the first read comes once the pipe is full.
+    const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
+    QVERIFY(capacity > 0);
+    int held = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(::ioctl(ends[0], FIONREAD, &held) == 0 && held == capacity, 10000);
     QByteArray out;
     char buffer[65536];
     for (ssize_t count = 0; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)

@@ -1,6 +1,7 @@
 #include "cell_label.h"
 #include "error_texts_file.h"
 #include "failure_report.h"
+#include "path_watcher.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -550,7 +552,8 @@ void TestDecoderWindow::pastesWholeCodes()
     QCOMPARE(field.displayText(), shown);
     QTRY_COMPARE(reports, report.isEmpty() ? QStringList() : QStringList{report});
     QCOMPARE(redBits(window.decoder()), bitsOf(gridCode));
-    // Nothing more comes later.
+    // Nothing more comes later: an absence, which no event marks, so a short
+    // wait gives a late second report its chance.
     QTest::qWait(20);
     QCOMPARE(reports.size(), report.isEmpty() ? 0 : 1);
     // A refused paste offers nothing but going on; an undecodable code is the
@@ -1454,11 +1457,17 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
             QVERIFY(fd >= 0);
             const auto closeFile = qScopeGuard([fd] { ::close(fd); });
             QVERIFY(::write(fd, whole.data(), 3) == 3);
+            // Seen, then left alone while its writer keeps it open: an
+            // absence, so a wait past the window's first look at it.
+            QVERIFY(QSignalSpy(form.findChild<PathWatcher *>(), &PathWatcher::changed).wait());
             QTest::qWait(400);
             QCOMPARE(caption(), before);
             QVERIFY(::write(fd, whole.data() + 3, whole.size() - 3) == ssize_t(whole.size() - 3));
         } else if (verb == "emptied") {
             QVERIFY(writeBytes(file, {}));
+            // Seen, then not used while it may be a save's first half: an
+            // absence, so a wait past the window's first look at it.
+            QVERIFY(QSignalSpy(form.findChild<PathWatcher *>(), &PathWatcher::changed).wait());
             QTest::qWait(400);
             QCOMPARE(caption(), before);
             QVERIFY(writeBytes(file, line(text)));
@@ -1467,6 +1476,7 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
         }
         // An empty file is used once it has stayed empty for a second.
         QTRY_COMPARE_WITH_TIMEOUT(caption(), captions[step], captions[step].isEmpty() ? 2000 : 1000);
+        // And it stays: no event marks that nothing else comes.
         QTest::qWait(300);
         QCOMPARE(caption(), captions[step]);
     }
