@@ -92,6 +92,33 @@ QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &fai
         + QStringLiteral(" [") + kindName + QLatin1Char(']');
 }
 
+namespace {
+
+// A spreadsheet's cell may hold line breaks of any kind; shown, they are one.
+QString withLineFeeds(std::string_view bytes)
+{
+    return fromBytes(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList WindowTexts::definitionLines(const ActiveError &error)
+{
+    QStringList lines;
+    if (!error.severity.empty())
+        lines << tr("Severity: %1").arg(withLineFeeds(error.severity));
+    if (!error.cause.empty())
+        lines << tr("Cause: %1").arg(withLineFeeds(error.cause));
+    if (!error.remedy.empty())
+        lines << tr("Remedy: %1").arg(withLineFeeds(error.remedy));
+    return lines;
+}
+
+QString WindowTexts::noText()
+{
+    return tr("No text");
+}
+
 QString WindowTexts::spokenSummary(const ErrorReport &report)
 {
     if (!report.decoded())
