@@ -25,9 +25,9 @@ struct ActiveError {
 };
 
 struct ErrorReport {
-    std::string input;                  // the text given, as bytes
-    std::string code;                   // 8 digits as shown, blanks as '0'; empty when undecodable
-    std::uint32_t value = 0;            // the code's value; 0 when undecodable
+    std::string input;       // the text given, as bytes
+    std::string code;        // 8 digits as shown, blanks as '0'; empty when undecodable
+    std::uint32_t value = 0; // the code's value; 0 when undecodable
     // Why it cannot be decoded, in a front end's words, which the formats
     // print; the core leaves it to them.
     std::optional<std::string> failure;

@@ -230,7 +230,7 @@ void TestAccessibility::cellsAreNamedCheckBoxes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("tooltip"); // as the tooltip reads
-    QTest::addColumn<bool>("table");       // the table below in place of the texts file
+    QTest::addColumn<bool>("table");      // the table below in place of the texts file
 
     QTest::newRow("mnemonic marker dropped") << 0 << "Door open"
                                              << "Bit 0, 0x00000001"
@@ -253,12 +253,14 @@ void TestAccessibility::cellsAreNamedCheckBoxes_data()
                                      << "Bit 31, 0x80000000\nNo text"
                                      << "No text\nBit 31, 0x80000000" << false;
     // What where-am-I reads after the name, and what hovering shows.
-    const QString pumpDry = "Severity: fault\nCause: Inlet valve closed\nRemedy: Open the valve.\nRestart the pump.";
+    const QString pumpDry =
+        "Severity: fault\nCause: Inlet valve closed\nRemedy: Open the valve.\nRestart the pump.";
     QTest::newRow("a table's row") << 5 << "Pump dry"
                                    << "Bit 5, 0x00000020\n" + pumpDry
                                    << "Pump dry\nBit 5, 0x00000020\n" + pumpDry << true;
     QTest::newRow("a table's row with only a remedy")
-        << 6 << "Fan" << "Bit 6, 0x00000040\nRemedy: Clean the filter"
+        << 6 << "Fan"
+        << "Bit 6, 0x00000040\nRemedy: Clean the filter"
         << "Fan\nBit 6, 0x00000040\nRemedy: Clean the filter" << true;
     QTest::newRow("a table without the bit's row") << 7 << "Bit 7"
                                                    << "Bit 7, 0x00000080\nNo text"
@@ -275,9 +277,9 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
 
     const WindowFixture window = table
         ? WindowFixture(QStringLiteral("pump.csv"),
-              "bit;text;severity;cause;remedy\r\n"
-              "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
-              "6;Fan;;;Clean the filter\r\n")
+            "bit;text;severity;cause;remedy\r\n"
+            "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
+            "6;Fan;;;Clean the filter\r\n")
         : WindowFixture(QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far "
                                    "longer than the label's box can show\n"));
     QVERIFY(window.started());

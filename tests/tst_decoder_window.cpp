@@ -1475,16 +1475,17 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
 namespace {
 
 // As a spreadsheet saves it: semicolons, CRLF, a remedy over two lines.
-const QByteArray PUMP_TABLE = "Bit;Text;Severity;Cause;Remedy\r\n"
-                              "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
-                              "6;Fan;;;Clean the filter\r\n";
+const QByteArray PUMP_TABLE =
+    "Bit;Text;Severity;Cause;Remedy\r\n"
+    "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
+    "6;Fan;;;Clean the filter\r\n";
 
 } // namespace
 
 void TestDecoderWindow::tableShownWhereverANameIs_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("details"); // of bit 5, as plain text
+    QTest::addColumn<QString>("details");   // of bit 5, as plain text
     QTest::addColumn<QString>("undefined"); // of bit 7, as plain text
     QTest::addColumn<QString>("summary");
     QTest::newRow("English") << "en_US"
@@ -1492,11 +1493,12 @@ void TestDecoderWindow::tableShownWhereverANameIs_data()
                                 "Remedy: Open the valve.\nRestart the pump."
                              << "No text\nBit 7, 0x00000080"
                              << "3 active: Pump dry; Fan; bit 7: no text";
-    QTest::newRow("German") << "de_DE"
-                            << "Pump dry\nBit 5, 0x00000020\nSchweregrad: fault\nUrsache: Inlet valve closed\n"
-                               "Abhilfe: Open the valve.\nRestart the pump."
-                            << "Kein Text\nBit 7, 0x00000080"
-                            << "3 aktiv: Pump dry; Fan; Bit 7: kein Text";
+    QTest::newRow("German")
+        << "de_DE"
+        << "Pump dry\nBit 5, 0x00000020\nSchweregrad: fault\nUrsache: Inlet valve closed\n"
+           "Abhilfe: Open the valve.\nRestart the pump."
+        << "Kein Text\nBit 7, 0x00000080"
+        << "3 aktiv: Pump dry; Fan; Bit 7: kein Text";
 }
 
 void TestDecoderWindow::tableShownWhereverANameIs()
@@ -1577,8 +1579,9 @@ void TestDecoderWindow::refusedTableAtStartUpIsReported()
     const WindowFixture window(QStringLiteral("bad.csv"), "bit,text\n3,Three\n3,Again\n");
     QVERIFY(window.started());
     QCOMPARE(reports,
-        QStringList{QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is given twice")
-                        .arg(window.errorTextsPath())});
+        QStringList{
+            QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is given twice")
+                .arg(window.errorTextsPath())});
     QCOMPARE(window.captionText(3), QString());
 }
 

@@ -56,7 +56,9 @@ QString breakable(const QString &text)
 
 QString bitDescription(const ActiveError &error)
 {
-    return ErrorGrid::tr("Bit %1, %2", "bit number, mask").arg(error.bit).arg(QString::fromStdString(maskText(error.mask)));
+    return ErrorGrid::tr("Bit %1, %2", "bit number, mask")
+        .arg(error.bit)
+        .arg(QString::fromStdString(maskText(error.mask)));
 }
 
 QColor bgrColor(int bgr)
