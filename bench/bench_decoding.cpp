@@ -49,9 +49,10 @@ void loadErrorTexts(benchmark::State &state, std::size_t totalBytes, std::size_t
 // What a keystroke decodes: the field's text, with all texts for the report.
 void decodeField(benchmark::State &state, const char *fieldText)
 {
-    const std::vector<std::string> texts(ERROR_FLAG_COUNT, "Example: a few words");
+    const ErrorDefinitions definitions =
+        definitionsFromLines(std::vector<std::string>(ERROR_FLAG_COUNT, "Example: a few words"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(makeErrorReport(fieldText, texts));
+        benchmark::DoNotOptimize(makeErrorReport(fieldText, definitions));
 }
 
 } // namespace

@@ -43,7 +43,7 @@ void appendJsonString(std::string &out, std::string_view utf8)
     out += '"';
 }
 
-ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::string> &cellTexts)
+ErrorReport makeErrorReport(std::string_view fieldText, const ErrorDefinitions &definitions)
 {
     ErrorReport report;
     report.input = std::string(fieldText);
@@ -56,18 +56,9 @@ ErrorReport makeErrorReport(std::string_view fieldText, const std::vector<std::s
     report.value = *value;
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
         if ((*value >> bit & 1U) != 0)
-            report.active.push_back(activeError(bit, cellTexts));
+            report.active.push_back(activeError(bit, definitions));
     }
     return report;
-}
-
-ActiveError activeError(int bit, const std::vector<std::string> &cellTexts)
-{
-    const auto line = std::size_t(bit);
-    ActiveError error{bit, std::uint32_t{1} << bit, std::nullopt, {}, {}, {}};
-    if (line < cellTexts.size())
-        error.text = withoutMnemonics(cellTexts[line]);
-    return error;
 }
 
 ActiveError activeError(int bit, const ErrorDefinitions &definitions)

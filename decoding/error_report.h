@@ -25,9 +25,9 @@ struct ActiveError {
 };
 
 struct ErrorReport {
-    std::string input;                  // the text given, as bytes
-    std::string code;                   // 8 digits as shown, blanks as '0'; empty when undecodable
-    std::uint32_t value = 0;            // the code's value; 0 when undecodable
+    std::string input;       // the text given, as bytes
+    std::string code;        // 8 digits as shown, blanks as '0'; empty when undecodable
+    std::uint32_t value = 0; // the code's value; 0 when undecodable
     // Why it cannot be decoded, in a front end's words, which the formats
     // print; the core leaves it to them.
     std::optional<std::string> failure;
@@ -36,12 +36,12 @@ struct ErrorReport {
 };
 
 // The report of the code entry field's text, whose blanks read as 0.
-// cellTexts: the error text file's lines as read; a missing line defines no text.
-[[nodiscard]] ErrorReport makeErrorReport(
-    std::string_view fieldText, const std::vector<std::string> &cellTexts);
+// definitions: a texts file's (definitionsFromLines) or a table's; a bit
+// they do not define has no text. One form only, so that `{}` (nothing
+// defined) names one overload.
+[[nodiscard]] ErrorReport makeErrorReport(std::string_view fieldText, const ErrorDefinitions &definitions);
 
 // Bit's entry, with its cell's text as a cell shows it.
-[[nodiscard]] ActiveError activeError(int bit, const std::vector<std::string> &cellTexts);
 [[nodiscard]] ActiveError activeError(int bit, const ErrorDefinitions &definitions);
 
 // "0x" and 8 lower-case hexadecimal digits.

@@ -250,26 +250,41 @@ void TestAccessibility::cellsAreNamedCheckBoxes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("tooltip"); // as the tooltip reads
+    QTest::addColumn<bool>("table");      // the table below in place of the texts file
 
     QTest::newRow("mnemonic marker dropped") << 0 << "Door open"
                                              << "Bit 0, 0x00000001"
-                                             << "Door open\nBit 0, 0x00000001";
+                                             << "Door open\nBit 0, 0x00000001" << false;
     QTest::newRow("double ampersand is one") << 1 << "Heat & cool"
                                              << "Bit 1, 0x00000002"
-                                             << "Heat & cool\nBit 1, 0x00000002";
+                                             << "Heat & cool\nBit 1, 0x00000002" << false;
     QTest::newRow("empty line") << 2 << "Bit 2"
                                 << "Bit 2, 0x00000004"
-                                << "Bit 2, 0x00000004";
+                                << "Bit 2, 0x00000004" << false;
     QTest::newRow("tags shown as written") << 3 << "<b>Fourth</b>"
                                            << "Bit 3, 0x00000008"
-                                           << "<b>Fourth</b>\nBit 3, 0x00000008";
+                                           << "<b>Fourth</b>\nBit 3, 0x00000008" << false;
     QTest::newRow("longer than its box")
         << 4 << "Fifth, a text far longer than the label's box can show"
         << "Bit 4, 0x00000010"
-        << "Fifth, a text far longer than the label's box can show\nBit 4, 0x00000010";
+        << "Fifth, a text far longer than the label's box can show\nBit 4, 0x00000010" << false;
+    // Flagged, where an empty line is a text that is empty.
     QTest::newRow("beyond the file") << 31 << "Bit 31"
-                                     << "Bit 31, 0x80000000"
-                                     << "Bit 31, 0x80000000";
+                                     << "Bit 31, 0x80000000\nNo text"
+                                     << "No text\nBit 31, 0x80000000" << false;
+    // What where-am-I reads after the name, and what hovering shows.
+    const QString pumpDry =
+        "Severity: fault\nCause: Inlet valve closed\nRemedy: Open the valve.\nRestart the pump.";
+    QTest::newRow("a table's row") << 5 << "Pump dry"
+                                   << "Bit 5, 0x00000020\n" + pumpDry
+                                   << "Pump dry\nBit 5, 0x00000020\n" + pumpDry << true;
+    QTest::newRow("a table's row with only a remedy")
+        << 6 << "Fan"
+        << "Bit 6, 0x00000040\nRemedy: Clean the filter"
+        << "Fan\nBit 6, 0x00000040\nRemedy: Clean the filter" << true;
+    QTest::newRow("a table without the bit's row") << 7 << "Bit 7"
+                                                   << "Bit 7, 0x00000080\nNo text"
+                                                   << "No text\nBit 7, 0x00000080" << true;
 }
 
 void TestAccessibility::cellsAreNamedCheckBoxes()
@@ -278,9 +293,15 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
     QFETCH(QString, name);
     QFETCH(QString, description);
     QFETCH(QString, tooltip);
+    QFETCH(bool, table);
 
-    const WindowFixture window(QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far "
-                                          "longer than the label's box can show\n"));
+    const WindowFixture window = table
+        ? WindowFixture(QStringLiteral("pump.csv"),
+            "bit;text;severity;cause;remedy\r\n"
+            "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
+            "6;Fan;;;Clean the filter\r\n")
+        : WindowFixture(QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far "
+                                   "longer than the label's box can show\n"));
     QVERIFY(window.started());
     QAccessibleInterface *interface = cell(window, bit);
     QVERIFY(interface);

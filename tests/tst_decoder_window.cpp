@@ -3,6 +3,7 @@
 #include "failure_report.h"
 #include "path_watcher.h"
 #include "window_fixture.h"
+#include "window_texts.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -191,6 +193,10 @@ private slots:
     void dropOpensOneLocalFile();
     void followsEditsOfTheTextsFile_data();
     void followsEditsOfTheTextsFile();
+    void tableShownWhereverANameIs_data();
+    void tableShownWhereverANameIs();
+    void followsAChangeToATablesRemedyAlone();
+    void refusedTableAtStartUpIsReported();
     // Last: ending the program leaves Qt's event loops ended for what follows.
     void unhandledReportEndsOnlyOnAbort_data();
     void unhandledReportEndsOnlyOnAbort();
@@ -1481,6 +1487,119 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
         QCOMPARE(caption(), captions[step]);
     }
     QCOMPARE(told.size(), reports);
+}
+
+namespace {
+
+// As a spreadsheet saves it: semicolons, CRLF, a remedy over two lines.
+const QByteArray PUMP_TABLE =
+    "Bit;Text;Severity;Cause;Remedy\r\n"
+    "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
+    "6;Fan;;;Clean the filter\r\n";
+
+} // namespace
+
+void TestDecoderWindow::tableShownWhereverANameIs_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("details");   // of bit 5, as plain text
+    QTest::addColumn<QString>("undefined"); // of bit 7, as plain text
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("English") << "en_US"
+                             << "Pump dry\nBit 5, 0x00000020\nSeverity: fault\nCause: Inlet valve closed\n"
+                                "Remedy: Open the valve.\nRestart the pump."
+                             << "No text\nBit 7, 0x00000080"
+                             << "3 active: Pump dry; Fan; bit 7: no text";
+    QTest::newRow("German")
+        << "de_DE"
+        << "Pump dry\nBit 5, 0x00000020\nSchweregrad: fault\nUrsache: Inlet valve closed\n"
+           "Abhilfe: Open the valve.\nRestart the pump."
+        << "Kein Text\nBit 7, 0x00000080"
+        << "3 aktiv: Pump dry; Fan; Bit 7: kein Text";
+}
+
+void TestDecoderWindow::tableShownWhereverANameIs()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, details);
+    QFETCH(QString, undefined);
+    QFETCH(QString, summary);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+    QLocale::setDefault(QLocale(locale));
+    const WindowFixture window(QStringLiteral("pump.csv"), PUMP_TABLE);
+    QVERIFY(window.started());
+    QCOMPARE(window.decoder().windowTitle().section(u' ', -1), QStringLiteral("pump.csv"));
+    QTest::keyClicks(&window.field(), "000000e0");
+    QCOMPARE(redBits(window.decoder()), (QList<int>{5, 6, 7}));
+    // The caption is the design's: the text alone.
+    QCOMPARE(window.captionText(5), QStringLiteral("Pump &dry"));
+    QCOMPARE(window.captionText(7), QString());
+
+    // Tab into the grid, then to the red cell of bit 5.
+    QTest::keyClick(&window.field(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    const ErrorCell *cell = window.grid().cell(5);
+    QCOMPARE(QApplication::focusWidget(), cell);
+    const auto *shown = window.decoder().findChild<QLabel *>(QStringLiteral("cellDetails"));
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->text(), cell->toolTip());
+    const auto plain = [](const QString &html) {
+        QTextDocument document;
+        document.setHtml(html);
+        return document.toPlainText();
+    };
+    QCOMPARE(plain(shown->text()), details);
+    QCOMPARE(cell->accessibleDescription(), details.section(u'\n', 1));
+    QCOMPARE(plain(window.grid().cell(7)->toolTip()), undefined);
+    // Wrapped to the window, a line per part.
+    QVERIFY(shown->height() > shown->fontMetrics().height() * 5);
+
+    // The copied report is the terminal's, in any language.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+        QStringLiteral("000000e0\n5 0x00000020 Pump dry\n  severity: fault\n  cause: Inlet valve closed\n"
+                       "  remedy: Open the valve.\n    Restart the pump.\n6 0x00000040 Fan\n"
+                       "  remedy: Clean the filter\n7 0x00000080 (no text)\n"));
+    QCOMPARE(WindowTexts::spokenSummary(window.decoder().report()), summary);
+}
+
+void TestDecoderWindow::followsAChangeToATablesRemedyAlone()
+{
+    const WindowFixture window(QStringLiteral("pump.csv"), PUMP_TABLE);
+    QVERIFY(window.started());
+    QTRY_VERIFY(window.decoder().findChild<ErrorTextsFile *>()->isWatching());
+    QTest::keyClicks(&window.field(), "00000040");
+    QTest::keyClick(&window.field(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), window.grid().cell(6));
+
+    QByteArray saved = PUMP_TABLE;
+    saved.replace("Clean the filter", "Replace the filter");
+    QVERIFY(writeTexts(window.errorTextsPath(), saved));
+    const ErrorCell *cell = window.grid().cell(6);
+    QTRY_VERIFY_WITH_TIMEOUT(cell->toolTip().contains(QStringLiteral("Remedy: Replace the filter")), 3000);
+    QCOMPARE(cell->accessibleDescription(), QStringLiteral("Bit 6, 0x00000040\nRemedy: Replace the filter"));
+    QCOMPARE(window.decoder().findChild<QLabel *>(QStringLiteral("cellDetails"))->text(), cell->toolTip());
+    QCOMPARE(QString::fromStdString(formatPlainReport(window.decoder().report())),
+        QStringLiteral("00000040\n6 0x00000040 Fan\n  remedy: Replace the filter\n"));
+    QCOMPARE(window.captionText(6), QStringLiteral("Fan"));
+}
+
+void TestDecoderWindow::refusedTableAtStartUpIsReported()
+{
+    // As for a missing file: reported once, with the terminal's words, and no texts.
+    QStringList reports;
+    FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });
+    const WindowFixture window(QStringLiteral("bad.csv"), "bit,text\n3,Three\n3,Again\n");
+    QVERIFY(window.started());
+    QCOMPARE(reports,
+        QStringList{
+            QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is given twice")
+                .arg(window.errorTextsPath())});
+    QCOMPARE(window.captionText(3), QString());
 }
 
 QTEST_MAIN(TestDecoderWindow)

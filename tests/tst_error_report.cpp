@@ -35,7 +35,7 @@ const std::vector<std::string> TEXTS = [] {
 // As the terminal gives it: an undecodable code's failure in its words.
 ErrorReport reportOf(const QByteArray &input, const std::vector<std::string> &texts)
 {
-    ErrorReport report = makeErrorReport(stdBytes(input), texts);
+    ErrorReport report = makeErrorReport(stdBytes(input), definitionsFromLines(texts));
     if (!report.decoded())
         report.failure = TerminalTexts::invalidCode(withBlanksAsZeros(report.input));
     return report;

@@ -452,9 +452,9 @@ void TestReportWriter::plainReportIsTheWindowsReport()
     QFETCH(QByteArray, code);
     // The clipboard's report, from the window's model, is what the terminal prints.
     QCOMPARE(decode(code, plainOutput(), false, 0).out,
-        bytes(formatPlainReport(makeErrorReport(view(code), TEXTS))));
+        bytes(formatPlainReport(makeErrorReport(view(code), definitionsFromLines(TEXTS)))));
     QCOMPARE(decode(code, jsonOutput(), false, 0).out,
-        bytes(formatJsonReport(makeErrorReport(view(code), TEXTS)) + '\n'));
+        bytes(formatJsonReport(makeErrorReport(view(code), definitionsFromLines(TEXTS))) + '\n'));
 }
 
 void TestReportWriter::messagesKeepTheirPlace()

@@ -160,7 +160,7 @@ void TestWindowTexts::spokenSummary()
     QFETCH(QString, language);
     QFETCH(QString, expected);
     useLanguage(language);
-    QCOMPARE(WindowTexts::spokenSummary(makeErrorReport(code.toStdString(), TEXTS)), expected);
+    QCOMPARE(WindowTexts::spokenSummary(makeErrorReport(code.toStdString(), definitionsFromLines(TEXTS))), expected);
 }
 
 void TestWindowTexts::invalidCode_data()

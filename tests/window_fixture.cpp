@@ -16,9 +16,25 @@ WindowFixture::WindowFixture(const std::optional<QByteArray> &errorTexts)
 
 WindowFixture::WindowFixture(const std::function<bool(const QString &errorTextsPath)> &prepare)
 {
+    start(prepare);
+}
+
+WindowFixture::WindowFixture(const QString &fileName, const QByteArray &contents) : namedFile_(fileName)
+{
+    start([&contents](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    });
+}
+
+void WindowFixture::start(const std::function<bool(const QString &errorTextsPath)> &prepare)
+{
     if (!dir_.isValid() || !prepare(errorTextsPath()))
         return;
-    window_ = std::make_unique<DecoderWindow>(QFile::encodeName(executablePath()).toStdString());
+    std::optional<std::string> named;
+    if (namedFile_)
+        named = QFile::encodeName(errorTextsPath()).toStdString();
+    window_ = std::make_unique<DecoderWindow>(QFile::encodeName(executablePath()).toStdString(), named);
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get()))
         window_.reset();

@@ -20,17 +20,26 @@ public:
     explicit WindowFixture(const std::optional<QByteArray> &errorTexts);
     // prepare puts whatever it likes at the error text file's path first.
     explicit WindowFixture(const std::function<bool(const QString &errorTextsPath)> &prepare);
+    // A file named fileName in the temporary folder, with contents, opened as
+    // --texts opens it (a .csv or .tsv name makes it an error table).
+    WindowFixture(const QString &fileName, const QByteArray &contents);
 
     [[nodiscard]] bool started() const { return window_ != nullptr; }
     [[nodiscard]] DecoderWindow &decoder() const { return *window_; }
     [[nodiscard]] CodeField &field() const { return window_->codeField(); }
     [[nodiscard]] ErrorGrid &grid() const { return window_->errorGrid(); }
     [[nodiscard]] QString executablePath() const { return dir_.filePath(QStringLiteral("qort5-decoder")); }
-    [[nodiscard]] QString errorTextsPath() const { return dir_.filePath(QStringLiteral("Qort5_Error.dat")); }
+    [[nodiscard]] QString errorTextsPath() const
+    {
+        return dir_.filePath(namedFile_.value_or(QStringLiteral("Qort5_Error.dat")));
+    }
     [[nodiscard]] QString captionText(int bit) const;
 
 private:
+    void start(const std::function<bool(const QString &errorTextsPath)> &prepare);
+
     QTemporaryDir dir_;
+    std::optional<QString> namedFile_;
     std::unique_ptr<DecoderWindow> window_;
 };
 

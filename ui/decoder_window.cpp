@@ -48,7 +48,7 @@ DecoderWindow::DecoderWindow(
     codeField_->setCode(QStringLiteral("00000000"));
     // The field already showed its blanks as "00000000", and the cells start
     // white: only the report is new.
-    report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
+    report_ = makeErrorReport(codeField_->shownText().toStdString(), definitions_);
     // Qt leaves the cursor past the end, where typing does nothing.
     codeField_->setCursorPosition(0);
     codeField_->setFocus();
@@ -128,18 +128,18 @@ void DecoderWindow::loadTexts()
         FailureReport::showError(
             this, WindowTexts::loadingReport(cells.failure->path, cells.failure->failure));
     }
-    errorTexts_ = std::move(cells.texts);
-    errorGrid_->setTexts(errorTexts_);
+    definitions_ = std::move(cells.definitions);
+    errorGrid_->setDefinitions(definitions_);
     showTextsSource();
 }
 
-void DecoderWindow::useTexts(const std::vector<std::string> &texts)
+void DecoderWindow::useTexts(const ErrorDefinitions &definitions)
 {
-    errorTexts_ = texts;
-    errorGrid_->setTexts(errorTexts_);
+    definitions_ = definitions;
+    errorGrid_->setDefinitions(definitions_);
     showTextsSource();
     // The code and its colours stay; what is said of them follows the texts.
-    report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
+    report_ = makeErrorReport(codeField_->shownText().toStdString(), definitions_);
     spokenSummary_->setInitial(report_);
 }
 
@@ -203,7 +203,7 @@ void DecoderWindow::dropEvent(QDropEvent *event)
 
 void DecoderWindow::onCodeChanged()
 {
-    report_ = makeErrorReport(codeField_->shownText().toStdString(), errorTexts_);
+    report_ = makeErrorReport(codeField_->shownText().toStdString(), definitions_);
     if (!report_.decoded()) {
         FailureReport::reportUnhandled(WindowTexts::invalidCode(withBlanksAsZeros(report_.input)));
         return; // the grid keeps the last code it could show

@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 class CodeField;
 class ErrorTextsFile;
@@ -45,7 +44,7 @@ private:
     void createParts();
     void toggleBit(int bit);
     void loadTexts();
-    void useTexts(const std::vector<std::string> &texts);
+    void useTexts(const ErrorDefinitions &definitions);
     // The title and the grid heading's tooltip name a file other than the default.
     void showTextsSource();
     void openTexts();
@@ -58,6 +57,6 @@ private:
     QAction *openTextsAction_ = nullptr;
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
-    std::vector<std::string> errorTexts_; // UTF-8, as the captions show them
+    ErrorDefinitions definitions_; // from the texts file or table in use
     ErrorReport report_;
 };

@@ -7,6 +7,7 @@
 #include "error_report.h"
 #include "fitted_label.h"
 #include "object_names.h"
+#include "window_texts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -55,7 +56,9 @@ QString breakable(const QString &text)
 
 QString bitDescription(const ActiveError &error)
 {
-    return ErrorGrid::tr("Bit %1, %2", "bit number, mask").arg(error.bit).arg(QString::fromStdString(maskText(error.mask)));
+    return ErrorGrid::tr("Bit %1, %2", "bit number, mask")
+        .arg(error.bit)
+        .arg(QString::fromStdString(maskText(error.mask)));
 }
 
 QColor bgrColor(int bgr)
@@ -117,34 +120,47 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
     cells_[0]->setFocusPolicy(Qt::TabFocus);
 }
 
-void ErrorGrid::setTexts(const std::vector<std::string> &texts)
+void ErrorGrid::setDefinitions(const ErrorDefinitions &definitions)
 {
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
-        const auto line = std::size_t(bit);
-        captions_[line]->setText(line < texts.size() ? QString::fromStdString(texts[line]) : QString());
+        const auto at = std::size_t(bit);
+        const bool defined = at < definitions.size() && definitions[at];
+        captions_[at]->setText(defined ? QString::fromStdString(definitions[at]->text) : QString());
 
         // Named as the report names the bit.
-        const ActiveError error = activeError(bit, texts);
+        const ActiveError error = activeError(bit, definitions);
         const QString caption = QString::fromStdString(error.text.value_or(std::string()));
-        ErrorCell *cell = cells_[line];
+        ErrorCell *cell = cells_[at];
         cell->setAccessibleName(caption.isEmpty() ? tr("Bit %1").arg(bit) : caption);
-        cell->setAccessibleDescription(bitDescription(error));
-        cell->setToolTip(details(bit, texts));
+        // Where a screen reader's where-am-I looks for more than the name.
+        QStringList description{bitDescription(error)};
+        if (!error.text)
+            description << WindowTexts::noText();
+        description << WindowTexts::definitionLines(error);
+        cell->setAccessibleDescription(description.join(QLatin1Char('\n')));
+        cell->setToolTip(details(bit, definitions));
     }
     // The details in view follow the texts too.
     if (const int bit = focusedBit(); bit >= 0)
         showDetails(bit, true);
 }
 
-QString ErrorGrid::details(int bit, const std::vector<std::string> &texts)
+QString ErrorGrid::details(int bit, const ErrorDefinitions &definitions)
 {
-    const ActiveError error = activeError(bit, texts);
-    const QString caption = QString::fromStdString(error.text.value_or(std::string()));
-    // The whole text, which the caption's box may clip; escaped, since a
-    // tooltip would take a text with tags for rich text.
-    return caption.isEmpty() ? bitDescription(error)
-                             : QStringLiteral("<p style=\"white-space:pre-wrap\">%1<br>%2</p>")
-                                   .arg(breakable(caption).toHtmlEscaped(), bitDescription(error));
+    const ActiveError error = activeError(bit, definitions);
+    // The whole text, which the caption's box may clip, or that there is
+    // none; escaped, since a tooltip would take a text with tags for rich text.
+    QStringList lines;
+    if (!error.text)
+        lines << WindowTexts::noText().toHtmlEscaped();
+    else if (!error.text->empty())
+        lines << breakable(QString::fromStdString(*error.text)).toHtmlEscaped();
+    lines << bitDescription(error);
+    for (const QString &line : WindowTexts::definitionLines(error))
+        lines << breakable(line).toHtmlEscaped();
+    if (lines.size() == 1)
+        return lines.front();
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(lines.join(QLatin1String("<br>")));
 }
 
 void ErrorGrid::setHeadingToolTip(const QString &text)

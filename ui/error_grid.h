@@ -1,13 +1,12 @@
 #pragma once
 
 #include "error_code_decoder.h"
+#include "error_definitions.h"
 
 #include <QFrame>
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 class CellDetails;
 class CellLabel;
@@ -18,7 +17,7 @@ class QLabel;
 // The sunken panel with one cell per error flag, four to a row, bit 0 at the
 // top left and bit 31 at the bottom right, each with its caption on top, and
 // the "Error table" heading. It owns its cells; the only way to change what
-// they show is setTexts() and showCode().
+// they show is setDefinitions() and showCode().
 //
 // The cells are checkable buttons in one non-exclusive group whose ids are
 // the bit numbers. From the keyboard the grid is one stop in the Tab chain:
@@ -33,12 +32,13 @@ class ErrorGrid : public QFrame {
 public:
     explicit ErrorGrid(QWidget *parent = nullptr);
 
-    // The cells' captions, tooltips and accessible names; UTF-8, one per bit,
-    // missing ones empty.
-    void setTexts(const std::vector<std::string> &texts);
-    // What the grid tells of a bit beyond its caption, as rich text: the
-    // cell's tooltip, and its details while it has the focus.
-    [[nodiscard]] static QString details(int bit, const std::vector<std::string> &texts);
+    // The cells' captions, tooltips, accessible names and descriptions, from
+    // a texts file's lines or a table's rows; an undefined bit's caption is empty.
+    void setDefinitions(const ErrorDefinitions &definitions);
+    // What the grid tells of a bit beyond its caption (its whole text or
+    // that it has none, bit and mask, then what a table adds), as rich
+    // text: the cell's tooltip, and its details while it has the focus.
+    [[nodiscard]] static QString details(int bit, const ErrorDefinitions &definitions);
     // Turns the cells of the code's set bits red and all others white.
     void showCode(std::uint32_t code);
     // Where the texts come from, on the heading; empty for none.

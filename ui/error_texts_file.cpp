@@ -100,7 +100,7 @@ std::string ErrorTextsFile::path() const
 CellTexts ErrorTextsFile::load()
 {
     CellTexts cells = loadCellTexts(executablePath_, errorTextsPath_);
-    texts_ = cells.texts;
+    definitions_ = cells.definitions;
     return cells;
 }
 
@@ -117,10 +117,10 @@ void ErrorTextsFile::openFile(const std::string &path)
     else
         errorTextsPath_ = path;
     lastFailure_.clear();
-    texts_ = std::move(cells.texts);
+    definitions_ = std::move(cells.definitions);
     if (watcher_)
         watchPaths();
-    emit reloaded(texts_);
+    emit reloaded(definitions_);
 }
 
 void ErrorTextsFile::watch()
@@ -182,7 +182,7 @@ void ErrorTextsFile::reload()
     // Saves that empty the file first and write it next: an empty file is
     // used once it stays empty.
     if (!cells.failure && before.size == 0 && sinceChange_.isValid()
-        && sinceChange_.elapsed() < WRITER_MILLISECONDS && cells.texts != texts_) {
+        && sinceChange_.elapsed() < WRITER_MILLISECONDS && cells.definitions != definitions_) {
         settleFor(WRITER_MILLISECONDS);
         return;
     }
@@ -196,8 +196,8 @@ void ErrorTextsFile::reload()
     }
     lastFailure_.clear();
     // The folder changes with other files too.
-    if (cells.texts == texts_)
+    if (cells.definitions == definitions_)
         return;
-    texts_ = std::move(cells.texts);
-    emit reloaded(texts_);
+    definitions_ = std::move(cells.definitions);
+    emit reloaded(definitions_);
 }

@@ -47,7 +47,9 @@ public:
     [[nodiscard]] bool isBesideProgram() const { return !errorTextsPath_.has_value(); }
 
 signals:
-    void reloaded(const std::vector<std::string> &texts);
+    // All that the file defines, so that a change to a table's severity,
+    // cause or remedy alone is followed too.
+    void reloaded(const ErrorDefinitions &definitions);
     // The loading report, once for each failure in a row.
     void failed(const QString &report);
 
@@ -59,7 +61,7 @@ private:
 
     std::string executablePath_;
     std::optional<std::string> errorTextsPath_;
-    std::vector<std::string> texts_;
+    ErrorDefinitions definitions_;
     QString lastFailure_;
     PathWatcher *watcher_ = nullptr;
     QTimer *settle_ = nullptr;

@@ -53,12 +53,14 @@ QString WindowTexts::tableProblem(TableProblem problem)
     case TableProblem::NoBitColumn: return tr("no \"bit\" column in the header");
     case TableProblem::NoTextColumn: return tr("no \"text\" column in the header");
     case TableProblem::ColumnTwice: return tr("a column named twice in the header");
-    case TableProblem::BitNotANumber: return tr("the bit is not a number (0 to 31, or a mask such as 0x00000400)");
+    case TableProblem::BitNotANumber:
+        return tr("the bit is not a number (0 to 31, or a mask such as 0x00000400)");
     case TableProblem::BitOutOfRange: return tr("the bit is outside 0 to 31");
     case TableProblem::MaskNotOneBit: return tr("the mask does not have exactly one bit set");
     case TableProblem::BitTwice: return tr("the bit is given twice");
     case TableProblem::UnterminatedQuote: return tr("a quoted field has no closing quote");
-    case TableProblem::StrayQuote: return tr("a quote inside a field that is not quoted, or after a closing quote");
+    case TableProblem::StrayQuote:
+        return tr("a quote inside a field that is not quoted, or after a closing quote");
     case TableProblem::TooManyFields: return tr("more fields than the header");
     case TableProblem::TooLarge: return tr("the file is larger than 1 MiB");
     }
@@ -81,7 +83,9 @@ QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &fai
     case LoadFailure::Kind::BadTable: {
         const TableFault fault = failure.tableFault.value_or(TableFault{});
         return tr("Loading ErrorCodes from file \"%1\" failed!").arg(file) + QLatin1Char('\n')
-            + tr("line %1: %2", "a line of an error table, what is wrong there").arg(fault.line).arg(tableProblem(fault.problem));
+            + tr("line %1: %2", "a line of an error table, what is wrong there")
+                  .arg(fault.line)
+                  .arg(tableProblem(fault.problem));
     }
     case LoadFailure::Kind::Exception:
         message = fromBytes(failure.reason);
@@ -92,6 +96,35 @@ QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &fai
         + QStringLiteral(" [") + kindName + QLatin1Char(']');
 }
 
+namespace {
+
+// A spreadsheet's cell may hold line breaks of any kind; shown, they are one.
+QString withLineFeeds(std::string_view bytes)
+{
+    return fromBytes(bytes)
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList WindowTexts::definitionLines(const ActiveError &error)
+{
+    QStringList lines;
+    if (!error.severity.empty())
+        lines << tr("Severity: %1").arg(withLineFeeds(error.severity));
+    if (!error.cause.empty())
+        lines << tr("Cause: %1").arg(withLineFeeds(error.cause));
+    if (!error.remedy.empty())
+        lines << tr("Remedy: %1").arg(withLineFeeds(error.remedy));
+    return lines;
+}
+
+QString WindowTexts::noText()
+{
+    return tr("No text");
+}
+
 QString WindowTexts::spokenSummary(const ErrorReport &report)
 {
     if (!report.decoded())
@@ -100,8 +133,8 @@ QString WindowTexts::spokenSummary(const ErrorReport &report)
         return tr("No active errors");
     QStringList texts;
     for (const ActiveError &error : report.active)
-        texts << (!error.text                ? tr("bit %1: no text").arg(error.bit)
-                     : error.text->empty() ? tr("bit %1").arg(error.bit)
-                                           : fromBytes(*error.text));
+        texts << (!error.text         ? tr("bit %1: no text").arg(error.bit)
+                : error.text->empty() ? tr("bit %1").arg(error.bit)
+                                      : fromBytes(*error.text));
     return tr("%n active: %1", nullptr, int(report.active.size())).arg(texts.join(QStringLiteral("; ")));
 }

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
 
+struct ActiveError;
 struct ErrorReport;
 struct LoadFailure;
 struct PastedCode;
@@ -30,6 +32,11 @@ public:
     // Loading the texts from path failed: a heading line, then the failure
     // and its kind.
     [[nodiscard]] static QString loadingReport(std::string_view path, const LoadFailure &failure);
+    // What a table says of an error beyond its text, a line each
+    // ("Severity: ...", "Cause: ...", "Remedy: ..."), only those it gives.
+    [[nodiscard]] static QStringList definitionLines(const ActiveError &error);
+    // In the text's place, for a bit that no line or row defines.
+    [[nodiscard]] static QString noText();
     // "2 active: <text>; <text>" or "No active errors"; empty for an
     // undecodable code, whose own report already speaks.
     [[nodiscard]] static QString spokenSummary(const ErrorReport &report);

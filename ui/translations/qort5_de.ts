@@ -33,12 +33,12 @@
         <translation>Fehlertexte öffnen</translation>
     </message>
     <message>
-        <source>Error texts (*.dat);;All files (*)</source>
-        <translation>Fehlertexte (*.dat);;Alle Dateien (*)</translation>
-    </message>
-    <message>
         <source>Error Decoder QORT5</source>
         <translation>Fehlerdecoder QORT5</translation>
+    </message>
+    <message>
+        <source>Error texts (*.dat *.csv *.tsv);;All files (*)</source>
+        <translation>Fehlertexte (*.dat *.csv *.tsv);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
@@ -139,6 +139,79 @@
             <numerusform>%n aktiv: %1</numerusform>
             <numerusform>%n aktiv: %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>no header row</source>
+        <translation>keine Kopfzeile</translation>
+    </message>
+    <message>
+        <source>no &quot;bit&quot; column in the header</source>
+        <translation>keine Spalte „bit“ in der Kopfzeile</translation>
+    </message>
+    <message>
+        <source>no &quot;text&quot; column in the header</source>
+        <translation>keine Spalte „text“ in der Kopfzeile</translation>
+    </message>
+    <message>
+        <source>a column named twice in the header</source>
+        <translation>eine Spalte zweimal in der Kopfzeile</translation>
+    </message>
+    <message>
+        <source>the bit is not a number (0 to 31, or a mask such as 0x00000400)</source>
+        <translation>das Bit ist keine Zahl (0 bis 31 oder eine Maske wie 0x00000400)</translation>
+    </message>
+    <message>
+        <source>the bit is outside 0 to 31</source>
+        <translation>das Bit liegt nicht zwischen 0 und 31</translation>
+    </message>
+    <message>
+        <source>the mask does not have exactly one bit set</source>
+        <translation>in der Maske ist nicht genau ein Bit gesetzt</translation>
+    </message>
+    <message>
+        <source>the bit is given twice</source>
+        <translation>das Bit ist zweimal angegeben</translation>
+    </message>
+    <message>
+        <source>a quoted field has no closing quote</source>
+        <translation>einem Feld in Anführungszeichen fehlt das schließende Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>a quote inside a field that is not quoted, or after a closing quote</source>
+        <translation>ein Anführungszeichen in einem Feld ohne Anführungszeichen oder nach dem schließenden</translation>
+    </message>
+    <message>
+        <source>more fields than the header</source>
+        <translation>mehr Felder als in der Kopfzeile</translation>
+    </message>
+    <message>
+        <source>the file is larger than 1 MiB</source>
+        <translation>die Datei ist größer als 1 MiB</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <comment>a line of an error table, what is wrong there</comment>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>Severity: %1</source>
+        <translation>Schweregrad: %1</translation>
+    </message>
+    <message>
+        <source>Cause: %1</source>
+        <translation>Ursache: %1</translation>
+    </message>
+    <message>
+        <source>Remedy: %1</source>
+        <translation>Abhilfe: %1</translation>
+    </message>
+    <message>
+        <source>No text</source>
+        <translation>Kein Text</translation>
+    </message>
+    <message>
+        <source>bit %1: no text</source>
+        <translation>Bit %1: kein Text</translation>
     </message>
 </context>
 </TS>
