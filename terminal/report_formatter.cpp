@@ -72,19 +72,24 @@ ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, const Outp
         for (std::size_t bit = 0; bit < 8; ++bit)
             partsSize += bitParts_[byte * 8 + bit].size();
         byBit_[byte] = partsSize > MAX_BYTE_PARTS_SOURCE;
-        if (byBit_[byte])
-            continue;
-        for (std::size_t bits = 1; bits < BYTE_VALUES; ++bits) {
-            std::string &part = byteParts_[byte][bits];
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                if ((bits >> bit & 1) == 0)
-                    continue;
-                if (!part.empty())
-                    part += shape_.betweenErrors;
-                part += bitParts_[byte * 8 + bit];
-            }
+    }
+}
+
+const std::string &ReportFormatter::bytePart(std::size_t byte, std::size_t bits) const
+{
+    // Built the first time a code needs it: one code from the command line
+    // needs four of the 1,020, a stream soon has the ones it meets.
+    std::string &part = byteParts_[byte][bits];
+    if (part.empty()) {
+        for (std::size_t bit = 0; bit < 8; ++bit) {
+            if ((bits >> bit & 1) == 0)
+                continue;
+            if (!part.empty())
+                part += shape_.betweenErrors;
+            part += bitParts_[byte * 8 + bit];
         }
     }
+    return part;
 }
 
 void ReportFormatter::write(OutputStream &output, std::string_view code, std::uint32_t value) const
@@ -105,7 +110,7 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
             output.write(shape_.betweenErrors);
         first = false;
         if (!byBit_[byte]) {
-            output.write(byteParts_[byte][bits]);
+            output.write(bytePart(byte, bits));
             continue;
         }
         for (std::size_t bit = 0; bit < 8; ++bit) {

@@ -44,7 +44,9 @@ private:
     const OutputFormat &format_;
     const ReportShape &shape_;
     BitEntries bitParts_;
-    std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
+    // A byte's value's part: its set bits' parts, joined; never empty once built.
+    [[nodiscard]] const std::string &bytePart(std::size_t byte, std::size_t bits) const;
+    mutable std::array<std::array<std::string, BYTE_VALUES>, 4> byteParts_;
     std::array<bool, 4> byBit_{};
     BitEntries raised_;
     BitEntries cleared_;
