@@ -283,6 +283,14 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
             + R"({"line":4,"code":"00000000","raised":[],"cleared":[)" + jsonBit0 + "]}\n"
         << QByteArray() << Outcome::SomeUndecodable;
 
+    QTest::newRow("changes: repeated lines counted, however they end or are split")
+        << QByteArray("1\n1\n1\r\n1\r\n2\r1\n1\n \n1\nG\n1\n3\n") << jsonChanges
+        << R"({"line":1,"code":"00000001","raised":[)" + jsonBit0 + "],\"cleared\":[]}\n"
+            + R"({"line":5,"code":"00000002","raised":[)" + jsonBit1 + "],\"cleared\":[" + jsonBit0 + "]}\n"
+            + R"({"line":6,"code":"00000001","raised":[)" + jsonBit0 + "],\"cleared\":[" + jsonBit1 + "]}\n"
+            + R"({"input":"G","error":"\"$G\" is an invalid integer"})" + "\n"
+            + R"({"line":12,"code":"00000003","raised":[)" + jsonBit1 + "],\"cleared\":[]}\n"
+        << QByteArray() << Outcome::SomeUndecodable;
     QTest::newRow("scan: a code at a line's start and at its end")
         << QByteArray("00000001 x\r\ny 00000002\n0x00000000") << scan
         << QByteArray("00000001 [1 active: Power low] x\r\ny 00000002 [1 active: Fan stall]\n"
