@@ -202,12 +202,12 @@ const unsigned char *LogScanner::skimForCodes(const unsigned char *begin, const 
             ++runEnd;
         if (runEnd == end)
             return runStart; // may go on in the next piece: read byte by byte
+        // The digits found are the code's when they are the run, or follow its 0x.
         const auto length = std::size_t(runEnd - runStart);
-        if (length == CODE_RUN || length == PREFIXED_CODE_RUN) {
-            const std::string_view code = codeOfRun({reinterpret_cast<const char *>(runStart), length});
-            if (!code.empty())
-                onCode(std::size_t(runEnd - begin), code);
-        }
+        const bool prefixed = length == PREFIXED_CODE_RUN && digits == runStart + 2 && runStart[0] == '0'
+            && (runStart[1] == 'x' || runStart[1] == 'X');
+        if (length == CODE_RUN || prefixed)
+            onCode(std::size_t(runEnd - begin), {reinterpret_cast<const char *>(digits), CODE_RUN});
         at = runEnd;
     }
     if (limit != end)
