@@ -10,9 +10,9 @@
 
 namespace {
 
-// Repeats are compared a word at a time.
+// Repeats are compared in blocks of REPEATS_BYTES, then a word at a time.
 constexpr std::size_t WORD_BYTES = sizeof(std::uint64_t);
-constexpr std::size_t REPEATS_BYTES = 64;
+constexpr std::size_t REPEATS_BYTES = 256;
 // A longer line is not looked for again.
 constexpr std::size_t MAX_REPEATED_LINE_BYTES = 64;
 
@@ -87,19 +87,25 @@ void CodeLineReader::feedLine(std::string_view bytes)
     repeatedLength_ = 0;
     if (!wholeLine || lineNumber_ != linesBefore + 1 || bytes.size() > MAX_REPEATED_LINE_BYTES)
         return;
-    // Whole repeats, then a word more, so that a word can be read at any phase.
+    // Whole repeats, then a word more, so that a word can be read at any
+    // phase; doubled, since this is done for each change.
     repeatedLength_ = bytes.size();
-    const std::size_t period = bytes.size() * std::max<std::size_t>(1, REPEATS_BYTES / bytes.size());
-    while (repeated_.size() < period + WORD_BYTES)
-        repeated_ += bytes.substr(0, period + WORD_BYTES - repeated_.size());
+    const std::size_t size = bytes.size() * std::max<std::size_t>(1, REPEATS_BYTES / bytes.size()) + WORD_BYTES;
+    repeated_.reserve(size);
+    repeated_ += bytes;
+    while (repeated_.size() < size)
+        repeated_.append(repeated_, 0, std::min(repeated_.size(), size - repeated_.size()));
 }
 
 std::size_t CodeLineReader::repeatsAtStart(std::string_view bytes) const
 {
-    // Word by word up to the first byte that differs; repeated_'s byte at
-    // phase is the one that each byte at the same place in a repeat has.
+    // Whole periods first, each in one comparison; then word by word up to
+    // the first byte that differs, where repeated_'s byte at phase is the
+    // one that each byte at the same place in a repeat has.
     const std::size_t period = repeated_.size() - WORD_BYTES;
     std::size_t at = 0;
+    while (bytes.size() - at >= period && std::memcmp(bytes.data() + at, repeated_.data(), period) == 0)
+        at += period;
     std::size_t phase = 0;
     while (bytes.size() - at >= WORD_BYTES) {
         std::uint64_t read = 0;
