@@ -301,9 +301,9 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << QByteArray("a=0000000a [2 active: Fan stall; bit 3: no text],b=0X0000000B [3 active: Power low; Fan stall; bit 3: no text].")
         << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: neighbours that make it no code")
-        << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001\n")
+        << QByteArray("deadbeefcafe a00000001 ab00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001\n")
         << scan
-        << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001 [1 active: Power low]\n")
+        << QByteArray("deadbeefcafe a00000001 ab00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001 [1 active: Power low]\n")
         << QByteArray() << Outcome::AllDecoded;
     QByteArray aligned;
     QByteArray alignedOut;
