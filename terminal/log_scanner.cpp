@@ -5,7 +5,6 @@
 #include "error_code_decoder.h"
 #include "text_encoding.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <system_error>
