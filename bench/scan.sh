@@ -8,11 +8,17 @@
 # - --decode --changes - over 10^6 codes of which 1% change, against cat of
 #   its output and of its input;
 # then peak memory of --scan on a 1 GB line and on 10^7 lines.
-#   bench/scan.sh [PROGRAM]      (default: build/app/qort5-decoder)
+#   bench/scan.sh [PROGRAM [BASELINE]]   (default: build/app/qort5-decoder)
+# BASELINE, another build of the program (with its texts file beside it), is
+# timed in the same run, and must print the same bytes. Each time is the mean
+# and the fastest of QORT5_BENCH_RUNS runs (default 10); on a busy machine the
+# fastest says more, so both are given, with the load average.
 # Needs hyperfine, python3 and /usr/bin/time (scripts/install-deps.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/app/qort5-decoder}")
+baseline=${2:+$(realpath "$2")}
+runs=${QORT5_BENCH_RUNS:-10}
 for tool in hyperfine python3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh bench)"; exit 1; }
 done
@@ -40,30 +46,57 @@ with open(f"{folder}/codes", "w") as f:
         f.write(f"{code:08X}\n")
 PY
 
-mean() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$1"; }
-time_it() { # COMMAND: the mean in seconds over 10 runs
-    hyperfine --warmup 2 --runs 10 --export-json "$work/h.json" "$1" >/dev/null
-    mean "$work/h.json"
+# Each timing is "mean min" in seconds.
+time_it() { # COMMAND
+    hyperfine --warmup 2 --runs "$runs" --export-json "$work/h.json" "$1" >/dev/null
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["mean"], min(r["times"]))' "$work/h.json"
 }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}x')" "$1" "$2"; }
+ratios() { # TIMING TIMING: mean against mean, fastest against fastest
+    python3 -c 'import sys; a=sys.argv[1].split(); b=sys.argv[2].split(); print(f"{float(a[0])/float(b[0]):.2f}x (fastest {float(a[1])/float(b[1]):.2f}x)")' "$1" "$2"
+}
+shown() { # TIMING
+    python3 -c 'import sys; a=sys.argv[1].split(); print(f"{float(a[0]):8.3f} {float(a[1]):8.3f}")' "$1"
+}
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 LC_ALL=C grep -cE '[0-9A-Fa-f]{8}' "$work/log" | sed 's/^/lines with a code: /'
 "$program" --scan "$work/log" >"$work/scanned"
 "$program" --decode --changes - <"$work/codes" >"$work/changes"
+wc -c <"$work/scanned" | sed 's/^/bytes out of --scan: /'
+wc -c <"$work/changes" | sed 's/^/bytes out of --decode --changes: /'
+if [ -n "$baseline" ]; then
+    "$baseline" --scan "$work/log" | cmp -s - "$work/scanned" || { echo "BASELINE's --scan prints other bytes"; exit 1; }
+    "$baseline" --decode --changes - <"$work/codes" | cmp -s - "$work/changes" \
+        || { echo "BASELINE's --decode --changes prints other bytes"; exit 1; }
+fi
 
+echo "load average before: $(load)"
 scan=$(time_it "'$program' --scan '$work/log' | cat >/dev/null")
 grep=$(time_it "LC_ALL=C grep -E '[0-9A-Fa-f]{8}' '$work/log' | cat >/dev/null")
 cat_scanned=$(time_it "cat '$work/scanned' | cat >/dev/null")
 changes=$(time_it "'$program' --decode --changes - <'$work/codes' | cat >/dev/null")
 cat_changes=$(time_it "cat '$work/changes' | cat >/dev/null")
 cat_codes=$(time_it "cat '$work/codes' | cat >/dev/null")
+if [ -n "$baseline" ]; then
+    base_scan=$(time_it "'$baseline' --scan '$work/log' | cat >/dev/null")
+    base_changes=$(time_it "'$baseline' --decode --changes - <'$work/codes' | cat >/dev/null")
+fi
+echo "load average after:  $(load)"
 
-printf '%-34s %8s  %s\n' command seconds against
-printf '%-34s %8.3f  %s of grep (goal: at most 1x), %s of cat of its output (goal: at most 2x)\n' \
-    "--scan" "$scan" "$(ratio "$scan" "$grep")" "$(ratio "$scan" "$cat_scanned")"
-printf '%-34s %8.3f\n' "LC_ALL=C grep -E '[0-9A-Fa-f]{8}'" "$grep"
-printf '%-34s %8.3f  %s of cat of its output (goal: at most 1.5x), %s of cat of its input\n' \
-    "--decode --changes -" "$changes" "$(ratio "$changes" "$cat_changes")" "$(ratio "$changes" "$cat_codes")"
+printf '%-34s %8s %8s  %s\n' command mean fastest against
+printf '%-34s %s  %s of grep (goal: at most 1x), %s of cat of its output (goal: at most 2x)\n' \
+    "--scan" "$(shown "$scan")" "$(ratios "$scan" "$grep")" "$(ratios "$scan" "$cat_scanned")"
+printf '%-34s %s\n' "LC_ALL=C grep -E '[0-9A-Fa-f]{8}'" "$(shown "$grep")"
+printf '%-34s %s\n' "cat of --scan's output" "$(shown "$cat_scanned")"
+printf '%-34s %s  %s of cat of its output (goal: at most 1.5x), %s of cat of its input\n' \
+    "--decode --changes -" "$(shown "$changes")" "$(ratios "$changes" "$cat_changes")" "$(ratios "$changes" "$cat_codes")"
+printf '%-34s %s\n' "cat of its output" "$(shown "$cat_changes")"
+printf '%-34s %s\n' "cat of its input" "$(shown "$cat_codes")"
+if [ -n "$baseline" ]; then
+    printf '%-34s %s  this build: %s of it\n' "BASELINE --scan" "$(shown "$base_scan")" "$(ratios "$scan" "$base_scan")"
+    printf '%-34s %s  this build: %s of it\n' "BASELINE --decode --changes -" "$(shown "$base_changes")" \
+        "$(ratios "$changes" "$base_changes")"
+fi
 
 peak_rss() { # SHELL LINE: peak resident memory of its program in KiB
     /usr/bin/time -f %M -o "$work/rss" sh -c "$1" >/dev/null 2>&1 || true
@@ -73,3 +106,6 @@ echo "== peak RSS of --scan (KiB)"
 echo "a 1 GB line:   $(peak_rss "head -c 1000000000 /dev/zero | tr '\\0' 7 | '$program' --scan >/dev/null")"
 echo "10^7 lines:    $(peak_rss "for i in 1 2 3 4 5 6 7 8 9 10; do cat '$work/log'; done | '$program' --scan >/dev/null")"
 echo "JSON, 1 GB:    $(peak_rss "head -c 1000000000 /dev/zero | tr '\\0' 7 | '$program' --scan --json >/dev/null")"
+echo "== peak RSS of --decode --changes - (KiB)"
+echo "a 1 GB line:   $(peak_rss "head -c 1000000000 /dev/zero | tr '\\0' 7 | '$program' --decode --changes - >/dev/null")"
+echo "10^7 codes:    $(peak_rss "for i in 1 2 3 4 5 6 7 8 9 10; do cat '$work/codes'; done | '$program' --decode --changes - >/dev/null")"

@@ -122,9 +122,18 @@ std::uint32_t valueOf(std::string_view digits)
     return value;
 }
 
+// As a report shows a bit's text: a bit past the texts is defined nowhere, and flagged.
 std::string_view shownText(int bit)
 {
-    return std::size_t(bit) < SHOWN.size() ? std::string_view(SHOWN[std::size_t(bit)]) : "";
+    return std::size_t(bit) < SHOWN.size() ? std::string_view(SHOWN[std::size_t(bit)]) : "(no text)";
+}
+
+// As a log line's entry names a bit: by its text, or by its number.
+std::string scanText(int bit)
+{
+    if (std::size_t(bit) >= SHOWN.size())
+        return "bit " + std::to_string(bit) + ": no text";
+    return shownText(bit).empty() ? "bit " + std::to_string(bit) : std::string(shownText(bit));
 }
 
 void appendChangeOf(std::string &changes, std::string_view digits, std::uint32_t &previous)
@@ -210,7 +219,7 @@ void scanReference(std::string_view input, bool changes, std::string &out)
             const bool cleared = changes && (previous >> bit & 1) != 0 && (value >> bit & 1) == 0;
             if (!raised && !cleared)
                 continue;
-            const std::string text = shownText(bit).empty() ? "bit " + std::to_string(bit) : std::string(shownText(bit));
+            const std::string text = scanText(bit);
             entries.push_back(changes ? (raised ? "+" : "-") + text : text);
         }
         // Raised before cleared, each lowest bit first.

@@ -4,9 +4,21 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
-CodeLineReader::CodeLineReader(Take take) : take_(std::move(take))
+namespace {
+
+// Repeats are compared in blocks of REPEATS_BYTES, then a word at a time.
+constexpr std::size_t WORD_BYTES = sizeof(std::uint64_t);
+constexpr std::size_t REPEATS_BYTES = 256;
+// A longer line is not looked for again.
+constexpr std::size_t MAX_REPEATED_LINE_BYTES = 64;
+
+} // namespace
+
+CodeLineReader::CodeLineReader(Take take, bool skipsRepeats) : take_(std::move(take)), skipsRepeats_(skipsRepeats)
 {
 }
 
@@ -39,7 +51,80 @@ bool CodeLineReader::finish()
 
 void CodeLineReader::feedLines(std::string_view bytes)
 {
+    if (!skipsRepeats_) {
+        lineEnds_.feed(bytes, [this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
+        return;
+    }
+    while (!bytes.empty() && goesOn_) {
+        if (atLineStart_ && repeatedLength_ != 0) {
+            const std::size_t skipped = repeatsAtStart(bytes);
+            lineNumber_ += skipped / repeatedLength_;
+            bytes.remove_prefix(skipped);
+            if (bytes.empty())
+                return;
+        }
+        const void *lineFeed = std::memchr(bytes.data(), '\n', bytes.size());
+        const std::size_t length =
+            lineFeed != nullptr ? std::size_t(static_cast<const char *>(lineFeed) - bytes.data()) + 1 : bytes.size();
+        feedLine(bytes.substr(0, length));
+        bytes.remove_prefix(length);
+    }
+}
+
+void CodeLineReader::feedLine(std::string_view bytes)
+{
+    // Only a line read whole from its first byte, and alone, is its own repeat:
+    // a line end inside (a CR) would make these bytes two lines.
+    const bool wholeLine = atLineStart_ && bytes.ends_with('\n');
+    const std::size_t linesBefore = lineNumber_;
+    repeatWanted_ = false;
     lineEnds_.feed(bytes, [this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
+    atLineStart_ = bytes.ends_with('\n');
+    if (!repeatWanted_)
+        return; // nothing taken: what repeated the code before still does
+    repeatWanted_ = false;
+    repeated_.clear();
+    repeatedLength_ = 0;
+    if (!wholeLine || lineNumber_ != linesBefore + 1 || bytes.size() > MAX_REPEATED_LINE_BYTES)
+        return;
+    // Whole repeats, then a word more, so that a word can be read at any
+    // phase; doubled, since this is done for each change.
+    repeatedLength_ = bytes.size();
+    const std::size_t size = bytes.size() * std::max<std::size_t>(1, REPEATS_BYTES / bytes.size()) + WORD_BYTES;
+    repeated_.reserve(size);
+    repeated_ += bytes;
+    while (repeated_.size() < size)
+        repeated_.append(repeated_, 0, std::min(repeated_.size(), size - repeated_.size()));
+}
+
+std::size_t CodeLineReader::repeatsAtStart(std::string_view bytes) const
+{
+    // Whole periods first, each in one comparison; then word by word up to
+    // the first byte that differs, where repeated_'s byte at phase is the
+    // one that each byte at the same place in a repeat has.
+    const std::size_t period = repeated_.size() - WORD_BYTES;
+    std::size_t at = 0;
+    while (bytes.size() - at >= period && std::memcmp(bytes.data() + at, repeated_.data(), period) == 0)
+        at += period;
+    std::size_t phase = 0;
+    while (bytes.size() - at >= WORD_BYTES) {
+        std::uint64_t read = 0;
+        std::uint64_t expected = 0;
+        std::memcpy(&read, bytes.data() + at, WORD_BYTES);
+        std::memcpy(&expected, repeated_.data() + phase, WORD_BYTES);
+        if (read != expected)
+            break;
+        at += WORD_BYTES;
+        phase += WORD_BYTES;
+        if (phase >= period)
+            phase -= period;
+    }
+    while (at < bytes.size() && bytes[at] == repeated_[phase]) {
+        ++at;
+        if (++phase == period)
+            phase = 0;
+    }
+    return at - at % repeatedLength_;
 }
 
 bool CodeLineReader::takeText(std::string_view text, bool endsLine)

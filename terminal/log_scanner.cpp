@@ -5,8 +5,13 @@
 #include "error_code_decoder.h"
 #include "text_encoding.h"
 
+#include <bit>
 #include <cstring>
 #include <system_error>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,13 +31,70 @@ constexpr std::array<ByteClass, 256> BYTE_CLASSES = [] {
     classes[ESCAPE] = ByteClass::Escape;
     return classes;
 }();
-// The bytes a code's run may hold: hex digits, and the x of 0x.
-constexpr std::array<bool, 256> IN_CODE_BYTES = [] {
-    std::array<bool, 256> bytes{};
-    for (int c = 0; c < 256; ++c)
-        bytes[std::size_t(c)] = isHexDigit(char(c)) || c == 'x' || c == 'X';
-    return bytes;
-}();
+
+#ifndef __SSE2__
+// A byte's top bit set in word where that byte is a hexadecimal digit. Each
+// byte's range test is an addition that cannot carry into the next byte.
+std::uint64_t hexDigitBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    constexpr std::uint64_t TOPS = ONES * 0x80;
+    const std::uint64_t low = word & ~TOPS; // non-ASCII bytes fail through ~word below
+    const std::uint64_t digit = (low + ONES * (0x80 - '0')) & ~(low + ONES * (0x80 - '9' - 1));
+    const std::uint64_t folded = low | ONES * 0x20;
+    const std::uint64_t letter = (folded + ONES * (0x80 - 'a')) & ~(folded + ONES * (0x80 - 'f' - 1));
+    return (digit | letter) & ~word & TOPS;
+}
+#endif
+
+// One bit per byte of the 16 bytes at bytes, the first byte's lowest.
+unsigned hexDigitMask(const unsigned char *bytes)
+{
+#ifdef __SSE2__
+    // A range test each, as a signed comparison after shifting the range to the bottom.
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i digit = _mm_cmplt_epi8(
+        _mm_add_epi8(block, _mm_set1_epi8(char(0x80 - '0'))), _mm_set1_epi8(char(-128 + 10)));
+    const __m128i folded = _mm_or_si128(block, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_cmplt_epi8(
+        _mm_add_epi8(folded, _mm_set1_epi8(char(0x80 - 'a'))), _mm_set1_epi8(char(-128 + 6)));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+#else
+    unsigned mask = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            word |= std::uint64_t(bytes[half * 8 + i]) << (8 * i);
+        mask |= unsigned(((hexDigitBytes(word) >> 7) * 0x0102040810204080) >> 56) << (half * 8);
+    }
+    return mask;
+#endif
+}
+
+// The first of 8 hexadecimal digits in a row between from and limit, or limit.
+const unsigned char *findEightHexDigits(const unsigned char *from, const unsigned char *limit)
+{
+    constexpr std::ptrdiff_t BLOCK = 16;
+    unsigned before = 0; // the 16 bytes before at, as bits
+    const unsigned char *at = from;
+    for (; limit - at >= BLOCK; at += BLOCK) {
+        const unsigned bytes = before | hexDigitMask(at) << BLOCK;
+        // Bit i: the 8 bytes from at - 16 + i are all digits.
+        unsigned eight = bytes & bytes >> 1;
+        eight &= eight >> 2;
+        eight &= eight >> 4;
+        if (eight != 0)
+            return at + (std::ptrdiff_t(__builtin_ctz(eight)) - BLOCK);
+        before = bytes >> BLOCK;
+    }
+    auto run = std::size_t(std::countl_one(std::uint16_t(before)));
+    for (; at < limit; ++at) {
+        run = isHexDigit(char(*at)) ? run + 1 : 0;
+        if (run == CODE_RUN)
+            return at + 1 - CODE_RUN;
+    }
+    return limit;
+}
 
 bool allHexDigits(std::string_view text)
 {
@@ -121,47 +183,44 @@ template <typename OnCode>
 const unsigned char *LogScanner::skimForCodes(const unsigned char *begin, const unsigned char *from,
     const unsigned char *limit, const unsigned char *end, OnCode &onCode)
 {
-    // A code's run holds its eighth byte at from + 7 if it starts at from or
-    // after; where that byte can be in no code, the code starts after it. So
-    // most bytes are never looked at. The byte before from is no word byte.
+    // Every code holds 8 hexadecimal digits in a row, which are rare in a log
+    // line's other words; they are looked for 8 bytes at a time, and only
+    // where they are found is the word around them read byte by byte. The
+    // byte before from is no word byte.
     const auto isWord = [](unsigned char c) { return BYTE_CLASSES[c] == ByteClass::Word; };
     const unsigned char *at = from;
-    while (limit - at >= std::ptrdiff_t(CODE_RUN)) {
-        const unsigned char *probe = at + CODE_RUN - 1;
-        if (!IN_CODE_BYTES[*probe]) {
-            if (!isWord(*probe)) {
-                at = probe + 1;
-                continue;
-            }
-            // A word that is no code: past it, and past the byte that ends it.
-            const unsigned char *wordEnd = probe + 1;
-            while (wordEnd < limit && isWord(*wordEnd))
-                ++wordEnd;
-            if (wordEnd == end) {
-                runLength_ = run_.size() + 1; // goes on in the next piece, and is no code
-                return end;
-            }
-            at = wordEnd == limit ? limit : wordEnd + 1;
-            continue;
-        }
-        const unsigned char *runStart = probe;
+    for (;;) {
+        const unsigned char *const digits = findEightHexDigits(at, limit);
+        if (digits == limit)
+            break;
+        const unsigned char *runStart = digits;
         while (runStart > at && isWord(runStart[-1]))
             --runStart;
-        const unsigned char *runEnd = probe + 1;
+        const unsigned char *runEnd = digits + CODE_RUN;
         while (runEnd < limit && isWord(*runEnd))
             ++runEnd;
         if (runEnd == end)
             return runStart; // may go on in the next piece: read byte by byte
+        // The digits found are the code's when they are the run, or follow its 0x.
         const auto length = std::size_t(runEnd - runStart);
-        if (length == CODE_RUN || length == PREFIXED_CODE_RUN) {
-            const std::string_view digits = codeOfRun({reinterpret_cast<const char *>(runStart), length});
-            if (!digits.empty())
-                onCode(std::size_t(runEnd - begin), digits);
-        }
-        at = runEnd == limit ? limit : runEnd + 1;
+        const bool prefixed = length == PREFIXED_CODE_RUN && digits == runStart + 2 && runStart[0] == '0'
+            && (runStart[1] == 'x' || runStart[1] == 'X');
+        if (length == CODE_RUN || prefixed)
+            onCode(std::size_t(runEnd - begin), {reinterpret_cast<const char *>(digits), CODE_RUN});
+        at = runEnd;
     }
-    // Too short for a code, unless it goes on in the next piece.
-    return limit == end ? at : limit;
+    if (limit != end)
+        return limit; // an ESC ends the run before it
+    // A word at the piece's end may go on in the next one: read byte by byte,
+    // unless it is too long for a code already.
+    const unsigned char *wordStart = end;
+    while (wordStart > at && end - wordStart <= std::ptrdiff_t(PREFIXED_CODE_RUN) && isWord(wordStart[-1]))
+        --wordStart;
+    if (end - wordStart > std::ptrdiff_t(PREFIXED_CODE_RUN)) {
+        runLength_ = run_.size() + 1;
+        return end;
+    }
+    return wordStart;
 }
 
 template <typename OnCode> void LogScanner::endRun(std::size_t end, OnCode &onCode)

@@ -89,11 +89,25 @@ public:
 private:
     static void appendJoined(std::string &out, std::span<const std::string_view> entries, std::string_view mark)
     {
+        // Sized once and copied into: a log's code may have 32 entries, and
+        // an append each costs more than the bytes.
+        constexpr std::string_view SEPARATOR = "; ";
+        if (entries.empty())
+            return;
+        std::size_t size = (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size();
+        for (const std::string_view entry : entries)
+            size += entry.size();
+        std::size_t at = out.size();
+        out.resize(at + size);
+        const auto copy = [&out, &at](std::string_view part) {
+            part.copy(out.data() + at, part.size());
+            at += part.size();
+        };
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i > 0)
-                out += "; ";
-            out += mark;
-            out += entries[i];
+                copy(SEPARATOR);
+            copy(mark);
+            copy(entries[i]);
         }
     }
 };

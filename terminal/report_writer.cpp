@@ -38,8 +38,10 @@ bool ReportWriter::decodeLine(const CodeLine &line)
 {
     // A stream that repeats its code, the usual case for --changes, is
     // compared by its bytes before anything is parsed.
-    if (changes_ && lastCodeSize_ != 0 && line.code == std::string_view(lastCode_.data(), lastCodeSize_))
+    if (changes_ && lastCodeSize_ != 0 && line.code == std::string_view(lastCode_.data(), lastCodeSize_)) {
+        skipRepeatsOf(line);
         return checkOutput();
+    }
     const std::optional<std::uint32_t> value = line.whole ? parseErrorCode(line.code) : std::nullopt;
     if (!value) {
         reportUndecodable(line);
@@ -51,8 +53,16 @@ bool ReportWriter::decodeLine(const CodeLine &line)
         previous_ = *value;
         lastCodeSize_ = line.code.size();
         std::copy(line.code.begin(), line.code.end(), lastCode_.begin());
+        skipRepeatsOf(line);
     }
     return checkOutput();
+}
+
+void ReportWriter::skipRepeatsOf(const CodeLine &line)
+{
+    // A stream's line that repeats this one says nothing new.
+    if (line.number != 0 && stream_)
+        stream_->skipRepeatsOfThisLine();
 }
 
 void ReportWriter::reportUndecodable(const CodeLine &line)
@@ -98,7 +108,7 @@ bool ReportWriter::streamFailed(std::string_view what, int error)
 bool ReportWriter::feed(std::string_view bytes)
 {
     if (!stream_)
-        stream_.emplace([this](const CodeLine &line) { return decodeLine(line); });
+        stream_.emplace([this](const CodeLine &line) { return decodeLine(line); }, changes_);
     return stream_->feed(bytes) && !runFailed_;
 }
 

@@ -47,6 +47,8 @@ public:
 private:
     // line.number: 0 for an argument.
     bool decodeLine(const CodeLine &line);
+    // With changes, after a line that set or repeated the code compared with.
+    void skipRepeatsOf(const CodeLine &line);
     void reportUndecodable(const CodeLine &line);
     bool checkOutput();
     void reportWriteError();

@@ -283,6 +283,14 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
             + R"({"line":4,"code":"00000000","raised":[],"cleared":[)" + jsonBit0 + "]}\n"
         << QByteArray() << Outcome::SomeUndecodable;
 
+    QTest::newRow("changes: repeated lines counted, however they end or are split")
+        << QByteArray("1\n1\n1\r\n1\r\n2\r1\n1\n \n1\nG\n1\n3\n") << jsonChanges
+        << R"({"line":1,"code":"00000001","raised":[)" + jsonBit0 + "],\"cleared\":[]}\n"
+            + R"({"line":5,"code":"00000002","raised":[)" + jsonBit1 + "],\"cleared\":[" + jsonBit0 + "]}\n"
+            + R"({"line":6,"code":"00000001","raised":[)" + jsonBit0 + "],\"cleared\":[" + jsonBit1 + "]}\n"
+            + R"({"input":"G","error":"\"$G\" is an invalid integer"})" + "\n"
+            + R"({"line":12,"code":"00000003","raised":[)" + jsonBit1 + "],\"cleared\":[]}\n"
+        << QByteArray() << Outcome::SomeUndecodable;
     QTest::newRow("scan: a code at a line's start and at its end")
         << QByteArray("00000001 x\r\ny 00000002\n0x00000000") << scan
         << QByteArray("00000001 [1 active: Power low] x\r\ny 00000002 [1 active: Fan stall]\n"
@@ -293,9 +301,9 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << QByteArray("a=0000000a [2 active: Fan stall; bit 3: no text],b=0X0000000B [3 active: Power low; Fan stall; bit 3: no text].")
         << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: neighbours that make it no code")
-        << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001\n")
+        << QByteArray("deadbeefcafe a00000001 ab00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001\n")
         << scan
-        << QByteArray("deadbeefcafe a00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001 [1 active: Power low]\n")
+        << QByteArray("deadbeefcafe a00000001 ab00000001 00000001_ _00000001 x0x00000001 0x000000011 0000G001 0000001 é00000001 [1 active: Power low]\n")
         << QByteArray() << Outcome::AllDecoded;
     QByteArray aligned;
     QByteArray alignedOut;
