@@ -366,7 +366,7 @@ int scan(const std::vector<std::string> &files, const Arguments &arguments, cons
         if (sameRegularFile(fd, STDOUT_FILENO)) {
             streams.messages.say(file + ": input file is output file");
             trouble = true;
-        } else if (!scanner.scanStream(fd, fromInput && streams.closed.input)) {
+        } else if (!scanner.scanStream(fd, fromInput && streams.closed.input, fromInput ? "" : file)) {
             if (!fromInput)
                 ::close(fd);
             break;
