@@ -62,7 +62,9 @@ private:
     void feedThrough(std::string_view bytes);
     void takeHeld(std::string_view part, bool endsLine);
     void scanHeldLine();
+    // A message about the line just read, after its input's name and number.
     void sayAboutLine(std::string_view what);
+    // False when the code cannot be decoded and was told as a message.
     void appendEntry(std::string &out, std::size_t column, std::string_view code);
     bool checkOutput();
 
