@@ -75,7 +75,8 @@ are ignored; a code with any inside it cannot be decoded. With --json, such a
 code is an object with "input" and "error"; other messages stay plain text on
 standard error. With --scan, a code is 8 hexadecimal digits, after 0x or not,
 with no letter, digit or _ right before or after it; or what --pattern's first
-group matched.
+group matched. Lines are counted in each FILE; messages and JSON objects name
+the FILE they come from.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.

@@ -7,8 +7,8 @@
 // character but tab and line end. With --changes, only what changed from one
 // code to the next; with --scan, the bytes copied and each code of 8 digits
 // (after 0x or not, no word byte around it, escape sequences no neighbours)
-// followed by its errors, alike by the default rule and by a pattern that
-// spells it, where no escape sequence is involved.
+// followed by its errors, alike by the default rule and by patterns that
+// spell it (one by an empty match), where no escape sequence is involved.
 #include "byte_streams.h"
 #include "code_pattern.h"
 #include "log_scanner.h"
@@ -371,6 +371,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::string_view SPELLED_RULE = "(?<![A-Za-z0-9_])(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_])";
     static std::string why;
     static const std::unique_ptr<CodePattern> pattern = CodePattern::compile(SPELLED_RULE, why);
+    // The same as an empty match: each code must be told once all the same.
+    static const std::string_view EMPTY_SPELLED_RULE =
+        "(?<![A-Za-z0-9_])(?=(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_]))";
+    static const std::unique_ptr<CodePattern> emptyPattern = CodePattern::compile(EMPTY_SPELLED_RULE, why);
     static std::string scanned;
     const bool changes = (data[0] & 1) != 0;
     scanReference(input, changes, scanned);
@@ -378,6 +382,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(plain.out == scanned && plain.err.empty() && plain.outcome == ReportWriter::Outcome::AllDecoded);
     if (input.find('\x1B') == std::string_view::npos) {
         plain.scan(plainFormat, input, piece, changes, pattern.get());
+        check(plain.out == scanned && plain.err.empty());
+        plain.scan(plainFormat, input, piece, changes, emptyPattern.get());
         check(plain.out == scanned && plain.err.empty());
     }
     return 0;

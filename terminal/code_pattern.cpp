@@ -106,23 +106,80 @@ std::unique_ptr<CodePattern> CodePattern::compile(std::string_view pattern, std:
     // Without a JIT (another machine), the interpreter matches the same.
     library.jitCompile(compiled->code, PCRE2_JIT_COMPLETE);
     compiled->matchData = library.createMatchData(compiled->code, nullptr);
-    return std::unique_ptr<CodePattern>(new CodePattern(std::move(compiled)));
+    std::uint32_t options = 0;
+    library.patternInfo(compiled->code, PCRE2_INFO_ALLOPTIONS, &options);
+    auto codePattern = std::unique_ptr<CodePattern>(new CodePattern(std::move(compiled)));
+    codePattern->utf_ = (options & PCRE2_UTF) != 0;
+    return codePattern;
 }
 
-void CodePattern::forEachCode(
+namespace {
+
+// Why a line could not be searched, as told beside its line number.
+std::string whyNotSearched(int result)
+{
+    switch (result) {
+    case PCRE2_ERROR_MATCHLIMIT: return "the pattern gave up on this line (match limit)";
+    case PCRE2_ERROR_DEPTHLIMIT: return "the pattern gave up on this line (depth limit)";
+    case PCRE2_ERROR_HEAPLIMIT: return "the pattern gave up on this line (heap limit)";
+    case PCRE2_ERROR_JIT_STACKLIMIT: return "the pattern gave up on this line (JIT stack limit)";
+    default: break;
+    }
+    if (result <= PCRE2_ERROR_UTF8_ERR1 && result >= PCRE2_ERROR_UTF8_ERR21)
+        return "not UTF-8, which the pattern asks for";
+    PCRE2_UCHAR text[256];
+    if (pcre2().getErrorMessage(result, text, sizeof text) < 0)
+        return "the pattern failed on this line (PCRE2 error " + std::to_string(result) + ")";
+    return std::string("the pattern failed on this line (") + reinterpret_cast<const char *>(text) + ")";
+}
+
+} // namespace
+
+std::string CodePattern::forEachCode(
     std::string_view line, const std::function<void(std::size_t, std::size_t)> &found) const
 {
     const auto *subject = reinterpret_cast<PCRE2_SPTR>(line.data());
     PCRE2_SIZE from = 0;
+    std::uint32_t options = 0;
+    PCRE2_SIZE lastStart = PCRE2_UNSET;
+    PCRE2_SIZE lastEnd = 0;
+    const auto oneCharacterOn = [&] {
+        options = 0;
+        ++from;
+        while (utf_ && from < line.size() && (std::uint8_t(line[from]) & 0xC0) == 0x80)
+            ++from;
+    };
     while (from <= line.size()) {
-        const int result = pcre2().match(compiled_->code, subject, line.size(), from, 0, compiled_->matchData, nullptr);
+        const int result =
+            pcre2().match(compiled_->code, subject, line.size(), from, options, compiled_->matchData, nullptr);
+        if (result == PCRE2_ERROR_NOMATCH && options == 0)
+            return {};
+        if (result == PCRE2_ERROR_NOMATCH) {
+            // Only the empty match here: one character on, as pcre2demo does.
+            oneCharacterOn();
+            continue;
+        }
         if (result < 0)
-            return;
+            return whyNotSearched(result);
         const PCRE2_SIZE *ovector = pcre2().ovectorPointer(compiled_->matchData);
-        if (result > 1 && ovector[2] != PCRE2_UNSET)
+        if (result > 1 && ovector[2] != PCRE2_UNSET && ovector[3] >= lastEnd
+            && !(ovector[2] == lastStart && ovector[3] == lastEnd)) {
+            lastStart = ovector[2];
+            lastEnd = ovector[3];
             found(ovector[2], ovector[3] - ovector[2]);
-        // An empty match moves on by a byte, or it would be found again.
+        }
+        // After an empty match, a non-empty one at the same place is tried
+        // first. \K in a lookaround can end a match before its start.
         const PCRE2_SIZE end = std::max(ovector[0], ovector[1]);
-        from = end > from ? end : from + 1;
+        if (ovector[1] > ovector[0]) {
+            from = end;
+            options = 0;
+        } else if (options == 0 || end > from) {
+            from = end;
+            options = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+        } else {
+            oneCharacterOn();
+        }
     }
+    return {};
 }

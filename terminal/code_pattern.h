@@ -18,11 +18,16 @@ public:
     CodePattern &operator=(const CodePattern &) = delete;
 
     // Calls found(start, length) of the first group of each match, left to
-    // right; matches where the group took no part are left out.
-    void forEachCode(std::string_view line, const std::function<void(std::size_t, std::size_t)> &found) const;
+    // right; matches where the group took no part are left out, and so is a
+    // group where one was found before or that ends before it (a lookaround
+    // can find one again), so that each code is told once, in the line's
+    // order. Empty when the whole line was searched; else why not (PCRE2 gave
+    // up, or the line is not UTF-8 for a (*UTF) pattern).
+    std::string forEachCode(std::string_view line, const std::function<void(std::size_t, std::size_t)> &found) const;
 
 private:
     struct Compiled;
     explicit CodePattern(std::unique_ptr<Compiled> compiled);
     std::unique_ptr<Compiled> compiled_;
+    bool utf_ = false;
 };

@@ -84,9 +84,16 @@ public:
         return true;
     }
 
-    void writeScanLine(OutputStream &output, std::size_t line, std::string_view text, std::string_view entries) const override
+    void writeScanLine(OutputStream &output, std::string_view file, std::size_t line, std::string_view text,
+        std::string_view entries) const override
     {
-        std::string object = R"({"line":)" + std::to_string(line) + R"(,"text":)";
+        std::string object = "{";
+        if (!file.empty()) {
+            object += R"("file":)";
+            appendJsonString(object, utf8WithReplacements(file));
+            object += ',';
+        }
+        object += R"("line":)" + std::to_string(line) + R"(,"text":)";
         appendJsonString(object, utf8WithReplacements(text));
         object += R"(,"codes":[)";
         output.write(object);

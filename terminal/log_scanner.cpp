@@ -244,7 +244,7 @@ void LogScanner::appendEntry(std::string &out, std::size_t column, std::string_v
         message_.clear();
         TerminalTexts::appendInvalidCode(message_, echo);
         if (!format_.appendScanFailure(out, column, echo, message_))
-            format_.writeFailure(output_, messages_, lineNumber_, echo, message_);
+            sayAboutLine(message_);
         return;
     }
     if (!changes_) {
@@ -306,27 +306,56 @@ void LogScanner::takeHeld(std::string_view part, bool endsLine)
         scanHeldLine();
 }
 
+void LogScanner::sayAboutLine(std::string_view what)
+{
+    std::string text = inputName_.empty() ? std::string() : inputName_ + ": ";
+    text += "line " + std::to_string(lineNumber_) + ": ";
+    text += what;
+    messages_.say(text);
+}
+
+void LogScanner::startInput(std::string_view name)
+{
+    inputName_ = name;
+    lineNumber_ = 0;
+}
+
 void LogScanner::scanHeldLine()
 {
     ++lineNumber_;
+    const bool inLine = format_.scansInLine();
+    std::string_view text = held_;
+    std::size_t lineEnd = 0;
+    if (text.ends_with('\n'))
+        lineEnd = text.ends_with("\r\n") ? 2 : 1;
+    text.remove_suffix(lineEnd);
+    // The cap counts the line's bytes without its end.
+    if (!tooLong_ && text.size() > HELD_LINE_BYTES) {
+        tooLong_ = true;
+        if (inLine)
+            output_.write(held_);
+    }
+    std::size_t start = 0;
+    if (lineNumber_ == 1 && text.starts_with(UTF8_BYTE_ORDER_MARK))
+        start = UTF8_BYTE_ORDER_MARK.size();
+    text.remove_prefix(start);
+    std::string whyNotSearched;
+    if (pattern_ != nullptr && !tooLong_) {
+        found_.clear();
+        whyNotSearched = pattern_->forEachCode(
+            text, [this](std::size_t at, std::size_t length) { found_.emplace_back(at, length); });
+        if (!whyNotSearched.empty() && inLine)
+            output_.write(held_);
+    }
     if (tooLong_) {
         someUndecodable_ = true;
-        messages_.say("line " + std::to_string(lineNumber_) + ": longer than "
-            + std::to_string(HELD_LINE_BYTES) + " bytes; not scanned");
+        sayAboutLine("longer than " + std::to_string(HELD_LINE_BYTES) + " bytes; not scanned");
+    } else if (!whyNotSearched.empty()) {
+        someUndecodable_ = true;
+        sayAboutLine(whyNotSearched);
     } else {
-        std::string_view text = held_;
-        std::size_t lineEnd = 0;
-        if (text.ends_with('\n'))
-            lineEnd = text.ends_with("\r\n") ? 2 : 1;
-        text.remove_suffix(lineEnd);
-        std::size_t start = 0;
-        if (lineNumber_ == 1 && text.starts_with(UTF8_BYTE_ORDER_MARK))
-            start = UTF8_BYTE_ORDER_MARK.size();
-        text.remove_prefix(start);
-
         entries_.clear();
         std::size_t copied = 0;
-        const bool inLine = format_.scansInLine();
         const auto onCode = [&](std::size_t end, std::string_view code) {
             const std::size_t before = entries_.size();
             appendEntry(entries_, end - code.size() + 1, code);
@@ -337,9 +366,8 @@ void LogScanner::scanHeldLine()
             output_.write(std::string_view(entries_).substr(before));
         };
         if (pattern_ != nullptr) {
-            pattern_->forEachCode(text, [&](std::size_t at, std::size_t length) {
+            for (const auto &[at, length] : found_)
                 onCode(at + length, text.substr(at, length));
-            });
         } else {
             runLength_ = 0;
             escape_ = Escape::None;
@@ -350,7 +378,7 @@ void LogScanner::scanHeldLine()
         if (inLine)
             output_.write(std::string_view(held_).substr(copied));
         else if (!entries_.empty())
-            format_.writeScanLine(output_, lineNumber_, text, entries_);
+            format_.writeScanLine(output_, inputName_, lineNumber_, text, entries_);
     }
     held_.clear();
     lineOpen_ = false;
@@ -374,16 +402,18 @@ bool LogScanner::endStream()
     return checkOutput();
 }
 
-bool LogScanner::scanStream(int fd, bool closed)
+bool LogScanner::scanStream(int fd, bool closed, std::string_view name)
 {
+    startInput(name);
     InputStream input(fd, closed);
     const bool read = input.readAll(
         [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
         [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
     if (input.error() != 0) {
-        messages_.say("read error: " + std::generic_category().message(input.error()));
-        runFailed_ = true;
-        return false;
+        messages_.say((inputName_.empty() ? std::string() : inputName_ + ": ") + "read error: "
+            + std::generic_category().message(input.error()));
+        readFailed_ = true;
+        return endStream();
     }
     return read ? endStream() : false;
 }
@@ -407,7 +437,7 @@ LogScanner::Outcome LogScanner::finish()
         messages_.say("write error: " + output_.failure());
         runFailed_ = true;
     }
-    if (runFailed_ || writeErrorReported_)
+    if (runFailed_ || readFailed_ || writeErrorReported_)
         return Outcome::RunFailed;
     return someUndecodable_ ? Outcome::SomeUndecodable : Outcome::AllDecoded;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The engine of --scan, a filter for logs: copies each line and tells, for
 // each code found in it, its active errors (or what changed since the code
@@ -20,7 +22,7 @@
 // With the default rule and a format that writes entries in the line, the
 // bytes go straight through, so a line may be of any length. Otherwise each
 // line is held until it ends, up to HELD_LINE_BYTES; a longer line is passed
-// on unscanned and reported.
+// on unscanned and reported, as is a line a pattern gave up on.
 class LogScanner {
 public:
     using Outcome = ReportWriter::Outcome;
@@ -30,8 +32,13 @@ public:
     LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes,
         const CodePattern *pattern);
 
-    // As ReportWriter's: a stream read to its end, live, or fed in pieces.
-    bool scanStream(int fd, bool closed = false);
+    // A new input: its lines are counted from 1 again, and messages and JSON
+    // objects name it (empty: standard input, named in neither).
+    void startInput(std::string_view name);
+    // As ReportWriter's: a stream read to its end, live, or fed in pieces;
+    // but an input that cannot be read is reported and the run goes on with
+    // the next one (finish() tells the failure).
+    bool scanStream(int fd, bool closed = false, std::string_view name = {});
     bool feed(std::string_view bytes);
     bool endStream();
     Outcome finish();
@@ -55,6 +62,8 @@ private:
     void feedThrough(std::string_view bytes);
     void takeHeld(std::string_view part, bool endsLine);
     void scanHeldLine();
+    // A message about the line just read, after its input's name and number.
+    void sayAboutLine(std::string_view what);
     // False when the code cannot be decoded and was told as a message.
     void appendEntry(std::string &out, std::size_t column, std::string_view code);
     bool checkOutput();
@@ -77,10 +86,13 @@ private:
     bool lineOpen_ = false;
     bool tooLong_ = false;
     std::size_t lineNumber_ = 0;
+    std::string inputName_;
+    std::vector<std::pair<std::size_t, std::size_t>> found_; // a pattern's codes: start, length
     std::string entries_;
     std::string message_;
 
     bool someUndecodable_ = false;
     bool runFailed_ = false;
+    bool readFailed_ = false;
     bool writeErrorReported_ = false;
 };

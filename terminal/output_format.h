@@ -52,8 +52,9 @@ public:
     // False when the failure is no entry but a message of its own.
     virtual bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
         std::string_view message) const = 0;
-    // A line with at least one entry, where entries are not in the line.
-    virtual void writeScanLine(OutputStream &output, std::size_t line, std::string_view text,
+    // A line with at least one entry, where entries are not in the line;
+    // file: the named input it came from, or empty.
+    virtual void writeScanLine(OutputStream &output, std::string_view file, std::size_t line, std::string_view text,
         std::string_view entries) const = 0;
 };
 

@@ -80,7 +80,8 @@ public:
         return false;
     }
 
-    void writeScanLine(OutputStream &output, std::size_t, std::string_view text, std::string_view entries) const override
+    void writeScanLine(OutputStream &output, std::string_view, std::size_t, std::string_view text,
+        std::string_view entries) const override
     {
         output.write(text);
         output.write(entries);

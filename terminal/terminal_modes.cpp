@@ -156,7 +156,7 @@ int TerminalModes::scan(const std::vector<std::string> &files,
         if (sameRegularFile(fd, STDOUT_FILENO)) {
             messages_.say(file + ": input file is output file");
             trouble = true;
-        } else if (!scanner.scanStream(fd, fromInput && closed_.input)) {
+        } else if (!scanner.scanStream(fd, fromInput && closed_.input, fromInput ? "" : file)) {
             if (!fromInput)
                 ::close(fd);
             break;

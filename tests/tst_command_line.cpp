@@ -404,6 +404,24 @@ void TestCommandLine::runs_data()
         << "printf 'x 00000002 00000002\\n' > l1 && \"$P\" --scan --changes l1 missing -" << QByteArray("00000000")
         << exactly("x 00000002 [+Fan stall] 00000002\n00000000 [-Fan stall]")
         << exactly("qort5-decoder: missing: No such file or directory\n") << 2;
+    QTest::newRow("--scan of files: lines counted per file, a named file named")
+        << "printf 'x\\nE=1\\n' > p1.log && printf 'y\\nE=qq\\n' > p2.log && \"$P\" --scan --pattern 'E=(\\w+)' p1.log p2.log -"
+        << QByteArray("E=G\n")
+        << exactly("x\nE=1 [1 active: Power low]\ny\nE=qq\nE=G\n")
+        << exactly("qort5-decoder: p2.log: line 2: \"$qq\" is an invalid integer\n"
+                   "qort5-decoder: line 1: \"$G\" is an invalid integer\n")
+        << 1;
+    QTest::newRow("--scan --json of files: each object names its file, standard input none")
+        << "printf 'y\\nE=2\\n' > p2.log && \"$P\" --scan --json --pattern 'E=(\\w+)' p2.log -" << QByteArray("E=1\n")
+        << exactly(R"({"file":"p2.log","line":2,"text":"E=2","codes":[{"at":3,"code":"00000002","active":[)"
+                   R"({"bit":1,"mask":"0x00000002","text":"Fan stall"}]}]})" "\n"
+                   R"({"line":1,"text":"E=1","codes":[{"at":3,"code":"00000001","active":[)"
+                   R"({"bit":0,"mask":"0x00000001","text":"Power low"}]}]})" "\n")
+        << noOutput << 0;
+    QTest::newRow("--scan: a directory is named, the other files scanned")
+        << "mkdir -p dir && printf '00000001\\n' > l1 && \"$P\" --scan dir l1" << QByteArray()
+        << exactly("00000001 [1 active: Power low]\n")
+        << exactly("qort5-decoder: dir: read error: Is a directory\n") << 2;
     QTest::newRow("--scan --pattern")
         << "\"$P\" --scan --pattern 'E=(\\w+)'" << QByteArray("E=3 E=Z\n")
         << exactly("E=3 [2 active: Power low; Fan stall] E=Z\n")

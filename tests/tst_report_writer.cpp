@@ -361,6 +361,37 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << Mode{.scan = true, .pattern = "ERR (\\w)"}
         << "ERR 1 " + QByteArray(int(LogScanner::HELD_LINE_BYTES), 'x') + "\nERR 1 [1 active: Power low]\n"
         << QByteArray("prog: line 1: longer than 1048576 bytes; not scanned\n") << Outcome::SomeUndecodable;
+    // The cap counts a line's bytes without its end, CR LF or LF.
+    const QByteArray atCap = "ERR 1 " + QByteArray(int(LogScanner::HELD_LINE_BYTES) - 6, 'x');
+    QTest::newRow("scan: --pattern, a line of the cap's length is scanned")
+        << atCap + "\r\n" << Mode{.scan = true, .pattern = "ERR (\\w)"}
+        << "ERR 1 [1 active: Power low] " + atCap.mid(6) + "\r\n" << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: --pattern, a line a byte past the cap is not")
+        << atCap + "x\n" << Mode{.scan = true, .pattern = "ERR (\\w)"} << atCap + "x\n"
+        << QByteArray("prog: line 1: longer than 1048576 bytes; not scanned\n") << Outcome::SomeUndecodable;
+    QTest::newRow("scan: JSON, a line a byte past the cap is not scanned")
+        << "00000001 " + QByteArray(int(LogScanner::HELD_LINE_BYTES) - 8, 'x') + "\n00000001" << jsonScan
+        << R"({"line":2,"text":"00000001","codes":[{"at":1,"code":"00000001","active":[)" + jsonBit0 + "]}]}\n"
+        << QByteArray("prog: line 1: longer than 1048576 bytes; not scanned\n") << Outcome::SomeUndecodable;
+    QTest::newRow("scan: --pattern that gives up on a line: copied as it came, and told")
+        << "ERR=1 " + QByteArray(60, 'a') + "b\nERR=2\n" << Mode{.scan = true, .pattern = "(?:a+)+c|ERR=(\\w+)"}
+        << "ERR=1 " + QByteArray(60, 'a') + "b\nERR=2 [1 active: Fan stall]\n"
+        << QByteArray("prog: line 1: the pattern gave up on this line (match limit)\n") << Outcome::SomeUndecodable;
+    QTest::newRow("scan: a (*UTF) --pattern over a line that is not UTF-8, JSON")
+        << QByteArray("\xff ERR=1\nERR=2\n") << Mode{.scan = true, .json = true, .pattern = "(*UTF)ERR=(\\d+)"}
+        << R"({"line":2,"text":"ERR=2","codes":[{"at":5,"code":"00000002","active":[)" + jsonBit1 + "]}]}\n"
+        << QByteArray("prog: line 1: not UTF-8, which the pattern asks for\n") << Outcome::SomeUndecodable;
+    QTest::newRow("scan: an empty match tells its code once, and moves on by a character")
+        << QByteArray("\xc3\xa9" "E1 E2\n") << Mode{.scan = true, .pattern = "(*UTF)(?=\xc3\xa9?E(\\d))"}
+        << QByteArray("\xc3\xa9" "E1 [1 active: Power low] E2 [1 active: Fan stall]\n") << QByteArray()
+        << Outcome::AllDecoded;
+    QTest::newRow("scan: JSON, a lookahead finds a code once")
+        << QByteArray("ab ERR=1 x\n") << Mode{.scan = true, .json = true, .pattern = "(?=ERR=(\\d+))"}
+        << R"({"line":1,"text":"ab ERR=1 x","codes":[{"at":8,"code":"00000001","active":[)" + jsonBit0 + "]}]}\n"
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: a group that ends before one told is left out, the line copied once")
+        << QByteArray("ab03\n") << Mode{.scan = true, .pattern = "(?|(?=a\\w(\\w\\w))|(?=b(\\w)))"}
+        << QByteArray("ab03 [2 active: Power low; Fan stall]\n") << QByteArray() << Outcome::AllDecoded;
 }
 
 void TestReportWriter::reportsChangesAndScansLogs()
