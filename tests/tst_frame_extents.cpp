@@ -307,8 +307,10 @@ void TestFrameExtents::followsTheFrameSetAfterShowing()
     const QSize size = window.decoder().size();
     QTRY_COMPARE(windowManager_.frame(id, size).topLeft(),
         expectedFrameCorner(size.grownBy(FakeWindowManager::FIRST_EXTENTS)));
-    // Settled: Qt has seen where the window went.
+    // Settled: Qt has seen where the window went, and no expose or move of
+    // the window's showing is left to place it again by chance.
     QTRY_COMPARE(window.decoder().frameGeometry(), windowManager_.frame(id, size));
+    QGuiApplication::sync();
 
     // A title bar grown around the window: a property change, and no event of Qt's.
     const QMargins decorated(4, 28, 4, 4);
