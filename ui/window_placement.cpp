@@ -35,8 +35,11 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
             // Until the window is on screen, moves are the window manager's
             // passing states (reparenting, answers to earlier requests);
             // after that, where the window is, by the user's hand or ours.
+            // Read with the frame it was placed with: Qt also reports a move
+            // when only the frame changed, and the new frame is applied below.
             if (exposed_)
-                wanted_ = window_->windowHandle()->framePosition();
+                wanted_ = window_->windowHandle()->position()
+                    - QPoint(placedWithFrame_.left(), placedWithFrame_.top());
             placeIfFrameChanged();
             break;
         case QEvent::Resize: placeIfFrameChanged(); break;
