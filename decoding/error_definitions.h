@@ -36,6 +36,7 @@ enum class TableProblem {
     StrayQuote,
     TooManyFields,
     TooLarge,
+    TextOverLines, // a caption is one line, as a line of a texts file is
 };
 struct TableFault {
     TableProblem problem = TableProblem::NoHeader;

@@ -195,6 +195,8 @@ private:
         std::optional<ErrorDefinition> &definition = definitions_[std::size_t(std::get<int>(bit))];
         if (definition)
             return fail(TableProblem::BitTwice, rowLine_);
+        if (field(TEXT).find_first_of("\r\n") != std::string_view::npos)
+            return fail(TableProblem::TextOverLines, rowLine_);
         const auto read = [this](Column column) {
             return columns_[column] == NO_COLUMN ? std::string() : errorTextAsUtf8(field(column));
         };

@@ -208,6 +208,8 @@ Reference referenceTable(std::string_view bytes)
         std::optional<ErrorDefinition> &definition = result.definitions[std::size_t(std::get<int>(bit))];
         if (definition)
             return fail(TableProblem::BitTwice, rowLine);
+        if (column("text").find_first_of("\r\n") != std::string::npos)
+            return fail(TableProblem::TextOverLines, rowLine);
         definition = ErrorDefinition{errorTextAsUtf8(column("text")), errorTextAsUtf8(column("severity")),
             errorTextAsUtf8(column("cause")), errorTextAsUtf8(column("remedy"))};
     }

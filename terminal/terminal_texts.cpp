@@ -33,6 +33,7 @@ std::string_view tableProblem(TableProblem problem)
         return "a quote inside a field that is not quoted, or after a closing quote";
     case TableProblem::TooManyFields: return "more fields than the header";
     case TableProblem::TooLarge: return "the file is larger than 1 MiB";
+    case TableProblem::TextOverLines: return "the text has a line break (a cell shows one line)";
     }
     return "unknown problem";
 }

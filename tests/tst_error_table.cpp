@@ -127,10 +127,12 @@ void TestErrorTable::refuses_data()
     QTest::newRow("mask zero") << QByteArray("bit,text\n0x0,b\n") << TableProblem::MaskNotOneBit << 2;
     QTest::newRow("bit twice, as a number and a mask")
         << QByteArray("bit,text\r\n10,a\r\n\r\n0x400,b\r\n") << TableProblem::BitTwice << 4;
+    QTest::newRow("a text over two lines, where a remedy may be")
+        << QByteArray("bit;text;remedy\n1;ok;\"Clean.\nRestart.\"\n2;\"two\r\nlines\";x\n") << TableProblem::TextOverLines << 4;
     QTest::newRow("unterminated quote")
         << QByteArray("bit,text\n1,\"a\n2,b\n3,c\n") << TableProblem::UnterminatedQuote << 2;
     QTest::newRow("unterminated quote after a field over two lines")
-        << QByteArray("bit,text\n1,\"a\nb\"\n2,\"c\n") << TableProblem::UnterminatedQuote << 4;
+        << QByteArray("bit,remedy,text\n1,\"a\nb\",t\n2,\"c\n") << TableProblem::UnterminatedQuote << 4;
     QTest::newRow("a quote inside a field that is not quoted")
         << QByteArray("bit,text\n1,say \"hi\"\n") << TableProblem::StrayQuote << 2;
     QTest::newRow("text after a closing quote, two lines down")
@@ -242,7 +244,7 @@ void TestErrorTable::writtenTableReadsBack()
 
     // And a table's own columns, line breaks in them included.
     ErrorDefinitions full = technicianDefinitions("\r\n");
-    full[31] = ErrorDefinition{"a,\"b\"\nc", "warn;ing", "\t\x01", "one\rtwo\nthree"};
+    full[31] = ErrorDefinition{"a,\"b\" c", "warn;\ning", "\t\x01", "one\rtwo\nthree"};
     QVERIFY(std::get<ErrorDefinitions>(readErrorTable(formatErrorTable(full))) == full);
 }
 

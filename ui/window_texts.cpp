@@ -63,6 +63,7 @@ QString WindowTexts::tableProblem(TableProblem problem)
         return tr("a quote inside a field that is not quoted, or after a closing quote");
     case TableProblem::TooManyFields: return tr("more fields than the header");
     case TableProblem::TooLarge: return tr("the file is larger than 1 MiB");
+    case TableProblem::TextOverLines: return tr("the text has a line break (a cell shows one line)");
     }
     return {};
 }

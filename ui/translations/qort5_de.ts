@@ -189,6 +189,10 @@
         <translation>die Datei ist größer als 1 MiB</translation>
     </message>
     <message>
+        <source>the text has a line break (a cell shows one line)</source>
+        <translation>der Text hat einen Zeilenumbruch (eine Zelle zeigt eine Zeile)</translation>
+    </message>
+    <message>
         <source>line %1: %2</source>
         <comment>a line of an error table, what is wrong there</comment>
         <translation>Zeile %1: %2</translation>
