@@ -31,14 +31,24 @@ QTranslator *loaded(const QLocale &locale, const QString &name, const QString &f
 void install()
 {
     static Installed installed;
-    const QLocale locale;
-    const QStringList languages = locale.uiLanguages();
+    const QStringList languages = QLocale().uiLanguages();
     if (languages == installed.languages)
         return;
     delete installed.own;
     delete installed.qt;
-    installed = {languages, loaded(locale, QStringLiteral("qort5"), QStringLiteral(":/qort5/translations")),
-        loaded(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))};
+    installed = {languages, nullptr, nullptr};
+    // The user's languages in the user's order: English, the window's own
+    // language, ends the search as a translation found does.
+    for (const QString &language : languages) {
+        const QLocale locale(language);
+        if (locale.language() == QLocale::English)
+            return;
+        installed.own = loaded(locale, QStringLiteral("qort5"), QStringLiteral(":/qort5/translations"));
+        if (installed.own) {
+            installed.qt = loaded(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+            return;
+        }
+    }
 }
 
 } // namespace Translations
