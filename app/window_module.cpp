@@ -1,6 +1,8 @@
 #include "window_module.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -12,29 +14,44 @@
 namespace WindowModule {
 namespace {
 
-// dlopen() maps a file's segments as its header describes them, and a
-// segment past the end of a cut file faults (SIGBUS) when the loader reads
-// it: such a file is refused before it is mapped. Anything else wrong with
-// it, dlopen() reports itself.
-bool segmentsPastEnd(const std::string &path)
+bool readHeader(int fd, ElfW(Ehdr) &header)
+{
+    return ::pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header)
+        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
+}
+
+// What is wrong with the file that dlopen() would misreport: a module for
+// another machine is "No such file" to it, and a segment past the end of a
+// cut file faults (SIGBUS) when the loader reads it. Anything else wrong
+// with it, dlopen() reports itself.
+std::optional<std::string> problemBeforeLoading(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct stat status {};
     ElfW(Ehdr) header{};
-    bool pastEnd = false;
-    if (::fstat(fd, &status) == 0 && ::pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header)
-        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_phentsize == sizeof(ElfW(Phdr))) {
-        const auto size = std::uint64_t(status.st_size);
-        std::vector<ElfW(Phdr)> segments(header.e_phnum);
-        const auto bytes = ssize_t(segments.size() * sizeof(ElfW(Phdr)));
-        pastEnd = ::pread(fd, segments.data(), std::size_t(bytes), off_t(header.e_phoff)) != bytes;
-        for (const ElfW(Phdr) &segment : segments)
-            pastEnd = pastEnd || segment.p_offset > size || segment.p_filesz > size - segment.p_offset;
+    std::optional<std::string> problem;
+    if (::fstat(fd, &status) == 0 && readHeader(fd, header) && header.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)) {
+        ElfW(Ehdr) own{};
+        const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        if (self >= 0 && readHeader(self, own) && own.e_machine != header.e_machine)
+            problem = "built for another kind of processor";
+        if (self >= 0)
+            ::close(self);
+        if (!problem && header.e_phentsize == sizeof(ElfW(Phdr))) {
+            const auto size = std::uint64_t(status.st_size);
+            std::vector<ElfW(Phdr)> segments(header.e_phnum);
+            const auto bytes = ssize_t(segments.size() * sizeof(ElfW(Phdr)));
+            bool pastEnd = ::pread(fd, segments.data(), std::size_t(bytes), off_t(header.e_phoff)) != bytes;
+            for (const ElfW(Phdr) &segment : segments)
+                pastEnd = pastEnd || segment.p_offset > size || segment.p_filesz > size - segment.p_offset;
+            if (pastEnd)
+                problem = "the file is cut short";
+        }
     }
     ::close(fd);
-    return pastEnd;
+    return problem;
 }
 
 // Whether address is the module's build identifier: a data object of
@@ -56,8 +73,8 @@ bool isOwnBuild(const void *address)
 
 std::variant<Qort5WindowMain *, std::string> load(const std::string &path)
 {
-    if (segmentsPastEnd(path))
-        return path + ": the file is cut short";
+    if (const std::optional<std::string> problem = problemBeforeLoading(path))
+        return path + ": " + *problem;
     void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return std::string(::dlerror());

@@ -615,6 +615,11 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
     // Past its header, a cut file's segments lie beyond its end.
     QTest::newRow("a file cut short") << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
     QTest::newRow("a file cut in its header") << "header" << own.first(100) << QStringLiteral(": .+");
+    QByteArray otherMachine = own;
+    otherMachine[18] = char(otherMachine.at(18) ^ 0x7f); // e_machine
+    otherMachine += QByteArray(1, 0); // not the same file as the real one
+    QTest::newRow("a module for another kind of processor")
+        << "machine" << otherMachine << QStringLiteral(": built for another kind of processor");
     QTest::newRow("a text") << "text" << QByteArray("#!/bin/sh\n").leftJustified(100, '#') << QStringLiteral(": invalid ELF header");
     QTest::newRow("in a folder named with an escape sequence")
         << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
