@@ -35,6 +35,25 @@ std::size_t entriesOf(std::uint32_t bits, const std::array<std::string, ERROR_FL
     return count;
 }
 
+// The entries of the errors raised and cleared from previous to value.
+class Changes {
+public:
+    Changes(std::uint32_t value, std::uint32_t previous, const std::array<std::string, ERROR_FLAG_COUNT> &raisedEntries,
+        const std::array<std::string, ERROR_FLAG_COUNT> &clearedEntries)
+        : raisedCount_(entriesOf(value & ~previous, raisedEntries, raised_)),
+          clearedCount_(entriesOf(previous & ~value, clearedEntries, cleared_))
+    {
+    }
+    [[nodiscard]] std::span<const std::string_view> raised() const { return {raised_.data(), raisedCount_}; }
+    [[nodiscard]] std::span<const std::string_view> cleared() const { return {cleared_.data(), clearedCount_}; }
+
+private:
+    std::array<std::string_view, ERROR_FLAG_COUNT> raised_;
+    std::array<std::string_view, ERROR_FLAG_COUNT> cleared_;
+    std::size_t raisedCount_;
+    std::size_t clearedCount_;
+};
+
 } // namespace
 
 ReportFormatter::ReportFormatter(
@@ -129,12 +148,8 @@ void ReportFormatter::writeChange(OutputStream &output, std::size_t line, std::s
     std::uint32_t value, std::uint32_t previous) const
 {
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    std::array<std::string_view, ERROR_FLAG_COUNT> raised;
-    std::array<std::string_view, ERROR_FLAG_COUNT> cleared;
-    const std::size_t raisedCount = entriesOf(value & ~previous, raised_, raised);
-    const std::size_t clearedCount = entriesOf(previous & ~value, cleared_, cleared);
-    format_.writeChange(output, line, std::string_view(digits.data(), digits.size()),
-        std::span(raised.data(), raisedCount), std::span(cleared.data(), clearedCount));
+    const Changes changes(value, previous, raised_, cleared_);
+    format_.writeChange(output, line, std::string_view(digits.data(), digits.size()), changes.raised(), changes.cleared());
 }
 
 void ReportFormatter::appendScanActive(
@@ -151,10 +166,7 @@ void ReportFormatter::appendScanChange(std::string &out, std::size_t column, std
     std::uint32_t value, std::uint32_t previous) const
 {
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    std::array<std::string_view, ERROR_FLAG_COUNT> raised;
-    std::array<std::string_view, ERROR_FLAG_COUNT> cleared;
-    const std::size_t raisedCount = entriesOf(value & ~previous, scanActive_, raised);
-    const std::size_t clearedCount = entriesOf(previous & ~value, scanActive_, cleared);
-    format_.appendScanChange(out, column, std::string_view(digits.data(), digits.size()),
-        std::span(raised.data(), raisedCount), std::span(cleared.data(), clearedCount));
+    const Changes changes(value, previous, scanActive_, scanActive_);
+    format_.appendScanChange(
+        out, column, std::string_view(digits.data(), digits.size()), changes.raised(), changes.cleared());
 }

@@ -54,10 +54,10 @@ ErrorDefinitions TerminalModes::loadDefinitions(
     if (cells.failure) {
         if (const std::optional<TableFault> &fault = cells.failure->failure.tableFault) {
             messages_.say(cells.failure->path + ": line " + std::to_string(fault->line) + ": "
-                + std::string(TerminalTexts::tableProblem(fault->problem)));
+                + std::string(TerminalTexts::tableProblemText(fault->problem)));
         } else {
             const TerminalTexts::LoadingReport report =
-                TerminalTexts::loadingReport(cells.failure->path, cells.failure->failure);
+                TerminalTexts::loadingReportLines(cells.failure->path, cells.failure->failure);
             messages_.say(report.heading);
             messages_.say(report.failure);
         }

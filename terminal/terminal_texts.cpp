@@ -16,7 +16,7 @@ std::string invalidCode(std::string_view text)
     return message;
 }
 
-std::string_view tableProblem(TableProblem problem)
+std::string_view tableProblemText(TableProblem problem)
 {
     switch (problem) {
     case TableProblem::NoHeader: return "no header row";
@@ -38,7 +38,7 @@ std::string_view tableProblem(TableProblem problem)
     return "unknown problem";
 }
 
-LoadingReport loadingReport(std::string_view path, const LoadFailure &failure)
+LoadingReport loadingReportLines(std::string_view path, const LoadFailure &failure)
 {
     const std::string file(path);
     std::string message;
@@ -54,7 +54,7 @@ LoadingReport loadingReport(std::string_view path, const LoadFailure &failure)
     case LoadFailure::Kind::BadTable: {
         const TableFault fault = failure.tableFault.value_or(TableFault{});
         return {"Loading ErrorCodes from file \"" + file + "\" failed!",
-            "line " + std::to_string(fault.line) + ": " + std::string(tableProblem(fault.problem))};
+            "line " + std::to_string(fault.line) + ": " + std::string(tableProblemText(fault.problem))};
     }
     case LoadFailure::Kind::Exception:
         // Its reason is all there is to say.

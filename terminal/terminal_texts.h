@@ -15,7 +15,7 @@ void appendInvalidCode(std::string &message, std::string_view text);
 [[nodiscard]] std::string invalidCode(std::string_view text);
 
 // Why an error table was refused, for "FILE: line N: <this>".
-[[nodiscard]] std::string_view tableProblem(TableProblem problem);
+[[nodiscard]] std::string_view tableProblemText(TableProblem problem);
 
 // Loading the texts from path failed: a heading, then the failure with the
 // system's reason and the failure's kind, each a message line of its own.
@@ -23,6 +23,6 @@ struct LoadingReport {
     std::string heading;
     std::string failure;
 };
-[[nodiscard]] LoadingReport loadingReport(std::string_view path, const LoadFailure &failure);
+[[nodiscard]] LoadingReport loadingReportLines(std::string_view path, const LoadFailure &failure);
 
 } // namespace TerminalTexts
