@@ -9,8 +9,9 @@
 #include <vector>
 
 // What is known about one code: its digits, and either its active errors or
-// why it cannot be decoded. Built once, then formatted for each reader (the
-// terminal, JSON, the clipboard, a screen reader), so that they never disagree.
+// why it cannot be decoded. Built once, then worded for each reader (the
+// terminal's formats, the clipboard, a screen reader), so that they never
+// disagree.
 struct ActiveError {
     int bit = 0;
     std::uint32_t mask = 0;
@@ -46,45 +47,3 @@ struct ErrorReport {
 
 // "0x" and 8 lower-case hexadecimal digits.
 [[nodiscard]] std::string maskText(std::uint32_t mask);
-
-// The code, then one line per active error ("<bit> 0x<mask> <text>", the
-// text "(no text)" when none defines the bit, then indented "severity:",
-// "cause:" and "remedy:" lines for those a table gives) or "No active
-// errors"; for an undecodable code, the input and its failure.
-[[nodiscard]] std::string formatPlainReport(const ErrorReport &report);
-
-// One JSON object, without a line end.
-[[nodiscard]] std::string formatJsonReport(const ErrorReport &report);
-
-// A JSON string of UTF-8 text, C1 controls escaped too.
-void appendJsonString(std::string &out, std::string_view utf8);
-
-// The pieces of both formats that stand for one active error: plain lines
-// with their line ends, and a JSON object ("text" null for no text;
-// "severity", "cause" and "remedy" only where given).
-[[nodiscard]] std::string formatPlainActiveLine(const ActiveError &error);
-[[nodiscard]] std::string formatJsonActive(const ActiveError &error);
-
-// A decoded code's report in one format, spelled once here for the
-// formatters above and for the terminal mode's tables built from them:
-// beforeCode, the 8 digits, afterCode, then each active error (joined by
-// betweenErrors) or none, then end; a stream adds lineEnd after each report.
-struct ReportShape {
-    std::string_view beforeCode;
-    std::string_view afterCode;
-    std::string (*active)(const ActiveError &error);
-    std::string_view betweenErrors;
-    std::string_view none;
-    std::string_view end;
-    std::string_view lineEnd;
-    bool escapesControls; // its own escaping already keeps a terminal safe
-};
-inline constexpr ReportShape PLAIN_REPORT{
-    "", "\n", formatPlainActiveLine, "", "No active errors\n", "", "", false};
-inline constexpr ReportShape JSON_REPORT{
-    R"({"code":")", R"(","active":[)", formatJsonActive, ",", "", "]}", "\n", true};
-
-// A code made from its set bits (--encode): its 8 digits and a line end, or
-// one JSON object {"bits":[...],"code":"..."} without one; bits ascending.
-[[nodiscard]] std::string formatPlainEncoded(std::uint32_t code);
-[[nodiscard]] std::string formatJsonEncoded(std::uint32_t code);

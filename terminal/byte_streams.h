@@ -64,6 +64,8 @@ public:
     // Into the buffer; out with writeIfFull() or flush().
     void write(std::string_view bytes) { buffer_.append(bytes); }
     void write(char byte) { buffer_ += byte; }
+    // The buffer itself, for a format that spells a piece into it in place.
+    std::string &buffer() { return buffer_; }
     // Writes the buffer out once it is full; false after a failed write.
     bool writeIfFull() { return buffer_.size() < BUFFER_BYTES ? !failed() : flush(); }
     // Writes out everything written so far; false after a failed write.

@@ -378,7 +378,7 @@ void LogScanner::scanHeldLine()
         if (inLine)
             output_.write(std::string_view(held_).substr(copied));
         else if (!entries_.empty())
-            format_.writeScanLine(output_, inputName_, lineNumber_, text, entries_);
+            format_.appendScanLine(output_.buffer(), inputName_, lineNumber_, text, entries_);
     }
     held_.clear();
     lineOpen_ = false;
@@ -410,8 +410,7 @@ bool LogScanner::scanStream(int fd, bool closed, std::string_view name)
         [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
         [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
     if (input.error() != 0) {
-        messages_.say((inputName_.empty() ? std::string() : inputName_ + ": ") + "read error: "
-            + std::generic_category().message(input.error()));
+        messages_.say(TerminalTexts::readError(inputName_, std::generic_category().message(input.error())));
         readFailed_ = true;
         return endStream();
     }
@@ -424,7 +423,7 @@ bool LogScanner::checkOutput()
         return !runFailed_;
     if (!writeErrorReported_) {
         writeErrorReported_ = true;
-        messages_.say("write error: " + output_.failure());
+        messages_.say(TerminalTexts::writeError(output_.failure()));
     }
     runFailed_ = true;
     return false;
@@ -434,7 +433,7 @@ LogScanner::Outcome LogScanner::finish()
 {
     if (!output_.flush() && !writeErrorReported_) {
         writeErrorReported_ = true;
-        messages_.say("write error: " + output_.failure());
+        messages_.say(TerminalTexts::writeError(output_.failure()));
         runFailed_ = true;
     }
     if (runFailed_ || readFailed_ || writeErrorReported_)

@@ -64,7 +64,7 @@ ReportFormatter::ReportFormatter(
 
 ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, const OutputFormat &format, bool terminalSafe)
     : format_(format),
-      shape_(format.report())
+      shape_(format.reportShape())
 {
     const bool escape = terminalSafe && !format.escapesControls();
     for (std::size_t bit = 0; bit < bitParts_.size(); ++bit) {
@@ -149,7 +149,7 @@ void ReportFormatter::writeChange(OutputStream &output, std::size_t line, std::s
 {
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
     const Changes changes(value, previous, raised_, cleared_);
-    format_.writeChange(output, line, std::string_view(digits.data(), digits.size()), changes.raised(), changes.cleared());
+    format_.appendChange(output.buffer(), line, std::string_view(digits.data(), digits.size()), changes.raised(), changes.cleared());
 }
 
 void ReportFormatter::appendScanActive(

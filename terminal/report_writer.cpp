@@ -76,9 +76,12 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
         echo_ += cutAtCharacter(line.code, MAX_ECHO_BYTES);
         echo_ += "...";
     }
+    reason_.clear();
+    TerminalTexts::appendInvalidCode(reason_, echo_);
     message_.clear();
-    TerminalTexts::appendInvalidCode(message_, echo_);
-    formatter_.format().writeFailure(output_, messages_, line.number, echo_, message_);
+    formatter_.format().appendFailure(output_.buffer(), message_, line.number, echo_, reason_);
+    if (!message_.empty())
+        messages_.say(message_);
 }
 
 bool ReportWriter::checkOutput()
@@ -95,12 +98,12 @@ void ReportWriter::reportWriteError()
         return;
     writeErrorReported_ = true;
     runFailed_ = true;
-    messages_.say("write error: " + output_.failure());
+    messages_.say(TerminalTexts::writeError(output_.failure()));
 }
 
-bool ReportWriter::streamFailed(std::string_view what, int error)
+bool ReportWriter::readFailed(int error)
 {
-    messages_.say(std::string(what) + ": " + std::generic_category().message(error));
+    messages_.say(TerminalTexts::readError({}, std::generic_category().message(error)));
     runFailed_ = true;
     return false;
 }
@@ -127,7 +130,7 @@ bool ReportWriter::decodeStream(int fd, bool closed)
         [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
         [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
     if (input.error() != 0)
-        return streamFailed("read error", input.error());
+        return readFailed(input.error());
     return read ? endStream() : false;
 }
 

@@ -52,7 +52,7 @@ private:
     void reportUndecodable(const CodeLine &line);
     bool checkOutput();
     void reportWriteError();
-    bool streamFailed(std::string_view what, int error);
+    bool readFailed(int error);
 
     const ReportFormatter &formatter_;
     OutputStream &output_;
@@ -67,5 +67,6 @@ private:
     bool writeErrorReported_ = false;
     // Kept from one undecodable code to the next: no allocation for each.
     std::string echo_;
+    std::string reason_;
     std::string message_;
 };

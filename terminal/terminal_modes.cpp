@@ -36,7 +36,7 @@ int TerminalModes::print(std::string_view text)
     output_.write(text);
     if (output_.flush())
         return EXIT_SUCCESS;
-    messages_.say("write error: " + output_.failure());
+    messages_.say(TerminalTexts::writeError(output_.failure()));
     return EXIT_TROUBLE;
 }
 
@@ -182,10 +182,13 @@ int TerminalModes::encode(const std::vector<std::string> &bits, const OutputForm
             continue;
         }
         undecodable = true;
-        format.writeFailure(output_, messages_, 0, text, "\"" + text + "\" is not a bit (0 to 31)");
+        std::string message;
+        format.appendFailure(output_.buffer(), message, 0, text, TerminalTexts::notABit(text));
+        if (!message.empty())
+            messages_.say(message);
     }
     if (!undecodable)
-        format.writeEncoded(output_, code);
+        format.appendEncoded(output_.buffer(), code);
     const int status = print({});
     return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
 }

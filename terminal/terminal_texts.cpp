@@ -16,6 +16,26 @@ std::string invalidCode(std::string_view text)
     return message;
 }
 
+std::string notABit(std::string_view text)
+{
+    return "\"" + std::string(text) + "\" is not a bit (0 to 31)";
+}
+
+std::string writeError(std::string_view reason)
+{
+    return "write error: " + std::string(reason);
+}
+
+std::string readError(std::string_view input, std::string_view reason)
+{
+    std::string message(input);
+    if (!message.empty())
+        message += ": ";
+    message += "read error: ";
+    message += reason;
+    return message;
+}
+
 std::string_view tableProblemText(TableProblem problem)
 {
     switch (problem) {

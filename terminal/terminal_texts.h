@@ -14,6 +14,14 @@ namespace TerminalTexts {
 void appendInvalidCode(std::string &message, std::string_view text);
 [[nodiscard]] std::string invalidCode(std::string_view text);
 
+// --encode's argument that is no bit number.
+[[nodiscard]] std::string notABit(std::string_view text);
+
+// Writing the output or reading an input failed, for the system's reason;
+// input: the named input, or empty.
+[[nodiscard]] std::string writeError(std::string_view reason);
+[[nodiscard]] std::string readError(std::string_view input, std::string_view reason);
+
 // Why an error table was refused, for "FILE: line N: <this>".
 [[nodiscard]] std::string_view tableProblemText(TableProblem problem);
 

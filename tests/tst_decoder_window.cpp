@@ -1,6 +1,7 @@
 #include "cell_label.h"
 #include "error_texts_file.h"
 #include "failure_report.h"
+#include "output_format.h"
 #include "path_watcher.h"
 #include "window_fixture.h"
 #include "window_texts.h"
@@ -1268,7 +1269,7 @@ void TestDecoderWindow::opensAnotherTextsFile()
     QCOMPARE(window.field().displayText(), QStringLiteral("00000003"));
     QCOMPARE(redBits(window.decoder()), (QList<int>{0, 1}));
     QCOMPARE(window.grid().cell(1)->accessibleName(), QStringLiteral("Variant two"));
-    QCOMPARE(QString::fromStdString(formatPlainReport(window.decoder().report())),
+    QCOMPARE(QString::fromStdString(plainOutput().report(window.decoder().report())),
         QStringLiteral("00000003\n0 0x00000001 Variant one\n1 0x00000002 Variant two\n"));
 
     // A file that cannot be read is reported, and the texts in use stay.
@@ -1583,7 +1584,7 @@ void TestDecoderWindow::followsAChangeToATablesRemedyAlone()
     QTRY_VERIFY_WITH_TIMEOUT(cell->toolTip().contains(QStringLiteral("Remedy: Replace the filter")), 3000);
     QCOMPARE(cell->accessibleDescription(), QStringLiteral("Bit 6, 0x00000040\nRemedy: Replace the filter"));
     QCOMPARE(window.decoder().findChild<QLabel *>(QStringLiteral("cellDetails"))->text(), cell->toolTip());
-    QCOMPARE(QString::fromStdString(formatPlainReport(window.decoder().report())),
+    QCOMPARE(QString::fromStdString(plainOutput().report(window.decoder().report())),
         QStringLiteral("00000040\n6 0x00000040 Fan\n  remedy: Replace the filter\n"));
     QCOMPARE(window.captionText(6), QStringLiteral("Fan"));
 }

@@ -1,6 +1,7 @@
 #include "cell_texts.h"
 #include "error_code_decoder.h"
 #include "error_report.h"
+#include "output_format.h"
 #include "terminal_texts.h"
 
 #include <QJsonArray>
@@ -88,7 +89,7 @@ void TestErrorReport::plainReport()
     QFETCH(int, textCount);
     QFETCH(QByteArray, expected);
     const std::vector<std::string> texts(TEXTS.begin(), TEXTS.begin() + textCount);
-    QCOMPARE(bytes(formatPlainReport(reportOf(input, texts))), expected);
+    QCOMPARE(bytes(plainOutput().report(reportOf(input, texts))), expected);
 }
 
 void TestErrorReport::tableDetails_data()
@@ -128,9 +129,9 @@ void TestErrorReport::tableDetails()
     if (text != "-")
         definitions[5] = ErrorDefinition{stdBytes(text), stdBytes(severity), {}, stdBytes(remedy)};
     const ActiveError error = activeError(5, definitions);
-    QCOMPARE(bytes(formatPlainActiveLine(error)), plain);
+    QCOMPARE(bytes(plainOutput().reportShape().active(error)), plain);
     QJsonParseError parseError{};
-    QCOMPARE(QJsonDocument::fromJson(bytes(formatJsonActive(error)), &parseError).object(), json);
+    QCOMPARE(QJsonDocument::fromJson(bytes(jsonOutput().reportShape().active(error)), &parseError).object(), json);
     QCOMPARE(parseError.error, QJsonParseError::NoError);
 }
 
@@ -168,8 +169,9 @@ void TestErrorReport::jsonReadsBack()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, text);
     QFETCH(QJsonObject, expected);
-    const std::string json = formatJsonReport(reportOf(input, {stdBytes(text), "second"}));
-    QVERIFY2(json.find('\n') == std::string::npos, json.c_str());
+    const std::string json = jsonOutput().report(reportOf(input, {stdBytes(text), "second"}));
+    // One line: a JSON Lines reader splits at each line end.
+    QVERIFY2(json.find('\n') == json.size() - 1, json.c_str());
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes(json), &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));

@@ -466,7 +466,7 @@ void TestReportWriter::longDetailsAsTheReportHasThem()
         std::string expected = json ? R"({"code":"00000207","active":[)" : "00000207\n";
         for (const int bit : {0, 1, 2, 9}) {
             const ActiveError error = activeError(bit, definitions);
-            expected += json ? (bit == 0 ? "" : ",") + formatJsonActive(error) : formatPlainActiveLine(error);
+            expected += (json && bit != 0 ? "," : "") + format.reportShape().active(error);
         }
         expected += json ? "]}\n" : "";
         QTemporaryFile outFile;
@@ -491,9 +491,9 @@ void TestReportWriter::plainReportIsTheWindowsReport()
     QFETCH(QByteArray, code);
     // The clipboard's report, from the window's model, is what the terminal prints.
     QCOMPARE(decode(code, plainOutput(), false, 0).out,
-        bytes(formatPlainReport(makeErrorReport(view(code), definitionsFromLines(TEXTS)))));
+        bytes(plainOutput().report(makeErrorReport(view(code), definitionsFromLines(TEXTS)))));
     QCOMPARE(decode(code, jsonOutput(), false, 0).out,
-        bytes(formatJsonReport(makeErrorReport(view(code), definitionsFromLines(TEXTS))) + '\n'));
+        bytes(jsonOutput().report(makeErrorReport(view(code), definitionsFromLines(TEXTS)))));
 }
 
 void TestReportWriter::messagesKeepTheirPlace()

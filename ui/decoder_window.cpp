@@ -17,6 +17,7 @@
 #include "window_texts.h"
 
 #include "error_code_decoder.h"
+#include "output_format.h"
 
 #include <QAction>
 #include <QApplication>
@@ -268,7 +269,7 @@ void DecoderWindow::copyReport() const
     ErrorReport report = report_;
     if (!report.decoded())
         report.failure = WindowTexts::invalidCodeInReport(withBlanksAsZeros(report.input));
-    QGuiApplication::clipboard()->setText(QString::fromStdString(formatPlainReport(report)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(plainOutput().report(report)));
 }
 
 void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)

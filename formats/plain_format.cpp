@@ -1,44 +1,87 @@
 // The plain format: what a person reads in a terminal, and what a script
-// reads line by line.
+// reads line by line; the window copies its reports too.
 #include "output_format.h"
 
+#include "error_code_decoder.h"
+
+#include <array>
 #include <string>
 
 namespace {
 
+// An indented "name: value" line; each line break of the value starts a
+// line indented further, so that no line of it reads as a bit's.
+void appendDetailLine(std::string &out, std::string_view name, std::string_view value)
+{
+    if (value.empty())
+        return;
+    out += "  ";
+    out += name;
+    out += ": ";
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] != '\r' && value[at] != '\n') {
+            out += value[at];
+            continue;
+        }
+        if (value[at] == '\r' && at + 1 < value.size() && value[at + 1] == '\n')
+            ++at;
+        out += "\n    ";
+    }
+    out += '\n';
+}
+
+// "<bit> 0x<mask> <text>", the text "(no text)" when none defines the bit,
+// then the details a table gives, each line with its line end.
+std::string activeLine(const ActiveError &error)
+{
+    std::string line = std::to_string(error.bit) + ' ' + maskText(error.mask);
+    if (!error.text)
+        line += " (no text)";
+    else if (!error.text->empty())
+        line += ' ' + *error.text;
+    line += '\n';
+    appendDetailLine(line, "severity", error.severity);
+    appendDetailLine(line, "cause", error.cause);
+    appendDetailLine(line, "remedy", error.remedy);
+    return line;
+}
+
+constexpr ReportShape PLAIN_REPORT{"", "\n", activeLine, "", "No active errors\n", "", "", false};
+
 class PlainFormat final : public OutputFormat {
 public:
-    const ReportShape &report() const override { return PLAIN_REPORT; }
+    const ReportShape &reportShape() const override { return PLAIN_REPORT; }
 
-    void writeFailure(OutputStream &, MessageStream &messages, std::size_t line, std::string_view,
-        std::string_view message) const override
+    void appendFailure(std::string &, std::string &message, std::size_t line, std::string_view,
+        std::string_view reason) const override
     {
-        if (line == 0) {
-            messages.say(message);
-            return;
+        if (line != 0) {
+            message += "line ";
+            message += std::to_string(line);
+            message += ": ";
         }
-        std::string text = "line " + std::to_string(line) + ": ";
-        text += message;
-        messages.say(text);
+        message += reason;
     }
 
-    void writeEncoded(OutputStream &output, std::uint32_t code) const override
+    void appendEncoded(std::string &out, std::uint32_t code) const override
     {
-        output.write(formatPlainEncoded(code));
+        const std::array<char, CODE_DIGITS> digits = upperCaseDigits(code);
+        out.append(digits.begin(), digits.end());
+        out += '\n';
     }
 
-    std::string raisedEntry(const ActiveError &error) const override { return "+ " + formatPlainActiveLine(error); }
-    std::string clearedEntry(const ActiveError &error) const override { return "- " + formatPlainActiveLine(error); }
+    std::string raisedEntry(const ActiveError &error) const override { return "+ " + activeLine(error); }
+    std::string clearedEntry(const ActiveError &error) const override { return "- " + activeLine(error); }
 
-    void writeChange(OutputStream &output, std::size_t, std::string_view digits,
+    void appendChange(std::string &out, std::size_t, std::string_view digits,
         std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
     {
-        output.write(digits);
-        output.write('\n');
+        out += digits;
+        out += '\n';
         for (const std::string_view entry : raised)
-            output.write(entry);
+            out += entry;
         for (const std::string_view entry : cleared)
-            output.write(entry);
+            out += entry;
     }
 
     std::string scanActiveEntry(const ActiveError &error) const override
@@ -80,11 +123,20 @@ public:
         return false;
     }
 
-    void writeScanLine(OutputStream &output, std::string_view, std::size_t, std::string_view text,
+    void appendScanLine(std::string &out, std::string_view, std::size_t, std::string_view text,
         std::string_view entries) const override
     {
-        output.write(text);
-        output.write(entries);
+        out += text;
+        out += entries;
+    }
+
+protected:
+    void appendUndecodable(std::string &out, std::string_view input, std::string_view failure) const override
+    {
+        out += input;
+        out += '\n';
+        out += failure;
+        out += '\n';
     }
 
 private:

@@ -1,0 +1,230 @@
+// The JSON format: one object a line (JSON Lines), for jq and scripts.
+#include "output_format.h"
+
+#include "error_code_decoder.h"
+#include "text_encoding.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+// A JSON string of UTF-8 text, C1 controls escaped too, so that JSON on a
+// terminal carries none raw.
+void appendJsonString(std::string &out, std::string_view utf8)
+{
+    static constexpr std::string_view HEX = "0123456789abcdef";
+    out += '"';
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const char c = utf8[at];
+        if (c == '\xC2' && at + 1 < utf8.size()
+            && (static_cast<unsigned char>(utf8[at + 1]) & 0xE0) == 0x80) {
+            const auto codePoint = static_cast<unsigned char>(utf8[++at]);
+            out += "\\u00";
+            out += HEX[codePoint >> 4];
+            out += HEX[codePoint & 0xF];
+            continue;
+        }
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += HEX[static_cast<unsigned char>(c) >> 4];
+                out += HEX[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// Outside input may be any bytes; JSON must be UTF-8.
+void appendJsonBytes(std::string &out, std::string_view bytes)
+{
+    appendJsonString(out, utf8WithReplacements(bytes));
+}
+
+void appendJsonMember(std::string &out, std::string_view name, std::string_view value)
+{
+    if (value.empty())
+        return;
+    out += ",\"";
+    out += name;
+    out += "\":";
+    appendJsonString(out, value);
+}
+
+// "text" null for no text; "severity", "cause" and "remedy" only where given.
+std::string activeObject(const ActiveError &error)
+{
+    std::string json = "{\"bit\":" + std::to_string(error.bit);
+    json += R"(,"mask":")" + maskText(error.mask) + R"(","text":)";
+    if (error.text)
+        appendJsonString(json, *error.text);
+    else
+        json += "null";
+    appendJsonMember(json, "severity", error.severity);
+    appendJsonMember(json, "cause", error.cause);
+    appendJsonMember(json, "remedy", error.remedy);
+    json += '}';
+    return json;
+}
+
+constexpr ReportShape JSON_REPORT{
+    R"({"code":")", R"(","active":[)", activeObject, ",", "", "]}", "\n", true};
+
+class JsonFormat final : public OutputFormat {
+public:
+    const ReportShape &reportShape() const override { return JSON_REPORT; }
+
+    void appendFailure(std::string &out, std::string &, std::size_t, std::string_view input,
+        std::string_view reason) const override
+    {
+        appendUndecodable(out, input, reason);
+    }
+
+    void appendEncoded(std::string &out, std::uint32_t code) const override
+    {
+        out += "{\"bits\":[";
+        bool first = true;
+        for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+            if ((code >> bit & 1U) == 0)
+                continue;
+            if (!first)
+                out += ',';
+            out += std::to_string(bit);
+            first = false;
+        }
+        const std::array<char, CODE_DIGITS> digits = upperCaseDigits(code);
+        out += "],\"code\":\"";
+        out.append(digits.begin(), digits.end());
+        out += "\"}\n";
+    }
+
+    std::string raisedEntry(const ActiveError &error) const override { return activeObject(error); }
+    std::string clearedEntry(const ActiveError &error) const override { return activeObject(error); }
+
+    void appendChange(std::string &out, std::size_t line, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    {
+        out += '{';
+        if (line != 0) {
+            out += R"("line":)";
+            out += std::to_string(line);
+            out += ',';
+        }
+        out += R"("code":")";
+        out += digits;
+        out += R"(","raised":[)";
+        appendJoined(out, raised);
+        out += R"(],"cleared":[)";
+        appendJoined(out, cleared);
+        out += "]}\n";
+    }
+
+    std::string scanActiveEntry(const ActiveError &error) const override { return activeObject(error); }
+
+    bool scansInLine() const override { return false; }
+
+    void appendScanActive(std::string &out, std::size_t column, std::string_view digits,
+        std::span<const std::string_view> active) const override
+    {
+        appendCodeStart(out, column, digits);
+        out += R"(,"active":[)";
+        appendJoined(out, active);
+        out += "]}";
+    }
+
+    void appendScanChange(std::string &out, std::size_t column, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    {
+        appendCodeStart(out, column, digits);
+        out += R"(,"raised":[)";
+        appendJoined(out, raised);
+        out += R"(],"cleared":[)";
+        appendJoined(out, cleared);
+        out += "]}";
+    }
+
+    bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
+        std::string_view message) const override
+    {
+        appendEntryStart(out, column);
+        out += R"(,"input":)";
+        appendJsonBytes(out, input);
+        out += R"(,"error":)";
+        appendJsonBytes(out, message);
+        out += '}';
+        return true;
+    }
+
+    void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
+        std::string_view entries) const override
+    {
+        out += '{';
+        if (!file.empty()) {
+            out += R"("file":)";
+            appendJsonBytes(out, file);
+            out += ',';
+        }
+        out += R"("line":)";
+        out += std::to_string(line);
+        out += R"(,"text":)";
+        appendJsonBytes(out, text);
+        out += R"(,"codes":[)";
+        out += entries;
+        out += "]}\n";
+    }
+
+protected:
+    void appendUndecodable(std::string &out, std::string_view input, std::string_view failure) const override
+    {
+        out += "{\"input\":";
+        appendJsonBytes(out, input);
+        out += ",\"error\":";
+        appendJsonBytes(out, failure);
+        out += "}\n";
+    }
+
+private:
+    static void appendEntryStart(std::string &out, std::size_t column)
+    {
+        if (!out.empty())
+            out += ',';
+        out += R"({"at":)";
+        out += std::to_string(column);
+    }
+
+    static void appendCodeStart(std::string &out, std::size_t column, std::string_view digits)
+    {
+        appendEntryStart(out, column);
+        out += R"(,"code":")";
+        out += digits;
+        out += '"';
+    }
+
+    static void appendJoined(std::string &out, std::span<const std::string_view> entries)
+    {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += entries[i];
+        }
+    }
+};
+
+} // namespace
+
+const OutputFormat &jsonOutput()
+{
+    static const JsonFormat format;
+    return format;
+}

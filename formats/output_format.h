@@ -1,0 +1,86 @@
+#pragma once
+
+#include "error_report.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// A decoded code's report in one format, spelled once for the format's own
+// report() and for the terminal's fast tables built from it: beforeCode, the
+// 8 digits, afterCode, then each active error (joined by betweenErrors) or
+// none, then end and lineEnd.
+struct ReportShape {
+    std::string_view beforeCode;
+    std::string_view afterCode;
+    std::string (*active)(const ActiveError &error);
+    std::string_view betweenErrors;
+    std::string_view none;
+    std::string_view end;
+    std::string_view lineEnd;
+    bool escapesControls; // its own escaping already keeps a terminal safe
+};
+
+// How one output format words each thing a front end prints: a code's
+// report, input that cannot be read, an encoded code, a change between codes
+// and the codes found in a log line. Each format lives in a file of its own
+// and is chosen once (the terminal by its row in the option table; the
+// window's copied report is the plain one). Every piece is appended to a
+// string, so that no format knows where its bytes go.
+class OutputFormat {
+public:
+    virtual ~OutputFormat() = default;
+
+    [[nodiscard]] virtual const ReportShape &reportShape() const = 0;
+    // Its own escaping already keeps a terminal safe.
+    [[nodiscard]] bool escapesControls() const { return reportShape().escapesControls; }
+
+    // A code's report, line end included: its active errors, or for an
+    // undecodable one its input and failure.
+    [[nodiscard]] std::string report(const ErrorReport &report) const;
+
+    // A code or bit that cannot be read, with a front end's reason; line 0
+    // for an argument. Appended to out as output, or, where the format keeps
+    // its output for reports, to message as a message of its own.
+    virtual void appendFailure(std::string &out, std::string &message, std::size_t line, std::string_view input,
+        std::string_view reason) const = 0;
+
+    // The code in which some bits are set (--encode).
+    virtual void appendEncoded(std::string &out, std::uint32_t code) const = 0;
+
+    // --changes: an error raised or cleared since the code before, and a code
+    // with its changes (entries as these two functions built them).
+    [[nodiscard]] virtual std::string raisedEntry(const ActiveError &error) const = 0;
+    [[nodiscard]] virtual std::string clearedEntry(const ActiveError &error) const = 0;
+    virtual void appendChange(std::string &out, std::size_t line, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
+
+    // --scan. A code found in a log line is told by an entry: its active
+    // errors, or its changes, or why it cannot be decoded; the entries of
+    // errors come from the functions above for changes, and this one:
+    [[nodiscard]] virtual std::string scanActiveEntry(const ActiveError &error) const = 0;
+    // Whether the line is copied with each code's entry right after it; else
+    // the line and its entries are written together once the line ends.
+    [[nodiscard]] virtual bool scansInLine() const = 0;
+    // column: of the code's first digit in its line, from 1.
+    virtual void appendScanActive(std::string &out, std::size_t column, std::string_view digits,
+        std::span<const std::string_view> active) const = 0;
+    virtual void appendScanChange(std::string &out, std::size_t column, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
+    // False when the failure is no entry but a message of its own.
+    virtual bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
+        std::string_view message) const = 0;
+    // A line with at least one entry, where entries are not in the line;
+    // file: the named input it came from, or empty.
+    virtual void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
+        std::string_view entries) const = 0;
+
+protected:
+    // An undecodable code's report, line end included.
+    virtual void appendUndecodable(std::string &out, std::string_view input, std::string_view failure) const = 0;
+};
+
+[[nodiscard]] const OutputFormat &plainOutput();
+[[nodiscard]] const OutputFormat &jsonOutput();
