@@ -4,7 +4,6 @@
 #include "error_code_decoder.h"
 
 #include <array>
-#include <cstdio>
 
 ErrorReport makeErrorReport(std::string_view fieldText, const ErrorDefinitions &definitions)
 {
@@ -40,7 +39,8 @@ ActiveError activeError(int bit, const ErrorDefinitions &definitions)
 
 std::string maskText(std::uint32_t mask)
 {
-    std::array<char, 11> text{};
-    std::snprintf(text.data(), text.size(), "0x%08x", static_cast<unsigned>(mask));
-    return text.data();
+    std::string text = "0x00000000";
+    for (std::size_t at = text.size() - 1; mask != 0; --at, mask >>= 4)
+        text[at] = "0123456789abcdef"[mask & 0xF];
+    return text;
 }

@@ -147,15 +147,18 @@ FileBytesResult readErrorFile(const std::string &path, std::size_t maxBytes)
         if (!opened.file)
             return LoadFailure{LoadFailure::Kind::CannotOpen, opened.reason};
 
-        // In pieces: a small file must not cost a table's whole cap.
+        // In pieces: a small file must not cost a table's whole cap. The
+        // piece is not cleared, so that only the pages a read fills are touched.
         std::string bytes;
-        std::vector<char> piece(std::min(maxBytes, std::size_t{64} * 1024 + LONGEST_CHARACTER_TAIL));
+        const std::size_t pieceSize = std::min(maxBytes, std::size_t{64} * 1024 + LONGEST_CHARACTER_TAIL);
+        const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(pieceSize);
         while (bytes.size() < maxBytes) {
-            const std::size_t count = std::fread(
-                piece.data(), 1, std::min(piece.size(), maxBytes - bytes.size()), opened.file.get());
-            if (count == 0)
+            const std::size_t wanted = std::min(pieceSize, maxBytes - bytes.size());
+            const std::size_t count = std::fread(piece.get(), 1, wanted, opened.file.get());
+            bytes.append(piece.get(), count);
+            // Short only at the end or on an error: no read to learn it again.
+            if (count < wanted)
                 break;
-            bytes.append(piece.data(), count);
         }
         if (std::ferror(opened.file.get()) != 0)
             return LoadFailure{LoadFailure::Kind::CannotRead, std::generic_category().message(errno)};

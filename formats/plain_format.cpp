@@ -46,6 +46,30 @@ std::string activeLine(const ActiveError &error)
     return line;
 }
 
+// Pieces copied into room made once: a code may have 32 entries, and an
+// append each costs more than their bytes.
+class Filler {
+public:
+    Filler(std::string &out, std::size_t size) : out_(out), at_(out.size()) { out.resize(at_ + size); }
+    void copy(std::string_view piece)
+    {
+        piece.copy(out_.data() + at_, piece.size());
+        at_ += piece.size();
+    }
+
+private:
+    std::string &out_;
+    std::size_t at_;
+};
+
+std::size_t sizeOf(std::span<const std::string_view> pieces)
+{
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces)
+        size += piece.size();
+    return size;
+}
+
 constexpr ReportShape PLAIN_REPORT{"", "\n", activeLine, "", "No active errors\n", "", "", false};
 
 class PlainFormat final : public OutputFormat {
@@ -76,12 +100,13 @@ public:
     void appendChange(std::string &out, std::size_t, std::string_view digits,
         std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
     {
-        out += digits;
-        out += '\n';
+        Filler filler(out, digits.size() + 1 + sizeOf(raised) + sizeOf(cleared));
+        filler.copy(digits);
+        filler.copy("\n");
         for (const std::string_view entry : raised)
-            out += entry;
+            filler.copy(entry);
         for (const std::string_view entry : cleared)
-            out += entry;
+            filler.copy(entry);
     }
 
     std::string scanActiveEntry(const ActiveError &error) const override
@@ -142,25 +167,16 @@ protected:
 private:
     static void appendJoined(std::string &out, std::span<const std::string_view> entries, std::string_view mark)
     {
-        // Sized once and copied into: a log's code may have 32 entries, and
-        // an append each costs more than the bytes.
         constexpr std::string_view SEPARATOR = "; ";
         if (entries.empty())
             return;
-        std::size_t size = (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size();
-        for (const std::string_view entry : entries)
-            size += entry.size();
-        std::size_t at = out.size();
-        out.resize(at + size);
-        const auto copy = [&out, &at](std::string_view part) {
-            part.copy(out.data() + at, part.size());
-            at += part.size();
-        };
+        Filler filler(out,
+            (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size() + sizeOf(entries));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i > 0)
-                copy(SEPARATOR);
-            copy(mark);
-            copy(entries[i]);
+                filler.copy(SEPARATOR);
+            filler.copy(mark);
+            filler.copy(entries[i]);
         }
     }
 };

@@ -136,21 +136,34 @@ bool InputStream::readAll(
 
 OutputStream::OutputStream(int fd, bool closed) : fd_(fd), closed_(closed)
 {
-    buffer_.reserve(BUFFER_BYTES + BUFFER_BYTES / 2);
+    makeRoom(BUFFER_BYTES + BUFFER_BYTES / 2);
 }
 
 OutputStream::OutputStream(std::string &memory) : memory_(&memory)
 {
+    makeRoom(BUFFER_BYTES);
+}
+
+void OutputStream::makeRoom(std::size_t bytes)
+{
+    // Not cleared: only the pages written to are touched.
+    const std::size_t capacity = std::max(size_ + bytes, 2 * capacity_);
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0)
+        std::memcpy(buffer.get(), buffer_.get(), size_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
 }
 
 bool OutputStream::flush()
 {
+    const std::string_view pending(buffer_.get(), size_);
     // Nothing written, nothing lost: a closed output fails only when used.
-    if (!failed() && !buffer_.empty() && memory_)
-        memory_->append(buffer_);
-    else if (!failed() && !buffer_.empty())
-        failure_ = closed_ ? std::generic_category().message(EBADF) : writeAll(fd_, buffer_);
-    buffer_.clear();
+    if (!failed() && !pending.empty() && memory_)
+        memory_->append(pending);
+    else if (!failed() && !pending.empty())
+        failure_ = closed_ ? std::generic_category().message(EBADF) : writeAll(fd_, pending);
+    size_ = 0;
     return !failed();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,16 +63,22 @@ public:
     OutputStream(const OutputStream &) = delete;
     OutputStream &operator=(const OutputStream &) = delete;
 
-    // Into the buffer; out with writeIfFull() or flush().
-    void write(std::string_view bytes) { buffer_.append(bytes); }
-    void write(char byte) { buffer_ += byte; }
-    // The buffer itself, for a format that spells a piece into it in place.
-    std::string &buffer() { return buffer_; }
+    // Into the buffer; out with writeIfFull() or flush(). A copy into the
+    // room kept, small enough to inline where a report is written piece by
+    // piece, which a string's append is not.
+    void write(std::string_view bytes)
+    {
+        if (bytes.size() > capacity_ - size_) [[unlikely]]
+            makeRoom(bytes.size());
+        std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+    void write(char byte) { write(std::string_view(&byte, 1)); }
     // Writes the buffer out once it is full; false after a failed write.
-    bool writeIfFull() { return buffer_.size() < BUFFER_BYTES ? !failed() : flush(); }
+    bool writeIfFull() { return size_ < BUFFER_BYTES ? !failed() : flush(); }
     // Writes out everything written so far; false after a failed write.
     bool flush();
-    [[nodiscard]] bool hasPending() const { return !buffer_.empty(); }
+    [[nodiscard]] bool hasPending() const { return size_ != 0; }
     // False once a pipe's reader has left (as after head), which a filter
     // that seldom writes, such as --changes, would otherwise not learn while
     // its input lasts: then as a failed write.
@@ -80,10 +88,14 @@ public:
     [[nodiscard]] const std::string &failure() const { return failure_; }
 
 private:
+    void makeRoom(std::size_t bytes);
+
     int fd_ = -1;
     bool closed_ = false;
     std::string *memory_ = nullptr;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     std::string failure_;
 };
 

@@ -375,10 +375,13 @@ void LogScanner::scanHeldLine()
             if (runLength_ != 0)
                 endRun(text.size(), onCode);
         }
-        if (inLine)
+        if (inLine) {
             output_.write(std::string_view(held_).substr(copied));
-        else if (!entries_.empty())
-            format_.appendScanLine(output_.buffer(), inputName_, lineNumber_, text, entries_);
+        } else if (!entries_.empty()) {
+            scanLine_.clear();
+            format_.appendScanLine(scanLine_, inputName_, lineNumber_, text, entries_);
+            output_.write(scanLine_);
+        }
     }
     held_.clear();
     lineOpen_ = false;

@@ -89,6 +89,7 @@ private:
     std::string inputName_;
     std::vector<std::pair<std::size_t, std::size_t>> found_; // a pattern's codes: start, length
     std::string entries_;
+    std::string scanLine_; // a line with its entries, where they are not in the line
     std::string message_;
 
     bool someUndecodable_ = false;

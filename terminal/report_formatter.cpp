@@ -5,6 +5,7 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,35 +26,6 @@ std::string terminalSafeLines(std::string_view text)
     return safe;
 }
 
-// The entries of the bits set in bits, lowest first.
-std::size_t entriesOf(std::uint32_t bits, const std::array<std::string, ERROR_FLAG_COUNT> &entries,
-    std::array<std::string_view, ERROR_FLAG_COUNT> &found)
-{
-    std::size_t count = 0;
-    for (; bits != 0; bits &= bits - 1)
-        found[count++] = entries[std::size_t(__builtin_ctz(bits))];
-    return count;
-}
-
-// The entries of the errors raised and cleared from previous to value.
-class Changes {
-public:
-    Changes(std::uint32_t value, std::uint32_t previous, const std::array<std::string, ERROR_FLAG_COUNT> &raisedEntries,
-        const std::array<std::string, ERROR_FLAG_COUNT> &clearedEntries)
-        : raisedCount_(entriesOf(value & ~previous, raisedEntries, raised_)),
-          clearedCount_(entriesOf(previous & ~value, clearedEntries, cleared_))
-    {
-    }
-    [[nodiscard]] std::span<const std::string_view> raised() const { return {raised_.data(), raisedCount_}; }
-    [[nodiscard]] std::span<const std::string_view> cleared() const { return {cleared_.data(), clearedCount_}; }
-
-private:
-    std::array<std::string_view, ERROR_FLAG_COUNT> raised_;
-    std::array<std::string_view, ERROR_FLAG_COUNT> cleared_;
-    std::size_t raisedCount_;
-    std::size_t clearedCount_;
-};
-
 } // namespace
 
 ReportFormatter::ReportFormatter(
@@ -67,7 +39,7 @@ ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, const Outp
       shape_(format.reportShape())
 {
     const bool escape = terminalSafe && !format.escapesControls();
-    for (std::size_t bit = 0; bit < bitParts_.size(); ++bit) {
+    for (std::size_t bit = 0; bit < errors_.size(); ++bit) {
         ActiveError error = activeError(int(bit), definitions);
         if (escape) {
             // A text is one line on a terminal, whatever it holds.
@@ -79,33 +51,63 @@ ReportFormatter::ReportFormatter(const ErrorDefinitions &definitions, const Outp
             for (std::string *detail : {&error.severity, &error.cause, &error.remedy})
                 *detail = terminalSafeLines(*detail);
         }
-        bitParts_[bit] = shape_.active(error);
-        raised_[bit] = format.raisedEntry(error);
-        cleared_[bit] = format.clearedEntry(error);
-        scanActive_[bit] = format.scanActiveEntry(error);
+        errors_[bit] = std::move(error);
     }
-    for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
+    for (std::size_t byte = 0; byte < byBit_.size(); ++byte) {
         // Each bit's part stands in 128 of its byte's: a table's long
         // remedies are written bit by bit instead of filling memory.
         std::size_t partsSize = 0;
-        for (std::size_t bit = 0; bit < 8; ++bit)
-            partsSize += bitParts_[byte * 8 + bit].size();
+        for (std::size_t bit = byte * 8; bit < byte * 8 + 8; ++bit) {
+            const ActiveError &error = errors_[bit];
+            partsSize += error.text.value_or(std::string()).size() + error.severity.size() + error.cause.size()
+                + error.remedy.size();
+        }
         byBit_[byte] = partsSize > MAX_BYTE_PARTS_SOURCE;
     }
 }
 
+void ReportFormatter::build(Entry kind, std::size_t bit) const
+{
+    std::string &entry = entries_[kind][bit];
+    const ActiveError &error = errors_[bit];
+    switch (kind) {
+    case Part: entry = shape_.active(error); break;
+    case Raised: entry = format_.raisedEntry(error); break;
+    case Cleared: entry = format_.clearedEntry(error); break;
+    case ScanActive: entry = format_.scanActiveEntry(error); break;
+    case ENTRY_KINDS: break;
+    }
+    built_[kind] |= std::uint32_t{1} << bit;
+}
+
+std::size_t ReportFormatter::entriesOf(
+    std::uint32_t bits, Entry kind, std::array<std::string_view, ERROR_FLAG_COUNT> &found) const
+{
+    std::size_t count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        found[count++] = entry(kind, std::size_t(__builtin_ctz(bits)));
+    return count;
+}
+
+ReportFormatter::Changes ReportFormatter::changes(
+    std::uint32_t value, std::uint32_t previous, Entry raised, Entry cleared) const
+{
+    Changes found;
+    found.raisedCount = entriesOf(value & ~previous, raised, found.raised);
+    found.clearedCount = entriesOf(previous & ~value, cleared, found.cleared);
+    return found;
+}
+
 const std::string &ReportFormatter::bytePart(std::size_t byte, std::size_t bits) const
 {
-    // Built the first time a code needs it: one code from the command line
-    // needs four of the 1,020, a stream soon has the ones it meets.
-    std::string &part = byteParts_[byte][bits];
+    std::string &part = (*byteParts_)[byte][bits];
     if (part.empty()) {
         for (std::size_t bit = 0; bit < 8; ++bit) {
             if ((bits >> bit & 1) == 0)
                 continue;
             if (!part.empty())
                 part += shape_.betweenErrors;
-            part += bitParts_[byte * 8 + bit];
+            part += entry(Part, byte * 8 + bit);
         }
     }
     return part;
@@ -120,36 +122,52 @@ void ReportFormatter::write(OutputStream &output, std::string_view code, std::ui
     output.write(shape_.afterCode);
     if (value == 0)
         output.write(shape_.none);
+    const bool byteParts = byteParts_ || keepsByteParts();
     bool first = true;
-    for (std::size_t byte = 0; byte < byteParts_.size(); ++byte) {
+    for (std::size_t byte = 0; byte < byBit_.size(); ++byte) {
         const std::size_t bits = (value >> (8 * byte)) & 0xFF;
         if (bits == 0)
             continue;
         if (!first)
             output.write(shape_.betweenErrors);
         first = false;
-        if (!byBit_[byte]) {
+        if (byteParts && !byBit_[byte])
             output.write(bytePart(byte, bits));
-            continue;
-        }
-        for (std::size_t bit = 0; bit < 8; ++bit) {
-            if ((bits >> bit & 1) == 0)
-                continue;
-            output.write(bitParts_[byte * 8 + bit]);
-            if ((bits >> (bit + 1)) != 0)
-                output.write(shape_.betweenErrors);
-        }
+        else
+            writeBitByBit(output, byte, bits);
     }
     output.write(shape_.end);
     output.write(shape_.lineEnd);
+}
+
+bool ReportFormatter::keepsByteParts() const
+{
+    // A table of byte parts pays from the second code on.
+    if (std::exchange(wroteACode_, true))
+        byteParts_ = std::make_unique<ByteParts>();
+    return byteParts_ != nullptr;
+}
+
+void ReportFormatter::writeBitByBit(OutputStream &output, std::size_t byte, std::size_t bits) const
+{
+    for (std::size_t bit = 0; bit < 8; ++bit) {
+        if ((bits >> bit & 1) == 0)
+            continue;
+        output.write(entry(Part, byte * 8 + bit));
+        if ((bits >> (bit + 1)) != 0)
+            output.write(shape_.betweenErrors);
+    }
 }
 
 void ReportFormatter::writeChange(OutputStream &output, std::size_t line, std::string_view code,
     std::uint32_t value, std::uint32_t previous) const
 {
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    const Changes changes(value, previous, raised_, cleared_);
-    format_.appendChange(output.buffer(), line, std::string_view(digits.data(), digits.size()), changes.raised(), changes.cleared());
+    const Changes found = changes(value, previous, Raised, Cleared);
+    change_.clear();
+    format_.appendChange(change_, line, std::string_view(digits.data(), digits.size()),
+        std::span(found.raised.data(), found.raisedCount), std::span(found.cleared.data(), found.clearedCount));
+    output.write(change_);
 }
 
 void ReportFormatter::appendScanActive(
@@ -157,7 +175,7 @@ void ReportFormatter::appendScanActive(
 {
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
     std::array<std::string_view, ERROR_FLAG_COUNT> active;
-    const std::size_t count = entriesOf(value, scanActive_, active);
+    const std::size_t count = entriesOf(value, ScanActive, active);
     format_.appendScanActive(
         out, column, std::string_view(digits.data(), digits.size()), std::span(active.data(), count));
 }
@@ -166,7 +184,7 @@ void ReportFormatter::appendScanChange(std::string &out, std::size_t column, std
     std::uint32_t value, std::uint32_t previous) const
 {
     const std::array<char, CODE_DIGITS> digits = paddedCode(code);
-    const Changes changes(value, previous, scanActive_, scanActive_);
-    format_.appendScanChange(
-        out, column, std::string_view(digits.data(), digits.size()), changes.raised(), changes.cleared());
+    const Changes found = changes(value, previous, ScanActive, ScanActive);
+    format_.appendScanChange(out, column, std::string_view(digits.data(), digits.size()),
+        std::span(found.raised.data(), found.raisedCount), std::span(found.cleared.data(), found.clearedCount));
 }

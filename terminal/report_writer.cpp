@@ -78,8 +78,10 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
     }
     reason_.clear();
     TerminalTexts::appendInvalidCode(reason_, echo_);
+    failure_.clear();
     message_.clear();
-    formatter_.format().appendFailure(output_.buffer(), message_, line.number, echo_, reason_);
+    formatter_.format().appendFailure(failure_, message_, line.number, echo_, reason_);
+    output_.write(failure_);
     if (!message_.empty())
         messages_.say(message_);
 }

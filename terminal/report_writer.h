@@ -68,5 +68,6 @@ private:
     // Kept from one undecodable code to the next: no allocation for each.
     std::string echo_;
     std::string reason_;
-    std::string message_;
+    std::string failure_; // as output
+    std::string message_; // as a message
 };

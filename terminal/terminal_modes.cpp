@@ -182,13 +182,18 @@ int TerminalModes::encode(const std::vector<std::string> &bits, const OutputForm
             continue;
         }
         undecodable = true;
+        std::string failure;
         std::string message;
-        format.appendFailure(output_.buffer(), message, 0, text, TerminalTexts::notABit(text));
+        format.appendFailure(failure, message, 0, text, TerminalTexts::notABit(text));
+        output_.write(failure);
         if (!message.empty())
             messages_.say(message);
     }
-    if (!undecodable)
-        format.appendEncoded(output_.buffer(), code);
+    if (!undecodable) {
+        std::string encoded;
+        format.appendEncoded(encoded, code);
+        output_.write(encoded);
+    }
     const int status = print({});
     return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
 }
