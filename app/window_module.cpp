@@ -54,19 +54,34 @@ std::optional<std::string> problemBeforeLoading(const std::string &path)
     return problem;
 }
 
+// The symbol that address is, by its name; none where it is another.
+const ElfW(Sym) *symbolNamed(const void *address, const char *name)
+{
+    Dl_info info{};
+    ElfW(Sym) *symbol = nullptr;
+    if (!address || !::dladdr1(address, &info, reinterpret_cast<void **>(&symbol), RTLD_DL_SYMENT) || !symbol
+        || !info.dli_sname || std::strcmp(info.dli_sname, name) != 0)
+        return nullptr;
+    return symbol;
+}
+
 // Whether address is the module's build identifier: a data object of
 // exactly BUILD's size that holds BUILD. A function or a longer or shorter
 // object of that name is not read as one.
 bool isOwnBuild(const void *address)
 {
-    Dl_info info{};
-    ElfW(Sym) *symbol = nullptr;
-    if (!address || !::dladdr1(address, &info, reinterpret_cast<void **>(&symbol), RTLD_DL_SYMENT) || !symbol
-        || !info.dli_sname || std::strcmp(info.dli_sname, BUILD_NAME) != 0)
-        return false;
+    const ElfW(Sym) *symbol = symbolNamed(address, BUILD_NAME);
     // ELF32_ST_TYPE: the same for either class.
-    return ELF32_ST_TYPE(symbol->st_info) == STT_OBJECT && symbol->st_size == sizeof BUILD
+    return symbol && ELF32_ST_TYPE(symbol->st_info) == STT_OBJECT && symbol->st_size == sizeof BUILD
         && std::memcmp(address, BUILD, sizeof BUILD) == 0;
+}
+
+// Whether address is the entry as a function: data of that name, behind a
+// copied identifier, would be called into.
+bool isEntry(const void *address)
+{
+    const ElfW(Sym) *symbol = symbolNamed(address, ENTRY_NAME);
+    return symbol && ELF32_ST_TYPE(symbol->st_info) == STT_FUNC;
 }
 
 } // namespace
@@ -82,7 +97,7 @@ std::variant<Qort5WindowMain *, std::string> load(const std::string &path)
     if (isOwnBuild(::dlsym(module, BUILD_NAME)))
         entry = ::dlsym(module, ENTRY_NAME);
     // Left loaded: closing it would run more of a foreign module's code.
-    if (!entry)
+    if (!isEntry(entry))
         return path + ": not the window module built with this program";
     return reinterpret_cast<Qort5WindowMain *>(entry);
 }

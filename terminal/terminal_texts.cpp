@@ -18,7 +18,10 @@ std::string invalidCode(std::string_view text)
 
 std::string notABit(std::string_view text)
 {
-    return "\"" + std::string(text) + "\" is not a bit (0 to 31)";
+    std::string message = "\"";
+    message += text;
+    message += "\" is not a bit (0 to 31)";
+    return message;
 }
 
 std::string writeError(std::string_view reason)

@@ -611,6 +611,8 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
     QTest::newRow("the identifier a function")
         << "function" << bytesOf(QStringLiteral(QORT5_BUILD_AS_FUNCTION)) << notOwn;
     QTest::newRow("a stale identifier") << "stale" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
+    QTest::newRow("the identifier copied, data for the entry")
+        << "forged" << bytesOf(QStringLiteral(QORT5_ENTRY_AS_DATA)) << notOwn;
     QTest::newRow("an empty file") << "empty" << QByteArray() << QStringLiteral(": file too short");
     // Past its header, a cut file's segments lie beyond its end.
     QTest::newRow("a file cut short") << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
