@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the window's logo (110x59, 24-bit BMP) and the application icon
-(128x128, 24-bit PNG, with the sizes desktops ask for in icons/). Run it from
-this folder to remake the files."""
+"""Draws the window's logo (110x59) and the application icon (128x128) as raw
+RGB pixels, top row first, which the window shows without an image decoder,
+and the icon in the sizes desktops ask for as PNG files in icons/. Run it
+from this folder to remake the files."""
 import os
 import struct
 import zlib
@@ -46,17 +47,9 @@ def text(img, x, y, word, scale, colour):
         x += 6 * scale
 
 
-def write_bmp(path, img):
-    height, width = len(img), len(img[0])
-    stride = (width * 3 + 3) & ~3
-    pixels = b""
-    for row in reversed(img):
-        line = b"".join(bytes((b, g, r)) for r, g, b in row)
-        pixels += line + b"\0" * (stride - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+def write_raw(path, img):
     with open(path, "wb") as out:
-        out.write(header + info + pixels)
+        out.write(b"".join(bytes(p) for row in img for p in row))
 
 
 def write_png(path, img):
@@ -100,8 +93,8 @@ ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 if __name__ == "__main__":
-    write_bmp("logo.bmp", logo())
-    write_png("icon.png", icon())
+    write_raw("logo.rgb", logo())
+    write_raw("icon.rgb", icon())
     os.makedirs("icons", exist_ok=True)
     for size in ICON_SIZES:
         write_png(f"icons/{size}x{size}.png", icon(size))

@@ -1,3 +1,4 @@
+#include "artwork.h"
 #include "cell_label.h"
 #include "error_texts_file.h"
 #include "failure_report.h"
@@ -161,6 +162,7 @@ private slots:
     void cleanup();
     void startsWithLabelsAndClearCode_data();
     void startsWithLabelsAndClearCode();
+    void applicationIconIsTheDrawnOne();
     void missingFileIsReportedOnce();
     void textsWrittenOnWindowsAreRead();
     void textsFromAFileNamedByTheUser();
@@ -237,6 +239,19 @@ void TestDecoderWindow::startsWithLabelsAndClearCode()
     // The user can type the code at once.
     QCOMPARE(window.decoder().focusWidget(), &window.field());
     QCOMPARE(window.field().cursorPosition(), 0);
+}
+
+void TestDecoderWindow::applicationIconIsTheDrawnOne()
+{
+    // Raw pixels read in their channels' order: the panel, the frame, a lit
+    // and an unlit cell of the drawing.
+    const QIcon icon = Artwork::applicationIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(128, 128)});
+    const QImage image = icon.pixmap(QSize(128, 128)).toImage();
+    QCOMPARE(QColor(image.pixel(2, 2)), QColor(213, 216, 223));
+    QCOMPARE(QColor(image.pixel(10, 10)), QColor(40, 52, 72));
+    QCOMPARE(QColor(image.pixel(28, 28)), QColor(Qt::red));
+    QCOMPARE(QColor(image.pixel(52, 28)), QColor(Qt::white));
 }
 
 void TestDecoderWindow::missingFileIsReportedOnce()
