@@ -2,7 +2,9 @@
 
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,7 +69,8 @@ public:
     {
         if (bytes.size() > capacity_ - size_) [[unlikely]]
             makeRoom(bytes.size());
-        std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+        // Not memcpy: an empty view may hold no pointer at all.
+        std::char_traits<char>::copy(buffer_.get() + size_, bytes.data(), bytes.size());
         size_ += bytes.size();
     }
     void write(char byte) { write(std::string_view(&byte, 1)); }
