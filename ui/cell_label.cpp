@@ -12,7 +12,7 @@ namespace {
 
 // Smaller than this, a caption is no longer read at a glance: a word still
 // too wide is cut at its end instead.
-constexpr int SMALLEST_PIXEL_SIZE = 8;
+constexpr int SMALLEST_PIXEL_SIZE = 9;
 
 // The text as drawn: "&&" is one '&', and a single '&' only marks the next character.
 QString withoutMnemonics(const QString &text)
