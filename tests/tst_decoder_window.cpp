@@ -607,9 +607,11 @@ void TestDecoderWindow::pastesWholeCodes()
     QCOMPARE(field.displayText(), shown);
     QTRY_COMPARE(reports, report.isEmpty() ? QStringList() : QStringList{report});
     QCOMPARE(redBits(window.decoder()), bitsOf(gridCode));
-    // Nothing more comes later: an absence, which no event marks, so a short
-    // wait gives a late second report its chance.
-    QTest::qWait(20);
+    // Nothing more comes later: a report is queued as the paste ends, so all
+    // are in once a call queued the same way after them has run.
+    bool queuedAfter = false;
+    QTimer::singleShot(0, qApp, [&queuedAfter] { queuedAfter = true; });
+    QTRY_VERIFY(queuedAfter);
     QCOMPARE(reports.size(), report.isEmpty() ? 0 : 1);
     // A refused paste offers nothing but going on; an undecodable code is the
     // design's report of an unhandled failure.
