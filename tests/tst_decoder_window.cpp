@@ -800,7 +800,11 @@ void TestDecoderWindow::copyConfirmsItself()
         if (event->type() == QAccessible::ObjectShow)
             spoken << event->accessibleInterface()->text(QAccessible::Name);
     });
-    const QImage design = window.decoder().grab().toImage();
+    // Below the grid, where the design has nothing (the field's caret blinks).
+    const QRect belowGrid(0, window.grid().geometry().bottom() + 1, window.decoder().width(),
+        window.decoder().height() - window.grid().geometry().bottom() - 1);
+    const auto look = [&window, &belowGrid] { return window.decoder().grab(belowGrid).toImage(); };
+    const QImage design = look();
 
     QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("00000000\nNo active errors\n"));
@@ -809,12 +813,12 @@ void TestDecoderWindow::copyConfirmsItself()
     const auto *note = window.decoder().findChild<QLabel *>(QStringLiteral("copiedNote"));
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), confirmation);
-    QVERIFY(window.decoder().grab().toImage() != design);
+    QVERIFY(look() != design);
     // Inside the window, clear of the grid.
     QVERIFY(window.decoder().rect().contains(note->geometry()));
     QVERIFY(!note->geometry().intersects(window.grid().geometry()));
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 2 * DecoderWindow::COPIED_NOTE_MILLISECONDS);
-    QCOMPARE(window.decoder().grab().toImage(), design);
+    QCOMPARE(look(), design);
 }
 
 void TestDecoderWindow::ctrlCStillCopiesTheSelection()
