@@ -197,8 +197,8 @@ void DecoderWindow::openTexts()
     // Through URLs, which keep a file name's bytes where a QString would not.
     const std::string current = textsFile_->path();
     const QUrl folder = urlOfPath(current).adjusted(QUrl::RemoveFilename);
-    const QUrl chosen = QFileDialog::getOpenFileUrl(
-        this, tr("Open error texts"), folder, tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
+    const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Open error texts"), folder,
+        tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
     const std::string path = localPathBytes(chosen);
     if (!path.empty())
         textsFile_->openFile(path);
