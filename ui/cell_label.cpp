@@ -44,6 +44,22 @@ int widthOf(const QFontMetrics &metrics, const QString &piece)
     return metrics.horizontalAdvance(piece.trimmed());
 }
 
+// Whether a piece fits width for sure, without shaping it (shaping each
+// piece cost more than the rest of a caption's first paint): its
+// characters' advances add up to well inside, and kerning moves a few
+// characters by less than the margin.
+bool surelyFits(const QFontMetrics &metrics, const QString &piece, int width)
+{
+    constexpr int KERNING_MARGIN = 3;
+    int sum = 0;
+    for (const QChar c : piece.trimmed()) {
+        if (c.isSurrogate() || c.category() == QChar::Mark_NonSpacing)
+            return false; // drawn as a cluster: only shaping tells
+        sum += metrics.horizontalAdvance(c);
+    }
+    return sum <= width - KERNING_MARGIN;
+}
+
 } // namespace
 
 CellLabel::CellLabel(QWidget *parent) : QWidget(parent)
@@ -78,6 +94,8 @@ const CellLabel::Fitted &CellLabel::fitted() const
     int widestWidth = 0;
     const QFontMetrics metrics(font());
     for (const QString &piece : pieces) {
+        if (surelyFits(metrics, piece, width()))
+            continue;
         if (const int pieceWidth = widthOf(metrics, piece); pieceWidth > widestWidth) {
             widest = piece.trimmed();
             widestWidth = pieceWidth;
