@@ -97,13 +97,43 @@ std::optional<int> parseBit(std::string_view text)
     return bit < ERROR_FLAG_COUNT ? std::optional<int>(bit) : std::nullopt;
 }
 
+namespace {
+
+// Blanks around a pasted code: ASCII ones, and the no-break spaces that web
+// pages and PDFs give (U+00A0, U+202F, U+2007), in UTF-8.
+constexpr std::array<std::string_view, 7> PASTE_BLANKS{
+    " ", "\t", "\r", "\n", "\xc2\xa0", "\xe2\x80\xaf", "\xe2\x80\x87"};
+
+// How many bytes of a blank start text, or 0.
+std::size_t blankAtStart(std::string_view text)
+{
+    for (const std::string_view blank : PASTE_BLANKS) {
+        if (text.starts_with(blank))
+            return blank.size();
+    }
+    return 0;
+}
+
+std::size_t blankAtEnd(std::string_view text)
+{
+    for (const std::string_view blank : PASTE_BLANKS) {
+        if (text.ends_with(blank))
+            return blank.size();
+    }
+    return 0;
+}
+
+} // namespace
+
 PastedCode readPastedCode(std::string_view pasted)
 {
-    constexpr std::string_view SPACE = " \t\r\n";
-    const std::size_t first = pasted.find_first_not_of(SPACE);
-    if (first == std::string_view::npos)
+    std::string_view text = pasted;
+    while (const std::size_t blank = blankAtStart(text))
+        text.remove_prefix(blank);
+    while (const std::size_t blank = blankAtEnd(text))
+        text.remove_suffix(blank);
+    if (text.empty())
         return {};
-    const std::string_view text = pasted.substr(first, pasted.find_last_not_of(SPACE) - first + 1);
 
     const auto refused = [text](PasteRefusal why) {
         return PastedCode{PastedCode::Kind::Refused, std::string(text), why};
@@ -111,15 +141,25 @@ PastedCode readPastedCode(std::string_view pasted)
     const auto isLetterOrDigit = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     };
-    if (text.find_first_of(SPACE) != std::string_view::npos)
-        return refused(PasteRefusal::BlankInside);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (blankAtStart(text.substr(at)) > 0)
+            return refused(PasteRefusal::BlankInside);
+    }
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return refused(PasteRefusal::NotAscii);
     if (!std::all_of(text.begin(), text.end(), isLetterOrDigit))
         return refused(PasteRefusal::NotLetterOrDigit);
-    if (text.size() > CODE_DIGITS)
-        return refused(std::all_of(text.begin(), text.end(), isHexDigit) ? PasteRefusal::TooManyDigits
-                                                                         : PasteRefusal::TooManyCharacters);
-    if (!parseErrorCode(text))
-        return {PastedCode::Kind::Letters, std::string(text)};
-    const std::array<char, CODE_DIGITS> code = paddedCode(text);
+    // A code written as C and the terminal's --scan write it.
+    std::string_view digits = text;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')
+        && std::all_of(text.begin() + 2, text.end(), isHexDigit))
+        digits.remove_prefix(2);
+    if (digits.size() > CODE_DIGITS)
+        return refused(std::all_of(digits.begin(), digits.end(), isHexDigit)
+                ? PasteRefusal::TooManyDigits
+                : PasteRefusal::TooManyCharacters);
+    if (!parseErrorCode(digits))
+        return {PastedCode::Kind::Letters, std::string(digits)};
+    const std::array<char, CODE_DIGITS> code = paddedCode(digits);
     return {PastedCode::Kind::Code, std::string(code.begin(), code.end())};
 }

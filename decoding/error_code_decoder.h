@@ -59,13 +59,16 @@ inline constexpr std::size_t CODE_DIGITS = 8;
 enum class PasteRefusal {
     None,
     BlankInside,       // a blank, tab or line end between its characters
-    NotLetterOrDigit,  // a character other than 0 to 9, A to Z and a to z
+    NotLetterOrDigit,  // an ASCII character other than 0 to 9, A to Z and a to z
+    NotAscii,          // a character beyond ASCII, such as a fullwidth digit: only 0-9 and A-F are digits
     TooManyDigits,     // more than CODE_DIGITS hexadecimal digits
     TooManyCharacters, // more than CODE_DIGITS letters and digits, not all of them hexadecimal
 };
 
-// How the code entry field takes pasted text (UTF-8). Blanks, tabs and line
-// ends around it are no part of it.
+// How the code entry field takes pasted text (UTF-8). Blanks, tabs, line
+// ends and no-break spaces (U+00A0, U+202F, U+2007, as web pages and PDFs
+// give them) around it are no part of it, and neither is a 0x in front of
+// its digits.
 struct PastedCode {
     enum class Kind {
         Nothing, // only blanks, or nothing at all

@@ -126,8 +126,10 @@ void TestAccessibility::fieldEditedLikeAPaste_data()
         << "0000G000" << QList<int>{} << QStringList{"\"$0000G000\" is an invalid integer"};
     QTest::newRow("a non-ASCII letter is refused, as in a paste")
         << QStringLiteral("replace 0 8 1\u00e9") << "00000000" << QList<int>{}
-        << QStringList{
-               QStringLiteral("\"1\u00e9\" was not pasted: a code has only letters and digits.")};
+        << QStringList{QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0-9 and A-F.")};
+    QTest::newRow("a code set between no-break spaces, as a paste takes it")
+        << QStringLiteral("replace 0 8 \u00a00x00a00000\u00a0") << "00a00000" << QList<int>{21, 23}
+        << QStringList{};
 }
 
 void TestAccessibility::fieldEditedLikeAPaste()
@@ -217,15 +219,16 @@ void TestAccessibility::activeErrorsSpokenAfterAPause()
     // a second time.
     QTest::keyClick(&window.field(), Qt::Key_Tab);
     QString describedOnFocus;
-    const QMetaObject::Connection focus = connect(qApp, &QApplication::focusChanged, &window.field(),
-        [&](QWidget *, QWidget *now) {
+    const QMetaObject::Connection focus =
+        connect(qApp, &QApplication::focusChanged, &window.field(), [&](QWidget *, QWidget *now) {
             if (now == &window.field())
                 describedOnFocus = field->text(QAccessible::Description);
         });
     const auto stopWatching = qScopeGuard([&focus] { disconnect(focus); });
     QTest::keyClick(window.grid().cell(0), Qt::Key_F);
     QCOMPARE(QApplication::focusWidget(), &window.field());
-    const QString fourActive = QStringLiteral("4 active: Power low; Fan stall; bit 2: no text; bit 3: no text");
+    const QString fourActive =
+        QStringLiteral("4 active: Power low; Fan stall; bit 2: no text; bit 3: no text");
     QCOMPARE(describedOnFocus, fourActive);
     if (endPause)
         pauseEnds();

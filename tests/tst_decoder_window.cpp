@@ -1,9 +1,9 @@
+#include "accessible_events.h"
 #include "artwork.h"
 #include "cell_label.h"
 #include "error_texts_file.h"
 #include "failure_report.h"
 #include "output_format.h"
-#include "path_watcher.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -22,9 +22,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,9 +178,13 @@ private slots:
     void pastedNonHexIsReportedAndGridKept();
     void copiesTheErrorReport_data();
     void copiesTheErrorReport();
+    void copyConfirmsItself_data();
+    void copyConfirmsItself();
     void ctrlCStillCopiesTheSelection();
     void labelsArePlainTextWithMnemonics();
     void labelRedrawsWhatItWouldDrawNow();
+    void longWordKeepsItsStart_data();
+    void longWordKeepsItsStart();
     void resizingMovesNothing();
     void panelPositionsCountFromItsCorner();
     void captionsReadOnEveryColourScheme_data();
@@ -288,6 +292,20 @@ void TestDecoderWindow::textsFromAFileNamedByTheUser()
     const DecoderWindow form(executable, QFile::encodeName(texts.fileName()).toStdString());
     QCOMPARE(reports, QList<QString>{});
     QCOMPARE(form.errorGrid().caption(0)->text(), QStringLiteral("Mine"));
+    const auto headingToolTip = [](const DecoderWindow &window) {
+        return window.errorGrid().findChild<QLabel *>(QStringLiteral("lblErrorTable"))->toolTip();
+    };
+    QCOMPARE(headingToolTip(form), texts.fileName());
+    // Named from the working folder, the heading still gives the whole path.
+    const QString workingFolder = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&workingFolder] { QDir::setCurrent(workingFolder); });
+    QVERIFY(QDir::setCurrent(dir.path()));
+    for (const char *relative : {"mine.dat", "./mine.dat"}) {
+        const DecoderWindow named(executable, relative);
+        QCOMPARE(named.errorGrid().caption(0)->text(), QStringLiteral("Mine"));
+        QCOMPARE(headingToolTip(named), QFileInfo(texts.fileName()).canonicalFilePath());
+    }
+    QVERIFY(QDir::setCurrent(workingFolder));
 
     // A file that cannot be read is the one the report names.
     const QString missing = dir.filePath("missing.dat");
@@ -491,9 +509,24 @@ void TestDecoderWindow::pastesWholeCodes_data()
                                          << "12-34"
                                          << "12345678"
                                          << "12345678" << notPasted.arg("12-34", onlyLettersAndDigits);
+    const QString onlyHexDigits = QStringLiteral("a code has only the digits 0-9 and A-F.");
     QTest::newRow("non-ASCII letter refused")
         << "12345678" << 0 << 0 << "Ctrl+V" << QStringLiteral("1\u00e92") << "12345678"
-        << "12345678" << notPasted.arg(QStringLiteral("1\u00e92"), onlyLettersAndDigits);
+        << "12345678" << notPasted.arg(QStringLiteral("1\u00e92"), onlyHexDigits);
+    QTest::newRow("fullwidth digits refused")
+        << "12345678" << 0 << 0 << "Ctrl+V" << QStringLiteral("\uff11\uff12") << "12345678"
+        << "12345678" << notPasted.arg(QStringLiteral("\uff11\uff12"), onlyHexDigits);
+    QTest::newRow("no-break spaces around, from a web page")
+        << "" << 0 << 0 << "Ctrl+V" << QStringLiteral("\u00a000A0b0F1\u202f\u2007") << "00A0b0F1"
+        << "00A0b0F1" << QString();
+    QTest::newRow("0x in front") << "12345678" << 4 << 0 << "Ctrl+V"
+                                 << "0x00A0B0F1"
+                                 << "00A0B0F1"
+                                 << "00A0B0F1" << QString();
+    QTest::newRow("0x in front of a short code") << "12345678" << 4 << 0 << "Ctrl+V"
+                                                 << "0x1F"
+                                                 << "0000001F"
+                                                 << "0000001F" << QString();
     QTest::newRow("NUL refused") << "" << 0 << 0 << "Ctrl+V" << QString(QChar(0)) + "1"
                                  << "00000000"
                                  << "00000000" << notPasted.arg("\\x001", onlyLettersAndDigits);
@@ -574,9 +607,11 @@ void TestDecoderWindow::pastesWholeCodes()
     QCOMPARE(field.displayText(), shown);
     QTRY_COMPARE(reports, report.isEmpty() ? QStringList() : QStringList{report});
     QCOMPARE(redBits(window.decoder()), bitsOf(gridCode));
-    // Nothing more comes later: an absence, which no event marks, so a short
-    // wait gives a late second report its chance.
-    QTest::qWait(20);
+    // Nothing more comes later: a report is queued as the paste ends, so all
+    // are in once a call queued the same way after them has run.
+    bool queuedAfter = false;
+    QTimer::singleShot(0, qApp, [&queuedAfter] { queuedAfter = true; });
+    QTRY_VERIFY(queuedAfter);
     QCOMPARE(reports.size(), report.isEmpty() ? 0 : 1);
     // A refused paste offers nothing but going on; an undecodable code is the
     // design's report of an unhandled failure.
@@ -739,6 +774,53 @@ void TestDecoderWindow::copiesTheErrorReport()
     QCOMPARE(QApplication::clipboard()->text(), report);
 }
 
+void TestDecoderWindow::copyConfirmsItself_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("confirmation");
+    QTest::newRow("English") << "en_US"
+                             << "Error report copied";
+    QTest::newRow("German") << "de_DE"
+                            << "Fehlerbericht kopiert";
+}
+
+void TestDecoderWindow::copyConfirmsItself()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, confirmation);
+    const auto restore = qScopeGuard([] {
+        QLocale::setDefault(QLocale(QLocale::English));
+        AccessibleEvents::setObserver({});
+    });
+    QLocale::setDefault(QLocale(locale));
+    const WindowFixture window(numberedTexts(32));
+    QVERIFY(window.started());
+    QStringList spoken;
+    AccessibleEvents::setObserver([&spoken](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::ObjectShow)
+            spoken << event->accessibleInterface()->text(QAccessible::Name);
+    });
+    // Below the grid, where the design has nothing (the field's caret blinks).
+    const QRect belowGrid(0, window.grid().geometry().bottom() + 1, window.decoder().width(),
+        window.decoder().height() - window.grid().geometry().bottom() - 1);
+    const auto look = [&window, &belowGrid] { return window.decoder().grab(belowGrid).toImage(); };
+    const QImage design = look();
+
+    QTest::keyClick(&window.field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("00000000\nNo active errors\n"));
+    // Heard through the announcer that speaks the summary, and seen for a moment.
+    QCOMPARE(spoken, QStringList{confirmation});
+    const auto *note = window.decoder().findChild<QLabel *>(QStringLiteral("copiedNote"));
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), confirmation);
+    QVERIFY(look() != design);
+    // Inside the window, clear of the grid.
+    QVERIFY(window.decoder().rect().contains(note->geometry()));
+    QVERIFY(!note->geometry().intersects(window.grid().geometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 2 * DecoderWindow::COPIED_NOTE_MILLISECONDS);
+    QCOMPARE(look(), design);
+}
+
 void TestDecoderWindow::ctrlCStillCopiesTheSelection()
 {
     const WindowFixture window(numberedTexts(32));
@@ -816,6 +898,64 @@ void TestDecoderWindow::labelRedrawsWhatItWouldDrawNow()
     QVERIFY(matchesDirectDrawing());
 }
 
+void TestDecoderWindow::longWordKeepsItsStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how"); // "as it is", "shrunk or cut at its end", "cut at its end"
+    QTest::newRow("a design's caption") << "Example: over-temp"
+                                        << "as it is";
+    QTest::newRow("a German device text") << "Kommunikationsverlust"
+                                          << "shrunk or cut at its end";
+    QTest::newRow("after a short word") << "Fehler: Kommunikationsverlust"
+                                        << "shrunk or cut at its end";
+    QTest::newRow("with a mnemonic") << "&Kommunikationsverlust"
+                                     << "shrunk or cut at its end";
+    QTest::newRow("too long for any readable size")
+        << QStringLiteral("Donaudampfschifffahrtsgesellschaftskapit\u00e4n") << "cut at its end";
+}
+
+void TestDecoderWindow::longWordKeepsItsStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    const WindowFixture window(text.toUtf8() + '\n');
+    QVERIFY(window.started());
+    const CellLabel *caption = window.grid().caption(0);
+    QCOMPARE(caption->text(), text);
+    // The whole text stays in the tooltip, and so in the details.
+    const QString toolTip = window.grid().cell(0)->toolTip().remove(QChar(0x200B)); // its break opportunities
+    QVERIFY2(toolTip.contains(QString(text).remove(u'&')), qPrintable(toolTip));
+
+    const QString shown = caption->shownText();
+    const QFontMetrics metrics(caption->shownFont());
+    // As drawn: "&&" is one '&', a single '&' marks the next character.
+    const QString drawn = QString(shown).replace(QRegularExpression("&(.)"), "\\1");
+    for (const QString &word : drawn.split(u' '))
+        QVERIFY2(metrics.horizontalAdvance(word) <= caption->width(), qPrintable(word));
+    const bool cut = shown.endsWith(QChar(0x2026));
+    if (how == "as it is") {
+        QCOMPARE(shown, text);
+        QCOMPARE(caption->shownFont(), caption->font());
+    } else if (cut) {
+        // Its start, as far as it fits.
+        QVERIFY2(QString(text).remove(u'&').startsWith(drawn.chopped(1)), qPrintable(shown));
+        QVERIFY(shown.size() > 6);
+    } else {
+        QVERIFY2(how != "cut at its end", qPrintable(shown));
+        QCOMPARE(shown, text);
+        QVERIFY(caption->shownFont().pixelSize() < caption->font().pixelSize()
+            || caption->shownFont().stretch() < caption->font().stretch());
+    }
+
+    // Drawn, its ink never reaches past both sides of the box.
+    const QImage image = window.decoder().grab().toImage();
+    const auto [left, right] =
+        inkColumns(image.copy(QRect(caption->mapTo(&window.decoder(), QPoint(0, 0)), caption->size())));
+    QVERIFY(left <= right);
+    QVERIFY2(
+        left > 0 || right < caption->width() - 1, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+}
+
 void TestDecoderWindow::resizingMovesNothing()
 {
     const WindowFixture window(numberedTexts(32));
@@ -825,9 +965,12 @@ void TestDecoderWindow::resizingMovesNothing()
     QTRY_COMPARE(window.decoder().size(), QSize(600, 800));
     const QImage after = window.decoder().grab().toImage();
     QCOMPARE(after.copy(before.rect()), before);
-    window.decoder().resize(200, 200);
-    QTRY_COMPARE(window.decoder().size(), QSize(200, 200));
-    QCOMPARE(window.decoder().grab().toImage(), before.copy(0, 0, 200, 200));
+    // Made as small as it goes, it still shows the field and the whole grid
+    // with the design's margin (it once shrank to 1x1).
+    window.decoder().resize(1, 1);
+    const QSize smallest(8 + 337 + 8, 64 + 447 + 8);
+    QTRY_COMPARE(window.decoder().size(), smallest);
+    QCOMPARE(window.decoder().grab().toImage(), before.copy(QRect(QPoint(0, 0), smallest)));
 }
 
 void TestDecoderWindow::panelPositionsCountFromItsCorner()
@@ -947,40 +1090,73 @@ void TestDecoderWindow::keystrokeRepaintsOnlyWhatChanged()
 void TestDecoderWindow::unhandledReportEndsOnlyOnAbort_data()
 {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("loopExit");
-    QTest::newRow("Esc goes on") << "Esc" << 0;
-    QTest::newRow("closing the box goes on") << "close" << 0;
-    QTest::newRow("Abort ends the program") << "Abort" << EXIT_FAILURE;
+    // The box's buttons as shown, without their mnemonics, and its second line.
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("informative");
+
+    const QStringList english{"Abort", "OK"};
+    const QString press = QStringLiteral("Press OK to go on, or Abort to end the program.");
+    // Qt's German names Abort "Abbrechen", which German dialogs use for Cancel.
+    const QStringList german{"OK", "Programm beenden"};
+    const QString germanPress = QStringLiteral(
+        "Mit \u201eOK\u201c geht es weiter, \u201eProgramm beenden\u201c beendet das Programm.");
+    QTest::newRow("Esc goes on") << "Esc"
+                                 << "en" << 0 << english << press;
+    QTest::newRow("closing the box goes on") << "close"
+                                             << "en" << 0 << english << press;
+    QTest::newRow("German: the ending button says so, Esc goes on") << "Esc"
+                                                                    << "de_DE" << 0 << german << germanPress;
+    // Last, and once: after the program is told to end, every event loop
+    // started ends at once.
+    QTest::newRow("Abort ends the program") << "Abort"
+                                            << "en" << EXIT_FAILURE << english << press;
 }
 
 void TestDecoderWindow::unhandledReportEndsOnlyOnAbort()
 {
     QFETCH(QString, answer);
+    QFETCH(QString, locale);
     QFETCH(int, loopExit);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, informative);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+    QLocale::setDefault(QLocale(locale));
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
 
     // Stands for the application's event loop: ending the program ends it with 1.
     QEventLoop loop;
     QTimer poll;
+    QStringList shown;
+    QString shownInformative;
     connect(&poll, &QTimer::timeout, &loop, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
         poll.stop();
+        for (const QAbstractButton *button : box->buttons())
+            shown << button->text().remove(u'&');
+        shown.sort();
+        shownInformative = box->informativeText();
         if (answer == "Esc")
             QTest::keyClick(box, Qt::Key_Escape);
         else if (answer == "close")
             box->close(); // as the window manager's close button does
         else
             box->button(QMessageBox::Abort)->click();
-        // Had the answer ended the program, the loop would be gone by now.
-        QTimer::singleShot(200, &loop, [&loop] { loop.exit(0); });
+        // Had the answer ended the program, the loop would have ended with
+        // its status before it reached this.
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.exit(0); }, Qt::QueuedConnection);
     });
     poll.start(10);
     QApplication::clipboard()->setText(QStringLiteral("0000G000"));
     perform(window.field(), {"<Home>", "<Paste>"});
     QCOMPARE(loop.exec(), loopExit);
+    QCOMPARE(shown, buttons);
+    QCOMPARE(shownInformative, informative);
     QVERIFY(window.decoder().isVisible());
 }
 
@@ -1182,7 +1358,8 @@ void TestDecoderWindow::focusedCellShowsItsDetails()
     QVERIFY(details->text().contains(QStringLiteral("Bit %1, 0x0000000%2").arg(bit).arg(1 << bit)));
     // Tall enough for all of it, its last line with the bit and mask included.
     QVERIFY2(details->height() >= details->heightForWidth(details->width()),
-        qPrintable(QStringLiteral("%1 < %2").arg(details->height()).arg(details->heightForWidth(details->width()))));
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(details->height()).arg(details->heightForWidth(details->width()))));
     if (change == "save")
         QVERIFY2(details->text().contains(QStringLiteral("Saved &lt;text&gt;")), qPrintable(details->text()));
     const int below =
@@ -1358,7 +1535,8 @@ void TestDecoderWindow::dropOpensOneLocalFile()
     // Qt's own removal passes over names that are not UTF-8.
     const auto removeLatin1 = qScopeGuard([&latin1] { ::unlink(latin1.c_str()); });
     QMimeData latin1File;
-    latin1File.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))});
+    latin1File.setUrls(
+        {QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))});
     QVERIFY(drop(&window.grid(), &latin1File));
     QCOMPARE(window.captionText(0), QStringLiteral("Latin one"));
 }
@@ -1375,12 +1553,14 @@ void TestDecoderWindow::followsEditsOfTheTextsFile_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<int>("reports");
-    QTest::newRow("saved in place") << "beside" << QStringList{"write path Edited"} << QStringList{"Edited"} << 0;
+    QTest::newRow("saved in place") << "beside" << QStringList{"write path Edited"} << QStringList{"Edited"}
+                                    << 0;
     QTest::newRow("saved by renaming a new file over it")
         << "beside" << QStringList{"rename path Edited"} << QStringList{"Edited"} << 0;
-    QTest::newRow("deleted: the texts stay") << "beside" << QStringList{"delete path"} << QStringList{"First"} << 0;
-    QTest::newRow("deleted, then back") << "beside" << QStringList{"delete path", "write path Edited"}
-                                        << QStringList{"First", "Edited"} << 0;
+    QTest::newRow("deleted: the texts stay")
+        << "beside" << QStringList{"delete path"} << QStringList{"First"} << 0;
+    QTest::newRow("deleted, then back")
+        << "beside" << QStringList{"delete path", "write path Edited"} << QStringList{"First", "Edited"} << 0;
     QTest::newRow("unreadable: reported once, the texts stay")
         << "beside" << QStringList{"delete path", "mkdir path", "mkdir path/inside"}
         << QStringList{"First", "First", "First"} << 1;
@@ -1407,9 +1587,20 @@ void TestDecoderWindow::followsEditsOfTheTextsFile_data()
     QTest::newRow("a link named by the user, relative, retargeted")
         << "named link.dat" << QStringList{"link path t2.dat", "write t2.dat Edited"}
         << QStringList{"Second", "Edited"} << 0;
-    QTest::newRow("a name that is not UTF-8") << "named latin1"
-                                              << QStringList{"write path Edited", "rename path Renamed"}
-                                              << QStringList{"Edited", "Renamed"} << 0;
+    // As release layouts do: ln -sfn r2 current, with --texts current/f.dat.
+    QTest::newRow("a folder link on the path retargeted: the new folder is followed, the old one not")
+        << "named current/f.dat"
+        << QStringList{"link current r2", "write r2/f.dat Edited", "write r1/f.dat Old"}
+        << QStringList{"Second", "Edited", "Edited"} << 0;
+    QTest::newRow("a folder on the path renamed away and back")
+        << "named D/f.dat" << QStringList{"move D D.x", "move D.x D", "write D/f.dat Edited"}
+        << QStringList{"First", "First", "Edited"} << 0;
+    QTest::newRow("a folder on the path removed and made again")
+        << "named D/f.dat" << QStringList{"rmtree D", "mkdir D", "write D/f.dat Edited"}
+        << QStringList{"First", "First", "Edited"} << 0;
+    QTest::newRow("a name that is not UTF-8")
+        << "named latin1" << QStringList{"write path Edited", "rename path Renamed"}
+        << QStringList{"Edited", "Renamed"} << 0;
 }
 
 void TestDecoderWindow::followsEditsOfTheTextsFile()
@@ -1439,13 +1630,55 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
         named = path = inEtc("link.dat");
         QVERIFY(::symlink("t1.dat", path.c_str()) == 0);
     } else {
-        named = path = inEtc(texts.section(' ', 1));
+        const QString name = texts.section(' ', 1);
+        if (name.startsWith("current/")) {
+            // A folder link: current is r1, beside r2.
+            QVERIFY(QDir(etc.path()).mkdir("r1") && QDir(etc.path()).mkdir("r2"));
+            QVERIFY(writeBytes(inEtc("r2/f.dat"), "Second\n"));
+            QVERIFY(::symlink("r1", inEtc("current").c_str()) == 0);
+            QVERIFY(writeBytes(inEtc("r1/f.dat"), "First\n"));
+        } else if (name.contains('/')) {
+            QVERIFY(QDir(etc.path()).mkdir(name.section('/', 0, 0)));
+        }
+        named = path = inEtc(name);
         QVERIFY(writeBytes(path, "First\n"));
     }
 
     QStringList told;
     FailureReport::setSink([&told](FailureReport::Kind, const QString &text) { told << text; });
     const auto resetSink = qScopeGuard([] { FailureReport::setSink({}); });
+    // The wait for quiet after a change, ended by hand: a change the window
+    // has seen shows as a wait started.
+    struct Wait {
+        std::chrono::milliseconds length;
+        std::function<void()> whenOver;
+    };
+    std::optional<Wait> wait;
+    ErrorTextsFile::setSettleStarter(
+        [&wait](std::chrono::milliseconds length, std::function<void()> whenOver) {
+            wait = Wait{length, std::move(whenOver)};
+        });
+    const auto restoreWait = qScopeGuard([] { ErrorTextsFile::setSettleStarter({}); });
+    const auto endWait = [&wait] { std::exchange(wait, std::nullopt)->whenOver(); };
+    // Ends each wait as if the file had been left alone, until none starts
+    // again; the changes a step made are queued by the time it is done.
+    const auto settle = [&wait, &endWait] {
+        QCoreApplication::processEvents();
+        while (wait) {
+            endWait();
+            QCoreApplication::processEvents();
+        }
+    };
+    // Seen, then held back for a writer that may not be done.
+    const auto heldForAWriter = [&wait, &endWait] {
+        if (!QTest::qWaitFor([&wait] { return wait.has_value(); }))
+            return false;
+        while (wait && wait->length == ErrorTextsFile::SETTLE) {
+            endWait();
+            QCoreApplication::processEvents();
+        }
+        return wait && wait->length == ErrorTextsFile::WRITER - ErrorTextsFile::SETTLE;
+    };
     const DecoderWindow form(QFile::encodeName(program.filePath("qort5-decoder")).toStdString(), named);
     const auto caption = [&form] { return form.errorGrid().caption(0)->text(); };
     QCOMPARE(caption(), QStringLiteral("First"));
@@ -1454,7 +1687,8 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
     for (int step = 0; step < steps.size(); ++step) {
         const QStringList words = steps[step].split(' ');
         const QString verb = words[0];
-        const std::string file = words[1].startsWith("path") ? path + words[1].mid(4).toStdString() : inEtc(words[1]);
+        const std::string file =
+            words[1].startsWith("path") ? path + words[1].mid(4).toStdString() : inEtc(words[1]);
         const QString text = words.mid(2).join(' ');
         const QString before = caption();
         if (verb == "write") {
@@ -1464,6 +1698,10 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
             QVERIFY(std::rename((file + ".new").c_str(), file.c_str()) == 0);
         } else if (verb == "delete") {
             QVERIFY(::unlink(file.c_str()) == 0);
+        } else if (verb == "move") {
+            QVERIFY(std::rename(file.c_str(), inEtc(text).c_str()) == 0);
+        } else if (verb == "rmtree") {
+            QVERIFY(QDir(QFile::decodeName(QByteArray::fromStdString(file))).removeRecursively());
         } else if (verb == "mkdir") {
             QVERIFY(::mkdir(file.c_str(), 0755) == 0);
         } else if (verb == "link") {
@@ -1479,27 +1717,21 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
             QVERIFY(fd >= 0);
             const auto closeFile = qScopeGuard([fd] { ::close(fd); });
             QVERIFY(::write(fd, whole.data(), 3) == 3);
-            // Seen, then left alone while its writer keeps it open: an
-            // absence, so a wait past the window's first look at it.
-            QVERIFY(QSignalSpy(form.findChild<PathWatcher *>(), &PathWatcher::changed).wait());
-            QTest::qWait(400);
+            QVERIFY(heldForAWriter());
             QCOMPARE(caption(), before);
             QVERIFY(::write(fd, whole.data() + 3, whole.size() - 3) == ssize_t(whole.size() - 3));
         } else if (verb == "emptied") {
             QVERIFY(writeBytes(file, {}));
-            // Seen, then not used while it may be a save's first half: an
-            // absence, so a wait past the window's first look at it.
-            QVERIFY(QSignalSpy(form.findChild<PathWatcher *>(), &PathWatcher::changed).wait());
-            QTest::qWait(400);
+            // Not used while it may be a save's first half.
+            QVERIFY(heldForAWriter());
             QCOMPARE(caption(), before);
             QVERIFY(writeBytes(file, line(text)));
         } else {
             QFAIL(qPrintable("unknown step " + verb));
         }
-        // An empty file is used once it has stayed empty for a second.
-        QTRY_COMPARE_WITH_TIMEOUT(caption(), captions[step], captions[step].isEmpty() ? 2000 : 1000);
-        // And it stays: no event marks that nothing else comes.
-        QTest::qWait(300);
+        QTRY_COMPARE((settle(), caption()), captions[step]);
+        // And it stays once every change is read.
+        settle();
         QCOMPARE(caption(), captions[step]);
     }
     QCOMPARE(told.size(), reports);

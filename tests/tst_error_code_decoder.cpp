@@ -123,7 +123,38 @@ void TestErrorCodeDecoder::pastes_data()
     row("a line end inside", "12\n34", Kind::Refused, "12\n34", PasteRefusal::BlankInside);
     row("a blank inside and too long", "1234 56789", Kind::Refused, "1234 56789", PasteRefusal::BlankInside);
     row("a minus sign", "-1", Kind::Refused, "-1", PasteRefusal::NotLetterOrDigit);
-    row("a letter beyond ASCII", "1\xc3\xa9", Kind::Refused, "1\xc3\xa9", PasteRefusal::NotLetterOrDigit);
+    row("a letter beyond ASCII", "1\xc3\xa9", Kind::Refused, "1\xc3\xa9", PasteRefusal::NotAscii);
+    row("fullwidth digits", "\xef\xbc\x91\xef\xbc\x92", Kind::Refused, "\xef\xbc\x91\xef\xbc\x92",
+        PasteRefusal::NotAscii);
+    row("Arabic-Indic digits", "\xd9\xa1\xd9\xa2", Kind::Refused, "\xd9\xa1\xd9\xa2", PasteRefusal::NotAscii);
+    // Copied from a web page or a PDF.
+    row("no-break spaces around",
+        "\xc2\xa0"
+        "00A0B0F1\xc2\xa0",
+        Kind::Code, "00A0B0F1");
+    row("narrow and figure spaces around",
+        "\xe2\x80\xaf\xe2\x80\x87"
+        "1F \xe2\x80\x87\t",
+        Kind::Code, "0000001F");
+    row("a no-break space inside",
+        "12\xc2\xa0"
+        "34",
+        Kind::Refused,
+        "12\xc2\xa0"
+        "34",
+        PasteRefusal::BlankInside);
+    row("a lone byte of a no-break space is no blank",
+        "\xa0"
+        "12",
+        Kind::Refused,
+        "\xa0"
+        "12",
+        PasteRefusal::NotAscii);
+    // As C and the terminal's --scan write a code.
+    row("0x in front", "0x00A0B0F1", Kind::Code, "00A0B0F1");
+    row("0X in front of a short code", " 0X1f\n", Kind::Code, "0000001f");
+    row("0x and nine digits", "0x123456789", Kind::Refused, "0x123456789", PasteRefusal::TooManyDigits);
+    row("0x and a letter past F goes in as typed", "0xG", Kind::Letters, "0xG");
     row("nine digits", "123456789", Kind::Refused, "123456789", PasteRefusal::TooManyDigits);
     row("nine letters that are no digits", "GHIJKLMNO", Kind::Refused, "GHIJKLMNO",
         PasteRefusal::TooManyCharacters);

@@ -45,22 +45,26 @@ std::optional<QList<int>> expectedRedBits(const QString &shown)
 }
 
 // What a paste must do, by the rule the README gives users, written here
-// apart from the field's own code: blanks, tabs and line ends around the text
-// go; 1 to 8 hexadecimal digits are the whole code, leading zeros added; a
-// blank or line end inside, more than 8 characters or anything but ASCII
-// letters and digits is refused; letters past F go in at the cursor.
+// apart from the field's own code: blanks, tabs, line ends and no-break
+// spaces around the text go, and so does a 0x before hexadecimal digits; 1 to
+// 8 hexadecimal digits are the whole code, leading zeros added; a blank or
+// line end inside, more than 8 characters or anything but ASCII letters and
+// digits is refused; letters past F go in at the cursor.
 struct PasteOutcome {
     enum { Nothing, Code, Refused, Letters } kind;
     QString code;
 };
 PasteOutcome expectedPaste(const QString &pasted)
 {
-    static const QRegularExpression around(QStringLiteral("^[ \\t\\r\\n]+|[ \\t\\r\\n]+$"));
+    static const QRegularExpression around(
+        QStringLiteral("^[ \\t\\r\\n\\x{a0}\\x{202f}\\x{2007}]+|[ \\t\\r\\n\\x{a0}\\x{202f}\\x{2007}]+$"));
+    static const QRegularExpression prefix(QStringLiteral("^0[xX](?=[0-9A-Fa-f]+$)"));
     static const QRegularExpression lettersAndDigits(QStringLiteral("^[0-9A-Za-z]{1,8}$"));
     static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
-    const QString text = QString(pasted).remove(around);
+    QString text = QString(pasted).remove(around);
     if (text.isEmpty())
         return {PasteOutcome::Nothing, {}};
+    text.remove(prefix);
     if (!lettersAndDigits.match(text).hasMatch())
         return {PasteOutcome::Refused, {}};
     if (!hexDigits.match(text).hasMatch())
@@ -121,7 +125,17 @@ public:
         }
         case 7:
         case 8: {
-            const QString text = randomString(0, 20);
+            QString text = randomString(0, 20);
+            // As web pages and C programs give codes: between no-break spaces, or with 0x.
+            switch (pick(0, 5)) {
+            case 0: text = QChar(0xa0) + text + QChar(0x202f); break;
+            case 1:
+                text = QStringLiteral("0x");
+                for (int digits = pick(1, 9); digits > 0; --digits)
+                    text += QLatin1Char("0123456789abcdefABCDEF"[pick(0, 21)]);
+                break;
+            default: break;
+            }
             pasted_ = text;
             QApplication::clipboard()->setText(text);
             QTest::keyClick(&field_, 'v', Qt::ControlModifier);
@@ -188,7 +202,9 @@ private slots:
 void TestMonkey::randomUserKeepsGridTrue()
 {
     const quint32 seed = environmentNumber("QORT5_MONKEY_SEED", 20261216);
-    const quint32 actions = environmentNumber("QORT5_MONKEY_ACTIONS", 20000);
+    // Fewer under the sanitizers, whose build runs each action some times
+    // slower: the run must end well inside its time limit on a busy machine.
+    const quint32 actions = environmentNumber("QORT5_MONKEY_ACTIONS", QORT5_MONKEY_DEFAULT_ACTIONS);
 
     QStringList reports;
     FailureReport::setSink([&reports](FailureReport::Kind, const QString &text) { reports << text; });

@@ -74,8 +74,14 @@ void TestWindowTexts::pasteRefused_data()
         "\"12 34\" was not pasted: a code has no blanks or line breaks inside.");
     row("line end inside, shown escaped", "12\n34", "en",
         "\"12\\x0a34\" was not pasted: a code has no blanks or line breaks inside.");
-    row("not a letter or digit", "1\xc3\xa9", "en",
-        QStringLiteral("\"1\u00e9\" was not pasted: a code has only letters and digits."));
+    row("not a letter or digit", "1-2", "en", "\"1-2\" was not pasted: a code has only letters and digits.");
+    row("a letter beyond ASCII", "1\xc3\xa9", "en",
+        QStringLiteral("\"1\u00e9\" was not pasted: a code has only the digits 0-9 and A-F."));
+    row("fullwidth digits", "\xef\xbc\x91\xef\xbc\x92", "en",
+        QStringLiteral("\"\uff11\uff12\" was not pasted: a code has only the digits 0-9 and A-F."));
+    row("fullwidth digits", "\xef\xbc\x91\xef\xbc\x92", "de",
+        QStringLiteral("\u201e\uff11\uff12\u201c wurde nicht eingef\u00fcgt: Ein Code hat nur die Ziffern "
+                       "0-9 und A-F."));
     row("nine digits", "123456789", "en", "\"123456789\" was not pasted: a code has at most 8 digits.");
     // Letters that are no digits are not called digits.
     row("nine letters", "GHIJKLMNO", "en", "\"GHIJKLMNO\" was not pasted: a code has at most 8 characters.");
@@ -160,7 +166,8 @@ void TestWindowTexts::spokenSummary()
     QFETCH(QString, language);
     QFETCH(QString, expected);
     useLanguage(language);
-    QCOMPARE(WindowTexts::spokenSummary(makeErrorReport(code.toStdString(), definitionsFromLines(TEXTS))), expected);
+    QCOMPARE(WindowTexts::spokenSummary(makeErrorReport(code.toStdString(), definitionsFromLines(TEXTS))),
+        expected);
 }
 
 void TestWindowTexts::invalidCode_data()

@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <array>
+#include <filesystem>
 
 DecoderWindow::DecoderWindow(
     const std::string &executablePath, const std::optional<std::string> &errorTextsPath, QWidget *parent)
@@ -97,14 +98,22 @@ void DecoderWindow::createParts()
 
     errorGrid_ = new ErrorGrid(this);
     errorGrid_->move(8, 64);
+    // Made smaller, the window would cut the grid and the field: never
+    // smaller than they are, with the design's margin.
+    const QRect grid = errorGrid_->geometry();
+    setMinimumSize(grid.right() + 1 + grid.left(), grid.bottom() + 1 + grid.left());
 
     spokenSummary_ = new SpokenSummary(codeField_, this);
 
     copyReportAction_ = new QAction(tr("Copy error report"), this);
     copyReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     addAction(copyReportAction_);
-    connect(copyReportAction_, &QAction::triggered, this,
-        [this] { FailureReport::guarded([this] { copyReport(); }); });
+    connect(copyReportAction_, &QAction::triggered, this, [this] {
+        FailureReport::guarded([this] {
+            copyReport();
+            confirmCopy();
+        });
+    });
     openTextsAction_ = new QAction(tr("Open error texts..."), this);
     openTextsAction_->setShortcut(QKeySequence::Open);
     addAction(openTextsAction_);
@@ -144,6 +153,25 @@ void DecoderWindow::useTexts(const ErrorDefinitions &definitions)
     spokenSummary_->setInitial(report_);
 }
 
+namespace {
+
+// A path named relative to the working folder, as the whole path from the root.
+QString fullPath(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return QFile::decodeName(QByteArray::fromStdString(path));
+    std::filesystem::path full;
+    for (const std::filesystem::path &part : absolute) {
+        if (!part.empty() && part != ".")
+            full /= part;
+    }
+    return QFile::decodeName(QByteArray::fromStdString(full.native()));
+}
+
+} // namespace
+
 void DecoderWindow::showTextsSource()
 {
     if (textsFile_->isBesideProgram()) {
@@ -161,7 +189,7 @@ void DecoderWindow::showTextsSource()
     if (!QGuiApplication::applicationDisplayName().isEmpty())
         QGuiApplication::setApplicationDisplayName(titleWithFile);
     setWindowTitle(titleWithFile);
-    errorGrid_->setHeadingToolTip(path);
+    errorGrid_->setHeadingToolTip(fullPath(textsFile_->path()));
 }
 
 void DecoderWindow::openTexts()
@@ -270,6 +298,28 @@ void DecoderWindow::copyReport() const
     if (!report.decoded())
         report.failure = WindowTexts::invalidCodeInReport(withBlanksAsZeros(report.input));
     QGuiApplication::clipboard()->setText(QString::fromStdString(plainOutput().report(report)));
+}
+
+void DecoderWindow::confirmCopy()
+{
+    const QString copied = tr("Error report copied");
+    spokenSummary_->announce(copied);
+    if (!copiedNote_) {
+        // Under the grid, where the design has nothing: hidden, the window
+        // is the design's.
+        copiedNote_ = new QLabel(this);
+        copiedNote_->setObjectName(QStringLiteral("copiedNote"));
+        copiedNote_->setTextFormat(Qt::PlainText);
+        const QRect grid = errorGrid_->geometry();
+        copiedNote_->setGeometry(grid.left(), grid.bottom() + 5, grid.width(), 14);
+        copiedNoteShown_ = new QTimer(this);
+        copiedNoteShown_->setSingleShot(true);
+        copiedNoteShown_->setInterval(COPIED_NOTE_MILLISECONDS);
+        connect(copiedNoteShown_, &QTimer::timeout, copiedNote_, &QWidget::hide);
+    }
+    copiedNote_->setText(copied);
+    copiedNote_->show();
+    copiedNoteShown_->start();
 }
 
 void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)

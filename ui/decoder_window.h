@@ -11,6 +11,8 @@ class CodeField;
 class ErrorTextsFile;
 class ErrorGrid;
 class QAction;
+class QLabel;
+class QTimer;
 class SpokenSummary;
 
 // The decoder's one window, which only wires its parts together. How a key
@@ -33,6 +35,8 @@ public:
     [[nodiscard]] const ErrorReport &report() const { return report_; }
     // Puts the report on the clipboard as plain text.
     void copyReport() const;
+    // How long "Error report copied" shows under the grid after Copy error report.
+    static constexpr int COPIED_NOTE_MILLISECONDS = 2000;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -50,6 +54,8 @@ private:
     void openTexts();
     void showContextMenu(QWidget *widget, const QPoint &position);
     void onCodeChanged();
+    // Says and shows for a moment that the report was copied.
+    void confirmCopy();
 
     CodeField *codeField_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
@@ -57,6 +63,8 @@ private:
     QAction *openTextsAction_ = nullptr;
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
+    QLabel *copiedNote_ = nullptr; // made at the first copy
+    QTimer *copiedNoteShown_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use
     ErrorReport report_;
 };

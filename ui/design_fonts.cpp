@@ -64,16 +64,15 @@ QFont code(int pixelSize)
     return font;
 }
 
-QFont fittedToWidth(QFont font, const QString &text, int width)
+QFont fittedToWidth(QFont font, const QString &text, int width, int smallestPixelSize)
 {
     constexpr int NARROWEST_STRETCH = 80;
     constexpr int STRETCH_STEP = 5;
-    constexpr int SMALLEST_PIXEL_SIZE = 7;
     while (QFontMetrics(font).horizontalAdvance(text) > width) {
         const int stretch = font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch();
         if (stretch > NARROWEST_STRETCH)
             font.setStretch(stretch - STRETCH_STEP);
-        else if (font.pixelSize() > SMALLEST_PIXEL_SIZE)
+        else if (font.pixelSize() > smallestPixelSize)
             font.setPixelSize(font.pixelSize() - 1);
         else
             break;

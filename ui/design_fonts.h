@@ -17,6 +17,8 @@ QFont code(int pixelSize);
 // The font narrowed, then made smaller, only as far as needed for text to
 // fit width: the design's boxes are sized for its own font, and a wider one
 // installed instead would cut the captions.
-QFont fittedToWidth(QFont font, const QString &text, int width);
+// No smaller than smallestPixelSize: a text still too wide is then cut by
+// whoever draws it.
+QFont fittedToWidth(QFont font, const QString &text, int width, int smallestPixelSize = 7);
 
 } // namespace DesignFonts

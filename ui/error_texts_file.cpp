@@ -4,9 +4,11 @@
 #include "path_watcher.h"
 #include "window_texts.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -17,32 +19,48 @@ QString loadingReportText(const CellTexts::Failure &failure)
     return WindowTexts::loadingReport(failure.path, failure.failure);
 }
 
-// Editors save in steps (write, rename, change rights): read once they are done.
-constexpr qint64 SETTLE_MILLISECONDS = 100;
-// A writer that has the file open may not be done: a read waits for it to
-// close the file, or to leave it alone this long.
-constexpr qint64 WRITER_MILLISECONDS = 1000;
+ErrorTextsFile::SettleStarter &settleStarter()
+{
+    static ErrorTextsFile::SettleStarter starter;
+    return starter;
+}
 // As the kernel gives up on a chain of links.
 constexpr int MAX_LINKS = 40;
 
-// The path and each link it leads through, up to the file it names (which
-// may be missing): a change to any of them changes what the path reads.
+// Every name that what the path reads hangs on: each folder along it, each
+// link met on the way (a folder's or the file's) and each folder along where
+// the link leads, up to the file it names (which may be missing). A change to
+// any of them, a folder link retargeted as release layouts do or a folder
+// replaced, changes what the path reads.
 std::vector<std::string> pathsLeadingTo(const std::string &path)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> chain{path};
-    fs::path at(path);
-    for (int link = 0; link < MAX_LINKS; ++link) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(at, error)))
-            break;
-        const fs::path target = fs::read_symlink(at, error);
-        if (error)
-            break;
-        at = at.parent_path() / target; // an absolute target replaces the folder
-        chain.push_back(at.native());
+    std::vector<std::string> names;
+    std::vector<fs::path> pending{fs::path(path)};
+    int links = MAX_LINKS;
+    while (!pending.empty()) {
+        const fs::path whole = std::move(pending.back());
+        pending.pop_back();
+        fs::path prefix;
+        for (const fs::path &part : whole) {
+            prefix /= part;
+            // The root has no folder to be watched in; "." and "" name no entry.
+            if (part.empty() || part == "." || prefix == prefix.root_path())
+                continue;
+            names.push_back(prefix.native());
+            std::error_code error;
+            if (links == 0 || !fs::is_symlink(fs::symlink_status(prefix, error)))
+                continue;
+            const fs::path target = fs::read_symlink(prefix, error);
+            if (error)
+                continue;
+            --links;
+            pending.push_back(prefix.parent_path() / target); // an absolute target replaces the folder
+        }
     }
-    return chain;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 // What a writer changes: a read is whole only if this stayed the same.
@@ -81,6 +99,11 @@ QUrl urlOfPath(const std::string &path)
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const QByteArray bytes = QByteArray::fromStdString(error ? path : absolute.native());
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
+}
+
+void ErrorTextsFile::setSettleStarter(SettleStarter starter)
+{
+    settleStarter() = std::move(starter);
 }
 
 ErrorTextsFile::ErrorTextsFile(
@@ -142,27 +165,37 @@ bool ErrorTextsFile::isWatching() const
 
 void ErrorTextsFile::watchPaths()
 {
-    // Each link's folder and the target's: a link retargeted or replaced,
-    // and a target saved by rename (as editors and dpkg do), show there.
+    // Each folder's parent, each link's folder and the target's: a folder or
+    // a link retargeted or replaced, and a target saved by rename (as editors
+    // and dpkg do), show there.
     watcher_->setPaths(pathsLeadingTo(path()));
 }
 
 void ErrorTextsFile::onChanged()
 {
-    sinceChange_.start();
-    settleFor(SETTLE_MILLISECONDS);
+    waitedForWriter_ = false;
+    settleFor(SETTLE);
 }
 
-void ErrorTextsFile::settleFor(qint64 quietMilliseconds)
+void ErrorTextsFile::settleFor(std::chrono::milliseconds length)
 {
-    settle_->start(int(std::max<qint64>(quietMilliseconds - sinceChange_.elapsed(), 0)));
+    if (settleStarter()) {
+        settleStarter()(length, [file = QPointer<ErrorTextsFile>(this)] {
+            if (file)
+                file->reload();
+        });
+        return;
+    }
+    settle_->start(length);
 }
 
 void ErrorTextsFile::reload()
 {
-    const qint64 quiet = watcher_->isBeingWritten() ? WRITER_MILLISECONDS : SETTLE_MILLISECONDS;
-    if (sinceChange_.isValid() && sinceChange_.elapsed() < quiet) {
-        settleFor(quiet);
+    // Every change started the wait again: the file has been left alone
+    // since; a writer that holds it open gets the longer wait.
+    if (watcher_->isBeingWritten() && !waitedForWriter_) {
+        waitedForWriter_ = true;
+        settleFor(WRITER - SETTLE);
         return;
     }
     // Where the path leads may have changed; and a change made while this
@@ -181,9 +214,9 @@ void ErrorTextsFile::reload()
     }
     // Saves that empty the file first and write it next: an empty file is
     // used once it stays empty.
-    if (!cells.failure && before.size == 0 && sinceChange_.isValid()
-        && sinceChange_.elapsed() < WRITER_MILLISECONDS && cells.definitions != definitions_) {
-        settleFor(WRITER_MILLISECONDS);
+    if (!cells.failure && before.size == 0 && !waitedForWriter_ && cells.definitions != definitions_) {
+        waitedForWriter_ = true;
+        settleFor(WRITER - SETTLE);
         return;
     }
     if (cells.failure) {

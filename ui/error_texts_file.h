@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QElapsedTimer>
 
 class PathWatcher;
 class QTimer;
@@ -30,6 +30,18 @@ class ErrorTextsFile : public QObject {
     Q_OBJECT
 
 public:
+    // Editors save in steps (write, rename, change rights): a change is read
+    // once the file has been left alone this long.
+    static constexpr std::chrono::milliseconds SETTLE{100};
+    // A writer that still has the file open, or a file just emptied, may not
+    // be done: read once left alone this long.
+    static constexpr std::chrono::milliseconds WRITER{1000};
+    // Starts the wait for quiet again from its beginning; whenOver is called
+    // once it has passed. A timer, unless a test ends the wait by hand.
+    using SettleStarter =
+        std::function<void(std::chrono::milliseconds length, std::function<void()> whenOver)>;
+    static void setSettleStarter(SettleStarter starter);
+
     // errorTextsPath: none for the file beside the program.
     ErrorTextsFile(std::string executablePath, std::optional<std::string> errorTextsPath, QObject *parent);
 
@@ -57,7 +69,7 @@ private:
     void onChanged();
     void reload();
     void watchPaths();
-    void settleFor(qint64 quietMilliseconds);
+    void settleFor(std::chrono::milliseconds length);
 
     std::string executablePath_;
     std::optional<std::string> errorTextsPath_;
@@ -65,5 +77,6 @@ private:
     QString lastFailure_;
     PathWatcher *watcher_ = nullptr;
     QTimer *settle_ = nullptr;
-    QElapsedTimer sinceChange_;
+    // Whether the quiet that a writer may need has passed since the last change.
+    bool waitedForWriter_ = false;
 };

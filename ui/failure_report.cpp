@@ -36,6 +36,10 @@ void showUnhandled(const QString &message)
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
         QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // Qt's own translations word Abort as Cancel does in some languages (German
+    // "Abbrechen"), where Cancel means "go on": the ending button says what it does.
+    box.button(QMessageBox::Abort)
+        ->setText(QCoreApplication::translate("FailureReport", "Abort", "the button that ends the program"));
     // Named as the buttons are, which Qt's own translations may word.
     const auto shown = [&box](QMessageBox::StandardButton button) {
         return box.button(button)->text().remove(QLatin1Char('&'));

@@ -73,6 +73,11 @@ void SpokenSummary::codeChanged(const ErrorReport &report)
     pause_->start();
 }
 
+void SpokenSummary::announce(const QString &text)
+{
+    announcer_->announce(text);
+}
+
 void SpokenSummary::speak()
 {
     const QString summary = std::exchange(pending_, {});

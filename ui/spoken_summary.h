@@ -23,7 +23,8 @@ public:
     static constexpr std::chrono::milliseconds PAUSE{500};
     // Starts the pause again from its beginning; whenOver is called once it
     // has passed. A timer, unless a test ends the pause by hand.
-    using PauseStarter = std::function<void(std::chrono::milliseconds length, std::function<void()> whenOver)>;
+    using PauseStarter =
+        std::function<void(std::chrono::milliseconds length, std::function<void()> whenOver)>;
     static void setPauseStarter(PauseStarter starter);
 
     SpokenSummary(CodeField *field, QWidget *window);
@@ -31,6 +32,8 @@ public:
     // The summary from the start, without speaking it.
     void setInitial(const ErrorReport &report);
     void codeChanged(const ErrorReport &report);
+    // Says text now, as the summary is said: a command's outcome.
+    void announce(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

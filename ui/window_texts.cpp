@@ -27,6 +27,7 @@ QString WindowTexts::pasteRefused(const PastedCode &pasted)
     switch (pasted.refusal) {
     case PasteRefusal::BlankInside: why = tr("a code has no blanks or line breaks inside."); break;
     case PasteRefusal::NotLetterOrDigit: why = tr("a code has only letters and digits."); break;
+    case PasteRefusal::NotAscii: why = tr("a code has only the digits 0-9 and A-F."); break;
     case PasteRefusal::TooManyDigits: why = tr("a code has at most %1 digits.").arg(CODE_DIGITS); break;
     case PasteRefusal::TooManyCharacters:
         why = tr("a code has at most %1 characters.").arg(CODE_DIGITS);

@@ -20,6 +20,10 @@
         <translation>Fehlerbericht kopieren</translation>
     </message>
     <message>
+        <source>Error report copied</source>
+        <translation>Fehlerbericht kopiert</translation>
+    </message>
+    <message>
         <source>Open error texts...</source>
         <translation>Fehlertexte öffnen...</translation>
     </message>
@@ -65,7 +69,12 @@
     </message>
     <message>
         <source>Press %1 to go on, or %2 to end the program.</source>
-        <translation>%1 setzt fort, %2 beendet das Programm.</translation>
+        <translation>Mit „%1“ geht es weiter, „%2“ beendet das Programm.</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <comment>the button that ends the program</comment>
+        <translation>Programm beenden</translation>
     </message>
     <message>
         <source>Error</source>
@@ -92,6 +101,10 @@
     <message>
         <source>a code has only letters and digits.</source>
         <translation>Ein Code besteht nur aus Buchstaben und Ziffern.</translation>
+    </message>
+    <message>
+        <source>a code has only the digits 0-9 and A-F.</source>
+        <translation>Ein Code hat nur die Ziffern 0-9 und A-F.</translation>
     </message>
     <message>
         <source>a code has at most %1 digits.</source>
