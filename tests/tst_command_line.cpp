@@ -522,6 +522,12 @@ void TestCommandLine::runs_data()
     QTest::newRow("--qr of a short code links to all 8 digits")
         << "\"$P\" --qr ab --base-url http://a.invalid/ | head -n 1" << QByteArray()
         << "^http://a\\.invalid/#code=000000ab&table=[0-9a-f]{12}\n$" << noOutput << 0;
+    QTest::newRow("a link made with the texts file fits a page made from its table")
+        << "\"$P\" --table > t.csv && a=$(\"$P\" --qr 1 --base-url http://a.invalid/ | head -n 1)"
+           " && b=$(\"$P\" --qr 1 --base-url http://a.invalid/ --texts t.csv | head -n 1) && [ \"$a\" = "
+           "\"$b\" ]"
+           " && echo same"
+        << QByteArray() << exactly("same\n") << noOutput << 0;
     QTest::newRow("--qr of an invalid code")
         << "\"$P\" --qr 0000G000 --base-url https://a.invalid/" << QByteArray() << noOutput
         << exactly("qort5-decoder: \"$0000G000\" is an invalid integer\n") << 1;
