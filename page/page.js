@@ -531,7 +531,14 @@
         toggleBit(bit);
         showDetails(bit);
     });
-    grid.addEventListener('focusin', (event) => showDetails(Number(event.target.dataset.bit)));
+    // One stop of Tab for the whole grid, at the cell focused last (bit 0 at
+    // first); the arrow keys move within it.
+    cells.forEach((entry, bit) => { entry.box.tabIndex = bit === 0 ? 0 : -1; });
+    grid.addEventListener('focusin', (event) => {
+        const bit = Number(event.target.dataset.bit);
+        cells.forEach((entry, other) => { entry.box.tabIndex = other === bit ? 0 : -1; });
+        showDetails(bit);
+    });
     grid.addEventListener('focusout', (event) => {
         if (!grid.contains(event.relatedTarget))
             details.textContent = '';

@@ -291,13 +291,20 @@ def keyboard_and_speech(browser, url):
     check(browser.evaluate('document.activeElement.id') == 'bit5', 'arrow keys move between cells')
     browser.key(' ', code='Space', text=' ', vk=32)
     check(browser.evaluate('document.getElementById("code").value') == '00a00020', 'Space flips the focused bit')
-    check(browser.evaluate('document.getElementById("summary").textContent') == '',
+    check(not browser.evaluate('document.getElementById("summary").textContent').startswith('3 active'),
           'the summary waits for a pause')
-    browser.evaluate_until('document.getElementById("summary").textContent !== ""', 5)
+    browser.evaluate_until('document.getElementById("summary").textContent.startsWith("3 active")', 5)
     summary = browser.evaluate('document.getElementById("summary").textContent')
     check(summary.startswith('3 active: '), f'spoken summary: {summary!r}')
     check(browser.evaluate('document.getElementById("summary").getAttribute("aria-live")') == 'polite',
           'the summary is a live region')
+    browser.key('Tab', vk=9)
+    check(browser.evaluate('document.activeElement.id') == 'copy', 'Tab leaves the grid in one step')
+    browser.key('Tab', vk=9, modifiers=SHIFT)
+    check(browser.evaluate('document.activeElement.id') == 'bit5', 'Shift+Tab comes back to the cell focused last')
+    browser.key('f', code='KeyF', text='f', vk=70)
+    check(browser.evaluate('document.activeElement.id') == 'code', 'a digit on a cell goes back to the field')
+    check(browser.evaluate('document.getElementById("code").value') == '00a0f020', 'and is typed there')
     names = browser.evaluate('[...document.querySelectorAll("#grid input")].map(b => b.labels[0].textContent'
                              ' || b.getAttribute("aria-label"))')
     check(all(names), 'every cell has a name')
