@@ -470,7 +470,7 @@
         const type = event.inputType;
         if (type.startsWith('insertFrom'))
             pasteText(event.dataTransfer ? event.dataTransfer.getData('text/plain') : event.data || '');
-        else if (type === 'insertText' || type === 'insertReplacementText' || type === 'insertCompositionText')
+        else if (type === 'insertText' || type === 'insertReplacementText')
             typeText(event.data || (event.dataTransfer ? event.dataTransfer.getData('text/plain') : ''));
         else if (type.startsWith('delete'))
             deleteText(type.includes('Backward'), /Word|Line/.test(type));
@@ -479,8 +479,19 @@
         else if (type === 'historyRedo')
             undo(redoStack, undoStack);
     });
-    // What a composition (a phone's keyboard) typed past beforeinput.
+    // A phone's keyboard may compose a word in the field, which no script can
+    // stop; once it is committed, the field is put back and the word typed.
+    let composedAt = 0;
+    field.addEventListener('compositionstart', () => { composedAt = field.selectionStart; });
+    field.addEventListener('compositionend', (event) => {
+        field.value = lastShown;
+        field.setSelectionRange(composedAt, composedAt);
+        if (event.data)
+            typeText(event.data);
+    });
     field.addEventListener('input', (event) => {
+        if (event.isComposing || field.value === lastShown)
+            return;
         const caret = field.selectionStart;
         const typed = event.data || '';
         field.value = lastShown;

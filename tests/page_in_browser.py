@@ -210,6 +210,18 @@ def typing_cases(browser, url):
         check(grid == shown.upper(), f'typing {actions}: grid shows {grid}, not {shown.upper()}')
 
 
+def composed_typing(browser, url):
+    # A phone's keyboard composes, then commits: one character each, at the caret.
+    browser.open(url, phone=True)
+    browser.evaluate('(() => { const f = document.getElementById("code"); f.focus(); f.setSelectionRange(0, 0); })()')
+    browser.send('Input.insertText', text='1g')
+    for letter in 'ax':
+        browser.send('Input.imeSetComposition', text=letter, selectionStart=1, selectionEnd=1)
+        browser.send('Input.insertText', text=letter)
+    got = browser.evaluate('[document.getElementById("code").value, document.getElementById("code").selectionStart]')
+    check(got == ['10a00000', 4], f'composed on a phone: {got}')
+
+
 def paste_cases(browser, url):
     # The window's pastesWholeCodes cases: start, caret, selected, pasted, shown, grid, message.
     not_pasted = '"{}" was not pasted: {}'
@@ -445,6 +457,7 @@ def main():
             fingerprint = json.loads(open(page, encoding='utf-8').read().split('id="qort5-data">')[1]
                                      .split('</script>')[0])['fingerprint']
             typing_cases(browser, url)
+            composed_typing(browser, url)
             paste_cases(browser, url)
             grid_cases(browser, url, phone=False)
             grid_cases(browser, url, phone=True)
