@@ -204,7 +204,8 @@
             const text = definedText(bit);
             texts.push(text === null ? say('bitNoText', bit) : text === '' ? say('bitOnly', bit) : text);
         }
-        return texts.length ? W.active.replace('%n', texts.length).replace('%1', texts.join('; ')) : W.noActive;
+        // Replaced by functions: a text may hold "$&", which a replacement string would expand.
+        return texts.length ? W.active.replace('%n', () => texts.length).replace('%1', () => texts.join('; ')) : W.noActive;
     }
     // Severity, cause and remedy of a bit, in the page's words.
     function definitionLines(bit) {

@@ -426,8 +426,11 @@ def main():
         codes = []
         for _ in range(CODES):
             kind = rng.random()
-            value = (rng.getrandbits(32) if kind < 0.7 else
-                     sum(1 << rng.randrange(32) for _ in range(rng.randint(0, 3))))
+            value = rng.getrandbits(32)
+            if kind >= 0.7:  # a few bits, as a device mostly shows
+                value = 0
+                for _ in range(rng.randint(0, 3)):
+                    value |= 1 << rng.randrange(32)
             digits = f'{value:08x}'
             if kind > 0.9:
                 digits = digits.lstrip('0') or '0'
