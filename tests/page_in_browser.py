@@ -12,9 +12,11 @@ tidy finds nothing; the browser asks for nothing.
     page_in_browser.py PROGRAM RESOURCES_DIR [CODES]
 Exit 77 (skipped) where Chromium, tidy or zbarimg is missing.
 """
+import base64
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -466,6 +468,12 @@ def main():
             grid_cases(browser, url, phone=True)
             keyboard_and_speech(browser, url)
             link_cases(browser, url, fingerprint)
+            # The browser's own print: one page, even with every error active.
+            for table_page in (page, os.path.join(work, 'page%d.html' % (len(tables) - 2))):
+                browser.open('file://' + table_page + '#code=FFFFFFFF')
+                pdf = base64.b64decode(browser.send('Page.printToPDF', printBackground=False)['data'])
+                pages = len(re.findall(rb'/Type\s*/Page[^s]', pdf))
+                check(pages == 1, f'{table_page}: the service report takes {pages} pages')
             paint = browser.evaluate('(performance.getEntriesByName("first-contentful-paint")[0] || {}).startTime')
             print(f'first contentful paint: {paint} ms (under load; not a measure)')
 
