@@ -528,6 +528,10 @@
         } else if (command && event.shiftKey && key === 'c') {
             event.preventDefault();
             copyReport();
+        } else if (event.ctrlKey && event.altKey && [...event.key].length === 1) {
+            // AltGr on Windows arrives as Ctrl+Alt: still typed text, as in the window.
+            event.preventDefault();
+            typeText(event.key);
         }
     });
 

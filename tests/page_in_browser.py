@@ -156,7 +156,10 @@ class Browser:
 # Keys as the window's test names them.
 KEYS = {'<Home>': ('Home', 36), '<End>': ('End', 35), '<Left>': ('ArrowLeft', 37), '<Right>': ('ArrowRight', 39),
         '<Delete>': ('Delete', 46), '<Backspace>': ('Backspace', 8)}
-CTRL, SHIFT, ALT = 2, 8, 1
+ALT, CTRL, META, SHIFT = 1, 2, 4, 8
+# Characters typed with a modifier that does not make them a command.
+TYPED_WITH = {'<Alt+g>': ('g', ALT), '<Alt+5>': ('5', ALT), '<Alt+Shift+A>': ('A', ALT | SHIFT),
+              '<Meta+x>': ('x', META), '<Ctrl+Alt+@>': ('@', CTRL | ALT)}
 COMMANDS = {'<SelectAll>': ('a', CTRL), '<Undo>': ('z', CTRL), '<Redo>': ('z', CTRL | SHIFT),
             '<Ctrl+Y>': ('y', CTRL), '<Cut>': ('x', CTRL), '<Ctrl+Shift+G>': ('G', CTRL | SHIFT)}
 
@@ -168,6 +171,10 @@ def perform(browser, actions):
             browser.key(name, vk=vk)
         elif action == '<Shift+Right>':
             browser.key('ArrowRight', vk=39, modifiers=SHIFT)
+        elif action in TYPED_WITH:
+            c, modifiers = TYPED_WITH[action]
+            code = 'Digit' + c if c.isdigit() else 'Key' + c.upper() if c.isalpha() else 'Digit2'
+            browser.key(c, code=code, text=c, modifiers=modifiers, vk=ord(c.upper()))
         elif action in COMMANDS:
             letter, modifiers = COMMANDS[action]
             browser.key(letter, code='Key' + letter.upper(), modifiers=modifiers, vk=ord(letter.upper()))
@@ -196,6 +203,8 @@ def typing_cases(browser, url):
     cases = [
         (['00000001'], '00000001'), (['8'], '80000000'), (['00A'], '00A00000'), (['dEaDbEeF'], 'dEaDbEeF'),
         (['1g-1 1'], '10010100'), (['1\u00e91'], '10100000'),
+        (['1', '<Alt+g>', '1'], '10100000'), (['<Alt+5>'], '50000000'), (['<Alt+Shift+A>'], 'A0000000'),
+        (['1', '<Meta+x>', '1'], '10100000'), (['1', '<Ctrl+Alt+@>', '1'], '10100000'),
         (['1', '<Ctrl+Shift+G>', '1'], '11000000'), (['123456789'], '12345678'),
         (['FFFFFFFF', '<Home>', '<Delete>'], '0FFFFFFF'), (['FF', '<Backspace>'], 'F0000000'),
         (['12', '<Left>', '3', '<End>', '<Left>', 'F'], '1300000F'),
