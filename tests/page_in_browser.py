@@ -195,6 +195,11 @@ PASTE = '''((text, start, end) => { const field = document.getElementById("code"
     const data = new DataTransfer(); data.setData("text/plain", text);
     field.dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true})); })'''
 
+DROP = '''((text, start, end) => { const field = document.getElementById("code");
+    field.focus(); field.setSelectionRange(start, end);
+    const data = new DataTransfer(); data.setData("text/plain", text);
+    field.dispatchEvent(new DragEvent("drop", {dataTransfer: data, bubbles: true, cancelable: true})); })'''
+
 NOTICE = '(() => { const n = document.getElementById("notice"); return n.hidden ? "" : n.textContent; })()'
 
 
@@ -259,11 +264,14 @@ def paste_cases(browser, url):
         ('12345678', 3, 0, '', '12345678', '12345678', ''),
         ('12345678', 3, 0, ' \r\n', '12345678', '12345678', ''),
     ]
-    for start, caret, selected, pasted, shown, grid, message in cases:
+    # A drop takes the same road as a paste.
+    cases += [(start, caret, selected, pasted, shown, grid, message, DROP)
+              for start, caret, selected, pasted, shown, grid, message in cases[:3] + cases[14:15]]
+    for start, caret, selected, pasted, shown, grid, message, *how in cases:
         browser.open(url)
         if start:
             browser.evaluate(f'{PASTE}({json.dumps(start)}, 0, 0)')
-        browser.evaluate(f'{PASTE}({json.dumps(pasted)}, {caret}, {caret + selected})')
+        browser.evaluate(f'{(how or [PASTE])[0]}({json.dumps(pasted)}, {caret}, {caret + selected})')
         got = browser.evaluate('document.getElementById("code").value')
         check(got == shown, f'paste {pasted!r}: shows {got!r}, not {shown!r}')
         check(browser.evaluate(GRID_CODE) == grid, f'paste {pasted!r}: grid is not {grid}')
