@@ -586,6 +586,16 @@
     });
     let lastCaret = 0;
     field.addEventListener('blur', () => { lastCaret = field.selectionStart; });
+    // Tab into the field puts the caret on the first digit, as in the window,
+    // where a browser would select all of it for the next key to blank.
+    let tabbing = false;
+    document.addEventListener('keydown', (event) => { tabbing = event.key === 'Tab'; }, true);
+    document.addEventListener('pointerdown', () => { tabbing = false; }, true);
+    field.addEventListener('focus', () => {
+        if (tabbing)
+            field.setSelectionRange(0, 0);
+        tabbing = false;
+    });
 
     function copyReport() {
         const copied = $('copied');

@@ -336,6 +336,11 @@ def keyboard_and_speech(browser, url):
     browser.key('f', code='KeyF', text='f', vk=70)
     check(browser.evaluate('document.activeElement.id') == 'code', 'a digit on a cell goes back to the field')
     check(browser.evaluate('document.getElementById("code").value') == '00a0f020', 'and is typed there')
+    browser.key('Tab', vk=9)
+    browser.key('Tab', vk=9, modifiers=SHIFT)
+    perform(browser, ['7'])
+    check(browser.evaluate('document.getElementById("code").value') == '70a0f020',
+          'Shift+Tab back into the field puts the caret on the first digit')
     names = browser.evaluate('[...document.querySelectorAll("#grid input")].map(b => b.labels[0].textContent'
                              ' || b.getAttribute("aria-label"))')
     check(all(names), 'every cell has a name')
