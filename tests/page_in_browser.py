@@ -25,8 +25,7 @@ import tempfile
 import time
 import zlib
 
-PROGRAM, RESOURCES = sys.argv[1], sys.argv[2]
-CODES = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
+PROGRAM = RESOURCES = None  # from the command line, in main()
 CHROMIUM = shutil.which('chromium')
 failures = []
 
@@ -421,6 +420,9 @@ def half_blocks_as_png(text, path):
 
 
 def main():
+    global PROGRAM, RESOURCES
+    PROGRAM, RESOURCES = sys.argv[1], sys.argv[2]
+    codes_wanted = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
     missing = [tool for tool in ('chromium', 'tidy', 'zbarimg') if not shutil.which(tool)]
     if missing:
         print('skipped: missing', ', '.join(missing))
@@ -448,7 +450,7 @@ def main():
 
         rng = random.Random(int(os.environ.get('QORT5_PAGE_SEED', '40')))
         codes = []
-        for _ in range(CODES):
+        for _ in range(codes_wanted):
             kind = rng.random()
             value = rng.getrandbits(32)
             if kind >= 0.7:  # a few bits, as a device mostly shows
