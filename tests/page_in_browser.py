@@ -395,6 +395,24 @@ def differential(browser, url, program_args, codes):
     check(''.join(reports) == plain, 'the copied reports are not the program\'s --decode output')
 
 
+def copy_cases(browser, url, table):
+    # The copied report is the program's, through the real clipboard.
+    browser.call('Browser.grantPermissions', permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
+    expected = run('--decode', '--texts', table, '00000401').stdout.decode()
+    for how in ('button', 'Ctrl+Shift+C'):
+        browser.open(url + '#code=00000401')
+        browser.evaluate('navigator.clipboard.writeText("")')
+        if how == 'button':
+            browser.evaluate('document.getElementById("copy").focus()')
+            browser.key('Enter', vk=13, text='\r')
+        else:
+            browser.evaluate('document.getElementById("code").focus()')
+            browser.key('C', code='KeyC', modifiers=CTRL | SHIFT, vk=67)
+        browser.evaluate_until('document.getElementById("copied").textContent !== ""', 5)
+        copied = browser.evaluate('navigator.clipboard.readText()')
+        check(copied == expected, f'copied by {how}: {copied!r}, not {expected!r}')
+
+
 def read_qr(png):
     result = subprocess.run(['zbarimg', '-q', '--raw', png], capture_output=True, text=True)
     return result.stdout.strip()
@@ -492,6 +510,7 @@ def main():
             grid_cases(browser, url, phone=True)
             keyboard_and_speech(browser, url)
             link_cases(browser, url, fingerprint)
+            copy_cases(browser, 'file://' + os.path.join(work, 'page%d.html' % (len(tables) - 2)), readme_table)
             # The browser's own print: one page, even with every error active.
             for table_page in (page, os.path.join(work, 'page%d.html' % (len(tables) - 2))):
                 browser.open('file://' + table_page + '#code=FFFFFFFF')
