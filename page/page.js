@@ -257,13 +257,14 @@
             box.setAttribute('aria-label', say('cellName', bit));
         const tip = [text === null ? W.noText : text, say('bitAndMask', bit, maskText(2 ** bit))]
             .concat(definitionLines(bit).map((entry) => entry.line));
-        cell.title = tip.filter((line) => line !== '').join('\n');
+        // On the check box: its tooltip and its accessible description.
+        box.title = tip.filter((line) => line !== '').join('\n');
         cell.append(box, caption);
         grid.append(cell);
         cells.push({ cell, box });
     }
     function showDetails(bit) {
-        details.textContent = cells[bit].cell.title;
+        details.textContent = cells[bit].box.title;
     }
 
     // The field's state: its 8 characters, and the code the grid shows.
@@ -436,6 +437,8 @@
         setField(text, start, true);
     }
     function pasteText(text) {
+        // Each paste is told on its own, as the window's box tells it.
+        showNotice(parseCode(field.value) === null ? say('invalid', '$' + field.value) : '');
         const pasted = readPastedCode(text);
         if (pasted.kind === 'refused') {
             showNotice(refusal(pasted));

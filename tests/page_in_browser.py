@@ -4,12 +4,13 @@ its DevTools protocol over a pipe, in a network namespace of its own.
 
 One decoder's rules, two implementations: for every example table and a hostile
 one, 10^4 random codes pasted into the page give the same active errors as
-`--decode --json` and the same report as `--decode`; typing, pasting and the
+`--decode --json` and the same report as `--decode`, and 10^4 random texts
+pasted are taken or refused as the core's rule (paste_oracle); typing, pasting and the
 grid follow the window's own cases; a link opens a code decoded and says when
 it was made for another table; the QR code read back by zbarimg is the link;
 tidy finds nothing; the browser asks for nothing.
 
-    page_in_browser.py PROGRAM RESOURCES_DIR [CODES]
+    page_in_browser.py PROGRAM RESOURCES_DIR PASTE_ORACLE [CODES]
 Exit 77 (skipped) where Chromium, tidy or zbarimg is missing.
 """
 import base64
@@ -25,7 +26,7 @@ import tempfile
 import time
 import zlib
 
-PROGRAM = RESOURCES = None  # from the command line, in main()
+PROGRAM = RESOURCES = ORACLE = None  # from the command line, in main()
 CHROMIUM = shutil.which('chromium')
 failures = []
 
@@ -285,6 +286,40 @@ def paste_cases(browser, url):
     check(browser.evaluate('document.title') == 'Fehlerdecoder QORT5', 'German title')
 
 
+def paste_differential(browser, url, oracle, rng, count):
+    # Random texts pasted into the page at the caret, against the core's rule.
+    alphabet = '0123456789abcdefABCDEF' * 3 + 'GgZz \t\r\n-_.\0\x1b\x9b\u00e9\u20ac\U0001F600'
+    texts = [''.join(rng.choice(alphabet) for _ in range(rng.choice((0, 1, 2, 3, 5, 8, 8, 8, 9, 12, 45))))
+             for _ in range(count)]
+    answers = subprocess.run([oracle], input=''.join(t.encode().hex() + '\n' for t in texts), capture_output=True,
+                             text=True, check=True).stdout.splitlines()
+    why = {'blankInside': 'a code has no blanks or line breaks inside.',
+           'notLetterOrDigit': 'a code has only letters and digits.',
+           'tooManyDigits': 'a code has at most 8 digits.', 'tooManyCharacters': 'a code has at most 8 characters.'}
+    start, caret = '12345678', 3
+    browser.open(url)
+    got = []
+    for at in range(0, len(texts), 500):
+        got += browser.evaluate(f'''({json.dumps(texts[at:at + 500])}).map(text => {{
+            {PASTE}({json.dumps(start)}, 0, 0);
+            {PASTE}(text, {caret}, {caret});
+            return [document.getElementById("code").value, {NOTICE}]; }})''')
+    wrong = 0
+    for text, answer, (shown, notice) in zip(texts, answers, got):
+        kind, pasted, refusal, echo = answer.split(' ')
+        pasted, echo = (bytes.fromhex(p).decode() if p != '-' else '' for p in (pasted, echo))
+        expected = {'nothing': start, 'code': pasted, 'refused': start,
+                    'letters': (start[:caret] + pasted + start[caret + len(pasted):])[:8]}[kind]
+        message = f'"{echo}" was not pasted: {why[refusal]}' if kind == 'refused' else \
+            f'"${expected}" is an invalid integer' if re.search('[^0-9a-fA-F]', expected) else ''
+        if (shown, notice) != (expected, message):
+            wrong += 1
+            if wrong <= 5:
+                check(False, f'paste {text!r}: the page shows {shown!r} and says {notice!r}; '
+                             f'the core: {expected!r}, {message!r}')
+    check(len(got) == len(texts) and wrong == 0, f'{wrong} of {len(texts)} pastes differ from the core')
+
+
 def grid_cases(browser, url, phone):
     # The window's gridSetsBits cases, by a click or a tap on the cell.
     cases = [('00000000', [0], '00000001'), ('00000001', [0], '00000000'), ('00000000', [31], '80000000'),
@@ -343,6 +378,14 @@ def keyboard_and_speech(browser, url):
     names = browser.evaluate('[...document.querySelectorAll("#grid input")].map(b => b.labels[0].textContent'
                              ' || b.getAttribute("aria-label"))')
     check(all(names), 'every cell has a name')
+    # What a screen reader is given: the cell's role, name, state and description.
+    node = browser.send('Accessibility.getPartialAXTree', backendNodeId=browser.send(
+        'DOM.describeNode', objectId=browser.send('Runtime.evaluate', expression='document.getElementById("bit5")')
+        ['result']['objectId'])['node']['backendNodeId'], fetchRelatives=False)['nodes'][0]
+    values = {key: (node.get(key) or {}).get('value') for key in ('role', 'name', 'description')}
+    checked = [p['value']['value'] for p in node.get('properties', []) if p['name'] == 'checked']
+    check(values == {'role': 'checkbox', 'name': 'Example: sensor B', 'description': 'Example: sensor B Bit 5, 0x00000020'}
+          and checked == ['true'], f'the cell as a screen reader has it: {values}, checked {checked}')
 
 
 def link_cases(browser, url, fingerprint):
@@ -438,9 +481,9 @@ def half_blocks_as_png(text, path):
 
 
 def main():
-    global PROGRAM, RESOURCES
-    PROGRAM, RESOURCES = sys.argv[1], sys.argv[2]
-    codes_wanted = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
+    global PROGRAM, RESOURCES, ORACLE
+    PROGRAM, RESOURCES, ORACLE = sys.argv[1:4]
+    codes_wanted = int(sys.argv[4]) if len(sys.argv) > 4 else 10000
     missing = [tool for tool in ('chromium', 'tidy', 'zbarimg') if not shutil.which(tool)]
     if missing:
         print('skipped: missing', ', '.join(missing))
@@ -506,6 +549,7 @@ def main():
             typing_cases(browser, url)
             composed_typing(browser, url)
             paste_cases(browser, url)
+            paste_differential(browser, url, ORACLE, rng, codes_wanted)
             grid_cases(browser, url, phone=False)
             grid_cases(browser, url, phone=True)
             keyboard_and_speech(browser, url)
