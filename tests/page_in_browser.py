@@ -438,6 +438,22 @@ def differential(browser, url, program_args, codes):
     check(''.join(reports) == plain, 'the copied reports are not the program\'s --decode output')
 
 
+def speaks_german(browser, url):
+    # Every word of the page but the table's own, with a notice of each kind shown.
+    browser.open(url + '#code=00000C01&table=000000000000', language='de-DE,de;q=0.9,en;q=0.8')
+    browser.evaluate(f'{PASTE}("1 2", 0, 0)')
+    browser.evaluate('document.getElementById("bit10").focus()')
+    browser.evaluate_until('document.getElementById("summary").textContent !== ""', 5)
+    text = browser.evaluate('document.title + "\\n" + document.body.innerText + document.getElementById("summary")'
+                            '.textContent + [...document.querySelectorAll("[aria-label], [title]")]'
+                            '.map(e => e.getAttribute("aria-label") || e.title).join("\\n")')
+    english = [word for word in ('Error', 'Copy', 'Print', 'Active', 'active', 'Table', 'Time', 'Severity', 'Cause',
+                                 'Remedy', 'No text', 'no text', 'pasted', 'link', 'blank')
+               if word in text]
+    check(not english, f'English on the German page: {english}')
+    check(browser.evaluate('document.documentElement.lang') == 'de', 'the German page says it is German')
+
+
 def copy_cases(browser, url, table):
     # The copied report is the program's, through the real clipboard.
     browser.call('Browser.grantPermissions', permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
@@ -554,6 +570,7 @@ def main():
             grid_cases(browser, url, phone=True)
             keyboard_and_speech(browser, url)
             link_cases(browser, url, fingerprint)
+            speaks_german(browser, 'file://' + os.path.join(work, 'page%d.html' % (len(tables) - 2)))
             copy_cases(browser, 'file://' + os.path.join(work, 'page%d.html' % (len(tables) - 2)), readme_table)
             # The browser's own print: one page, even with every error active.
             for table_page in (page, os.path.join(work, 'page%d.html' % (len(tables) - 2))):
