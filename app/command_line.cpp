@@ -42,6 +42,16 @@ Options:
                      error table (see below).
   --table            Print the error definitions in use as an error table
                      (CSV), to fill in with a spreadsheet.
+  --export-html <FILE>
+                     Write the decoder as one offline web page to FILE (- for
+                     standard output), with the error texts in use (--texts):
+                     it works from a file, a phone or an intranet server,
+                     and asks for nothing from anywhere.
+  --qr <CODE>        Print the link that opens the page decoded at CODE, and
+                     a QR code of it. The page's address is --base-url, or
+                     the file that --export-html writes.
+  --base-url <URL>   With --qr, the page's address (http:, https: or file:).
+  --qr-png <FILE>    With --qr, draw the QR code into FILE as a PNG instead.
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -56,6 +66,8 @@ Examples:
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
   qort5-decoder --table > errors.csv
+  qort5-decoder --export-html decoder.html --texts errors.csv
+  qort5-decoder --qr 00A0B0F1 --base-url https://intranet/decoder.html
 
 An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
 of the header; UTF-8, Windows-1252 or UTF-16 with a byte order mark) whose
@@ -93,9 +105,10 @@ struct Option {
     const OutputFormat &(*format)() = nullptr;
 };
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
-    {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
-    {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
-    {"table", "table"},
+    {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput},
+    {"texts", "texts", true}, {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
+    {"table", "table"}, {"export-html", "export-html", true}, {"qr", "qr", true},
+    {"base-url", "base-url", true}, {"qr-png", "qr-png", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -115,6 +128,10 @@ struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
     std::optional<std::string> pattern;
+    std::optional<std::string> pagePath;
+    std::optional<std::string> qrCode;
+    std::optional<std::string> baseUrl;
+    std::optional<std::string> qrPngPath;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -195,6 +212,14 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.texts = std::move(value);
         else if (option->meaning == "pattern")
             arguments.pattern = std::move(value);
+        else if (option->meaning == "export-html")
+            arguments.pagePath = std::move(value);
+        else if (option->meaning == "qr")
+            arguments.qrCode = std::move(value);
+        else if (option->meaning == "base-url")
+            arguments.baseUrl = std::move(value);
+        else if (option->meaning == "qr-png")
+            arguments.qrPngPath = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -215,6 +240,30 @@ std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
             return option.meaning;
     }
     return std::nullopt;
+}
+
+// An address that a link and a QR code may carry: a web page's or a file's,
+// never a script's (javascript:), and nothing that would end or break it.
+bool isLinkAddress(std::string_view address)
+{
+    const auto startsWithIgnoringCase = [address](std::string_view scheme) {
+        if (address.size() < scheme.size())
+            return false;
+        for (std::size_t at = 0; at < scheme.size(); ++at) {
+            if ((address[at] | 0x20) != scheme[at])
+                return false;
+        }
+        return true;
+    };
+    if (!startsWithIgnoringCase("http://") && !startsWithIgnoringCase("https://")
+        && !startsWithIgnoringCase("file:"))
+        return false;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f || c == '#')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -250,6 +299,46 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
 
     const std::vector<std::string> &codes = arguments.positional;
     const OutputFormat &format = formatGiven(arguments);
+    if (arguments.pagePath || arguments.qrCode) {
+        for (const std::string_view name :
+            {"decode", "encode", "scan", "table", "changes", "pattern", "json"}) {
+            if (arguments.isSet(name))
+                return usageError(
+                    std::string("--").append(name).append(" goes with neither --export-html nor --qr."));
+        }
+        if (const std::optional<std::string_view> windowOption = windowOptionGiven(arguments))
+            return usageError(
+                std::string("-")
+                    .append(*windowOption)
+                    .append(" is an option of the window; it does not go with --export-html or --qr."));
+        if (!codes.empty())
+            return usageError("--export-html and --qr take no other CODE or FILE.");
+        if (arguments.pagePath && arguments.pagePath->empty())
+            return usageError("--export-html needs a FILE, or - for standard output.");
+        if (arguments.qrCode && !arguments.baseUrl && !arguments.pagePath)
+            return usageError("--qr needs --base-url URL, or --export-html FILE for a page to link to.");
+        if (arguments.qrCode && arguments.baseUrl && arguments.pagePath)
+            return usageError("--qr links to --base-url or to the page of --export-html, not to both.");
+        if (arguments.qrCode && arguments.pagePath && *arguments.pagePath == "-")
+            return usageError("--qr cannot link to a page written to standard output.");
+    }
+    if (arguments.baseUrl && !arguments.qrCode)
+        return usageError("--base-url works only with --qr.");
+    if (arguments.qrPngPath && !arguments.qrCode)
+        return usageError("--qr-png works only with --qr.");
+    if (arguments.baseUrl && !isLinkAddress(*arguments.baseUrl))
+        return usageError(
+            "--base-url takes an http:, https: or file: address without '#', blanks or control characters.");
+    if (arguments.pagePath || arguments.qrCode) {
+        request.mode = arguments.qrCode ? Mode::Qr : Mode::ExportHtml;
+        request.errorTextsPath = std::move(arguments.texts);
+        request.pagePath = std::move(arguments.pagePath);
+        request.qrCode = std::move(arguments.qrCode);
+        request.baseUrl = std::move(arguments.baseUrl);
+        request.qrPngPath = std::move(arguments.qrPngPath);
+        request.format = &format;
+        return request;
+    }
     if (arguments.isSet("decode") && arguments.isSet("encode"))
         return usageError("--decode and --encode do not go together.");
     for (const std::string_view name : {"decode", "encode"}) {
@@ -260,7 +349,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         return usageError("--changes works only with --decode or --scan.");
     if (arguments.pattern && !arguments.isSet("scan"))
         return usageError("--pattern works only with --scan.");
-    if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
+    if (arguments.isSet("table")
+        && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
     for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
         if (!arguments.isSet(name))

@@ -14,7 +14,7 @@ namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table };
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table, ExportHtml, Qr };
 
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
@@ -23,6 +23,13 @@ struct Request {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
     bool changes = false;
     std::optional<std::string> pattern;
+    // --export-html FILE (- for standard output); with --qr, also the page
+    // its link opens.
+    std::optional<std::string> pagePath;
+    // --qr CODE, the address of the page it links to, and a PNG to draw it in.
+    std::optional<std::string> qrCode;
+    std::optional<std::string> baseUrl;
+    std::optional<std::string> qrPngPath;
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

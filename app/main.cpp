@@ -62,6 +62,10 @@ int main(int argc, char *argv[])
         return modes.scan(
             request->operands, request->errorTextsPath, request->pattern, *request->format, request->changes);
     case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath);
+    case CommandLine::Mode::ExportHtml: return modes.exportPage(*request->pagePath, request->errorTextsPath);
+    case CommandLine::Mode::Qr:
+        return modes.printQrCode(*request->qrCode, request->baseUrl, request->pagePath, request->qrPngPath,
+            request->errorTextsPath);
     case CommandLine::Mode::Window: break; // opened above
     }
     return TerminalModes::EXIT_TROUBLE;

@@ -2,23 +2,30 @@
 
 #include "cell_texts.h"
 #include "code_pattern.h"
+#include "decoder_page.h"
 #include "error_code_decoder.h"
 #include "error_table.h"
 #include "error_text_file.h"
 #include "log_scanner.h"
 #include "output_format.h"
+#include "png_writer.h"
+#include "qr_code.h"
 #include "report_formatter.h"
 #include "report_writer.h"
 #include "terminal_texts.h"
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <utility>
+
+#include <climits>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -196,4 +203,106 @@ int TerminalModes::encode(const std::vector<std::string> &bits, const OutputForm
     }
     const int status = print({});
     return status != EXIT_SUCCESS || !undecodable ? status : EXIT_UNDECODABLE;
+}
+
+bool TerminalModes::writeFile(const std::string &path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool written = fd >= 0;
+    while (written && !bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            bytes.remove_prefix(std::size_t(count));
+    }
+    const int failure = errno;
+    if (fd >= 0 && ::close(fd) != 0 && written)
+        written = false;
+    if (!written) {
+        std::string message = path + ": ";
+        appendTerminalSafe(message, std::generic_category().message(failure != 0 ? failure : errno));
+        messages_.say(message);
+    }
+    return written;
+}
+
+int TerminalModes::exportPage(const std::string &pagePath, const std::optional<std::string> &errorTextsPath)
+{
+    bool unreadable = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+    const std::string page = DecoderPage::page(definitions);
+    if (pagePath == "-")
+        return print(page);
+    return writeFile(pagePath, page) ? EXIT_SUCCESS : EXIT_TROUBLE;
+}
+
+namespace {
+
+// A file's absolute path as a file: address, each byte that could end or
+// break it percent-encoded.
+std::string fileAddress(const std::string &path)
+{
+    std::string absolute = path;
+    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+        absolute = resolved;
+        std::free(resolved);
+    }
+    std::string address = "file://";
+    for (const char c : absolute) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+            || std::strchr("/-._~", c) != nullptr) {
+            address += c;
+        } else {
+            address += '%';
+            address += "0123456789ABCDEF"[byte >> 4];
+            address += "0123456789ABCDEF"[byte & 0xF];
+        }
+    }
+    return address;
+}
+
+} // namespace
+
+int TerminalModes::printQrCode(const std::string &code, const std::optional<std::string> &baseUrl,
+    const std::optional<std::string> &pagePath, const std::optional<std::string> &pngPath,
+    const std::optional<std::string> &errorTextsPath)
+{
+    const std::string_view digits = withoutBlanksAround(code);
+    if (!parseErrorCode(digits)) {
+        messages_.say(TerminalTexts::invalidCode(code));
+        return EXIT_UNDECODABLE;
+    }
+    bool unreadable = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+    if (pagePath && !writeFile(*pagePath, DecoderPage::page(definitions)))
+        return EXIT_TROUBLE;
+    const std::array<char, CODE_DIGITS> padded = paddedCode(digits);
+    const std::string link = (baseUrl ? *baseUrl : fileAddress(*pagePath))
+        + DecoderPage::linkFragment(
+            std::string_view(padded.data(), padded.size()), DecoderPage::tableFingerprint(definitions));
+
+    std::string failure;
+    const std::optional<QrCode> qr = QrCode::encode(link, failure);
+    if (!qr) {
+        messages_.say(failure);
+        return EXIT_TROUBLE;
+    }
+    std::string out = link + "\n";
+    if (pngPath) {
+        constexpr int MODULE_PIXELS = 8;
+        int side = 0;
+        const std::vector<std::uint8_t> pixels = qr->pixels(MODULE_PIXELS, side);
+        if (!writeFile(*pngPath, greyPng(side, side, pixels)))
+            return EXIT_TROUBLE;
+    } else {
+        out += qr->halfBlocks(isTerminal(STDOUT_FILENO));
+    }
+    return print(out);
 }

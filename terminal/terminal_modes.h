@@ -39,7 +39,19 @@ public:
     // The definitions in use, as an error table.
     int printTable(const std::optional<std::string> &errorTextsPath);
 
+    // The offline page, written to pagePath (- for standard output).
+    int exportPage(const std::string &pagePath, const std::optional<std::string> &errorTextsPath);
+    // The link that opens the page decoded at code, and its QR code: on
+    // standard output, or into a PNG file. The page is at baseUrl, or is
+    // written to pagePath first and linked as a file.
+    int printQrCode(const std::string &code, const std::optional<std::string> &baseUrl,
+        const std::optional<std::string> &pagePath, const std::optional<std::string> &pngPath,
+        const std::optional<std::string> &errorTextsPath);
+
 private:
+    // False, the failure told, when the file cannot be written whole.
+    bool writeFile(const std::string &path, std::string_view bytes);
+
     ErrorDefinitions loadDefinitions(const std::optional<std::string> &errorTextsPath, bool &unreadable);
 
     std::string programName_;

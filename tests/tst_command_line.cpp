@@ -268,8 +268,10 @@ void TestCommandLine::runs_data()
         << noOutput << 0;
     QTest::newRow("--texts with a table, --json")
         << "\"$P\" --decode --json --texts table.CSV 6" << QByteArray()
-        << exactly("{\"code\":\"00000006\",\"active\":[{\"bit\":1,\"mask\":\"0x00000002\",\"text\":\"Surchauff\xc3\xa9\","
-                   "\"severity\":\"fault\",\"cause\":\"Fan blocked\",\"remedy\":\"Clean the fan;\\r\\nrestart.\"},"
+        << exactly("{\"code\":\"00000006\",\"active\":[{\"bit\":1,\"mask\":\"0x00000002\",\"text\":"
+                   "\"Surchauff\xc3\xa9\","
+                   "\"severity\":\"fault\",\"cause\":\"Fan blocked\",\"remedy\":\"Clean the "
+                   "fan;\\r\\nrestart.\"},"
                    "{\"bit\":2,\"mask\":\"0x00000004\",\"text\":null}]}\n")
         << noOutput << 0;
     QTest::newRow("--texts with a bad table: refused with its line")
@@ -321,15 +323,15 @@ void TestCommandLine::runs_data()
         return "^" + exactly("qort5-decoder: cannot open a window: " + reason + "\n").chopped(2)
             + "(qort5-decoder: [^\n]+\n)*$";
     };
-    QTest::newRow("a display that cannot be opened")
-        << "DISPLAY=:4731 \"$P\"" << QByteArray() << noOutput << qtSays("could not connect to display :4731")
-        << 2;
+    QTest::newRow("a display that cannot be opened") << "DISPLAY=:4731 \"$P\"" << QByteArray() << noOutput
+                                                     << qtSays("could not connect to display :4731") << 2;
     QTest::newRow("a display that cannot be opened, named with an escape sequence")
         << "DISPLAY=\"$(printf '\\033[2J:4731')\" \"$P\"" << QByteArray() << noOutput
         << qtSays("could not connect to display \\x1b[2J:4731") << 2;
     QTest::newRow("a platform that Qt does not have, with a display")
         << "DISPLAY=:4731 \"$P\" -platform nosuchplatform" << QByteArray() << noOutput
-        << "^qort5-decoder: cannot open a window: Could not find the Qt platform plugin \"nosuchplatform\"[^\n]*\n"
+        << "^qort5-decoder: cannot open a window: Could not find the Qt platform plugin "
+           "\"nosuchplatform\"[^\n]*\n"
            "qort5-decoder: Available platform plugins are: [^\n]*offscreen[^\n]*\n$"
         << 2;
     QTest::newRow("a platform that Qt does not have, without a display")
@@ -348,13 +350,13 @@ void TestCommandLine::runs_data()
     QTest::newRow("Qt's own options are no usage error")
         << "\"$P\" -platform offscreen -style Fusion -reverse --version" << QByteArray()
         << exactly("qort5-decoder " QORT5_VERSION "\n") << noOutput << 0;
-    QTest::newRow("--help")
-        << "\"$P\" --help" << QByteArray()
-        << "(?s)^Usage: qort5-decoder \\[options\\] "
-           "\\[CODE\\.\\.\\.\\|BIT\\.\\.\\.\\|FILE\\.\\.\\.\\]\n(?!.*help-all).*--decode.*--encode.*--scan.*--changes.*"
-           "--pattern <REGEX>.*PCRE2.*--json.*"
-           "--texts <FILE>.*Examples:.*Exit status: 0 .*, 1 .*\n2 for a usage error.*"
-        << noOutput << 0;
+    QTest::newRow("--help") << "\"$P\" --help" << QByteArray()
+                            << "(?s)^Usage: qort5-decoder \\[options\\] "
+                               "\\[CODE\\.\\.\\.\\|BIT\\.\\.\\.\\|FILE\\.\\.\\.\\]\n(?!.*help-all).*--decode."
+                               "*--encode.*--scan.*--changes.*"
+                               "--pattern <REGEX>.*PCRE2.*--json.*"
+                               "--texts <FILE>.*Examples:.*Exit status: 0 .*, 1 .*\n2 for a usage error.*"
+                            << noOutput << 0;
     const auto usage = [](const QByteArray &message) {
         return exactly("qort5-decoder: " + message + "\nTry 'qort5-decoder --help'.\n");
     };
@@ -365,20 +367,19 @@ void TestCommandLine::runs_data()
         << usage("Unknown option '" + QByteArray(1024, 'x') + "...'.") << 2;
     QTest::newRow("unknown options, all named")
         << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput << usage("Unknown options: x, y.") << 2;
-    QTest::newRow("an option's missing value")
-        << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput << usage("Missing value after '--texts'.")
-        << 2;
+    QTest::newRow("an option's missing value") << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput
+                                               << usage("Missing value after '--texts'.") << 2;
     QTest::newRow("a value for a flag") << "\"$P\" --decode --json=yes 1" << QByteArray() << noOutput
                                         << usage("Unexpected value after '--json'.") << 2;
     QTest::newRow("one dash, and a value after =")
-        << "\"$P\" -decode -texts=other.dat 1" << QByteArray() << exactly("00000001\n0 0x00000001 other one\n")
-        << noOutput << 0;
-    QTest::newRow("-- ends the options")
-        << "\"$P\" --decode -- -1" << QByteArray() << noOutput
-        << exactly("qort5-decoder: \"$-1\" is an invalid integer\n") << 1;
+        << "\"$P\" -decode -texts=other.dat 1" << QByteArray()
+        << exactly("00000001\n0 0x00000001 other one\n") << noOutput << 0;
+    QTest::newRow("-- ends the options") << "\"$P\" --decode -- -1" << QByteArray() << noOutput
+                                         << exactly("qort5-decoder: \"$-1\" is an invalid integer\n") << 1;
     QTest::newRow("the texts option takes the next argument whatever it is")
         << "\"$P\" --decode --texts --json 1" << QByteArray() << noOutput
-        << "(?s).*Unable to open file \"--json\": No such file or directory \\[EFOpenError\\]\n" << 2;
+        << "(?s).*Unable to open file \"--json\": No such file or directory \\[EFOpenError\\]\n"
+        << 2;
     QTest::newRow("--help-all is no option")
         << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option 'help-all'.") << 2;
     QTest::newRow("--decode without codes")
@@ -395,28 +396,32 @@ void TestCommandLine::runs_data()
     // Codes over time, and codes in a log.
     QTest::newRow("--decode --changes")
         << "printf '1\\n00000001\\n3\\n' | \"$P\" --decode --changes -" << QByteArray()
-        << exactly("00000001\n+ 0 0x00000001 Power low\n00000003\n+ 1 0x00000002 Fan stall\n")
-        << noOutput << 0;
+        << exactly("00000001\n+ 0 0x00000001 Power low\n00000003\n+ 1 0x00000002 Fan stall\n") << noOutput
+        << 0;
     QTest::newRow("--scan: a log through a pipe")
         << "printf 'a 00000001 b\\nno code\\n0x00000000' | \"$P\" --scan" << QByteArray()
-        << exactly("a 00000001 [1 active: Power low] b\nno code\n0x00000000 [no active errors]") << noOutput << 0;
+        << exactly("a 00000001 [1 active: Power low] b\nno code\n0x00000000 [no active errors]") << noOutput
+        << 0;
     QTest::newRow("--scan --changes of files, one missing")
-        << "printf 'x 00000002 00000002\\n' > l1 && \"$P\" --scan --changes l1 missing -" << QByteArray("00000000")
-        << exactly("x 00000002 [+Fan stall] 00000002\n00000000 [-Fan stall]")
+        << "printf 'x 00000002 00000002\\n' > l1 && \"$P\" --scan --changes l1 missing -"
+        << QByteArray("00000000") << exactly("x 00000002 [+Fan stall] 00000002\n00000000 [-Fan stall]")
         << exactly("qort5-decoder: missing: No such file or directory\n") << 2;
     QTest::newRow("--scan of files: lines counted per file, a named file named")
-        << "printf 'x\\nE=1\\n' > p1.log && printf 'y\\nE=qq\\n' > p2.log && \"$P\" --scan --pattern 'E=(\\w+)' p1.log p2.log -"
-        << QByteArray("E=G\n")
-        << exactly("x\nE=1 [1 active: Power low]\ny\nE=qq\nE=G\n")
+        << "printf 'x\\nE=1\\n' > p1.log && printf 'y\\nE=qq\\n' > p2.log && \"$P\" --scan --pattern "
+           "'E=(\\w+)' p1.log p2.log -"
+        << QByteArray("E=G\n") << exactly("x\nE=1 [1 active: Power low]\ny\nE=qq\nE=G\n")
         << exactly("qort5-decoder: p2.log: line 2: \"$qq\" is an invalid integer\n"
                    "qort5-decoder: line 1: \"$G\" is an invalid integer\n")
         << 1;
     QTest::newRow("--scan --json of files: each object names its file, standard input none")
-        << "printf 'y\\nE=2\\n' > p2.log && \"$P\" --scan --json --pattern 'E=(\\w+)' p2.log -" << QByteArray("E=1\n")
+        << "printf 'y\\nE=2\\n' > p2.log && \"$P\" --scan --json --pattern 'E=(\\w+)' p2.log -"
+        << QByteArray("E=1\n")
         << exactly(R"({"file":"p2.log","line":2,"text":"E=2","codes":[{"at":3,"code":"00000002","active":[)"
-                   R"({"bit":1,"mask":"0x00000002","text":"Fan stall"}]}]})" "\n"
+                   R"({"bit":1,"mask":"0x00000002","text":"Fan stall"}]}]})"
+                   "\n"
                    R"({"line":1,"text":"E=1","codes":[{"at":3,"code":"00000001","active":[)"
-                   R"({"bit":0,"mask":"0x00000001","text":"Power low"}]}]})" "\n")
+                   R"({"bit":0,"mask":"0x00000001","text":"Power low"}]}]})"
+                   "\n")
         << noOutput << 0;
     QTest::newRow("--scan: a directory is named, the other files scanned")
         << "mkdir -p dir && printf '00000001\\n' > l1 && \"$P\" --scan dir l1" << QByteArray()
@@ -426,37 +431,40 @@ void TestCommandLine::runs_data()
         << "\"$P\" --scan --pattern 'E=(\\w+)'" << QByteArray("E=3 E=Z\n")
         << exactly("E=3 [2 active: Power low; Fan stall] E=Z\n")
         << exactly("qort5-decoder: line 1: \"$Z\" is an invalid integer\n") << 1;
-    QTest::newRow("--scan: a full disk") << big + "\"$P\" --scan big >/dev/full" << QByteArray() << noOutput
-                                         << exactly("qort5-decoder: write error: No space left on device\n")
-                                         << 2;
+    QTest::newRow("--scan: a full disk")
+        << big + "\"$P\" --scan big >/dev/full" << QByteArray() << noOutput
+        << exactly("qort5-decoder: write error: No space left on device\n") << 2;
     QTest::newRow("--scan: closed standard output")
         << "\"$P\" --scan >&-" << QByteArray("00000001\n") << noOutput
         << exactly("qort5-decoder: write error: Bad file descriptor\n") << 2;
     QTest::newRow("--scan: an endless input into head")
-        << "trap '' PIPE; { yes 'pump 00000001' 2>/dev/null | \"$P\" --scan; echo \"status $?\" >&2; } | head -n 1"
+        << "trap '' PIPE; { yes 'pump 00000001' 2>/dev/null | \"$P\" --scan; echo \"status $?\" >&2; } | "
+           "head -n 1"
         << QByteArray() << exactly("pump 00000001 [1 active: Power low]\n")
         << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
     QTest::newRow("--decode --changes: an endless repeat into head, which leaves")
         << "{ yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
         << QByteArray() << exactly("00000001\n") << exactly("status 141\n") << 0;
     QTest::newRow("the same, SIGPIPE ignored")
-        << "trap '' PIPE; { yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
+        << "trap '' PIPE; { yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; "
+           "} | head -n 1"
         << QByteArray() << exactly("00000001\n")
         << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
     QTest::newRow("--scan: the input is the output")
         << "echo 00000001 > same && \"$P\" --scan same >>same; \"$P\" --scan <same >>same" << QByteArray()
         << noOutput
-        << exactly("qort5-decoder: same: input file is output file\nqort5-decoder: -: input file is output file\n")
+        << exactly("qort5-decoder: same: input file is output file\nqort5-decoder: -: input file is output "
+                   "file\n")
         << 2;
     QTest::newRow("--changes alone") << "\"$P\" --changes" << QByteArray() << noOutput
                                      << usage("--changes works only with --decode or --scan.") << 2;
-    QTest::newRow("--pattern without --scan") << "\"$P\" --decode --pattern '(1)' 1" << QByteArray() << noOutput
-                                              << usage("--pattern works only with --scan.") << 2;
+    QTest::newRow("--pattern without --scan") << "\"$P\" --decode --pattern '(1)' 1" << QByteArray()
+                                              << noOutput << usage("--pattern works only with --scan.") << 2;
     QTest::newRow("--scan with --decode") << "\"$P\" --scan --decode 1" << QByteArray() << noOutput
                                           << usage("--scan and --decode do not go together.") << 2;
-    QTest::newRow("--scan with a window option") << "\"$P\" --scan -title x" << QByteArray() << noOutput
-                                                 << usage("-title is an option of the window; it does not go with --scan.")
-                                                 << 2;
+    QTest::newRow("--scan with a window option")
+        << "\"$P\" --scan -title x" << QByteArray() << noOutput
+        << usage("-title is an option of the window; it does not go with --scan.") << 2;
     QTest::newRow("a pattern that does not compile")
         << "\"$P\" --scan --pattern '(['" << QByteArray() << noOutput
         << usage("--pattern does not compile at offset 2: missing terminating ] for character class.") << 2;
@@ -493,12 +501,61 @@ void TestCommandLine::runs_data()
     QTest::newRow("--texts with --encode, which uses no texts")
         << "\"$P\" --encode --texts other.dat 1" << QByteArray() << noOutput
         << usage("--texts does not go with --encode.") << 2;
-    QTest::newRow("--table with a code") << "\"$P\" --table 1" << QByteArray() << noOutput
-                                         << usage("--table takes no CODE or BIT.") << 2;
-    QTest::newRow("--table and --decode") << "\"$P\" --table --decode 1" << QByteArray() << noOutput
-                                          << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
+    QTest::newRow("--table with a code")
+        << "\"$P\" --table 1" << QByteArray() << noOutput << usage("--table takes no CODE or BIT.") << 2;
+    QTest::newRow("--table and --decode")
+        << "\"$P\" --table --decode 1" << QByteArray() << noOutput
+        << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
     QTest::newRow("--decode and --encode") << "\"$P\" --decode --encode 1" << QByteArray() << noOutput
                                            << usage("--decode and --encode do not go together.") << 2;
+
+    // The offline page and the link to a code in it.
+    QTest::newRow("--export-html - writes the page to standard output")
+        << "\"$P\" --export-html - | head -n 1" << QByteArray() << exactly("<!DOCTYPE html>\n") << noOutput
+        << 0;
+    QTest::newRow("--export-html to a full disk")
+        << "\"$P\" --export-html /dev/full" << QByteArray() << noOutput
+        << exactly("qort5-decoder: /dev/full: No space left on device\n") << 2;
+    QTest::newRow("--qr prints the link, code as given, and the table's fingerprint")
+        << "\"$P\" --qr ' 00a0B0F1' --base-url https://intranet.invalid/d.html | head -n 1" << QByteArray()
+        << "^https://intranet\\.invalid/d\\.html#code=00a0B0F1&table=[0-9a-f]{12}\n$" << noOutput << 0;
+    QTest::newRow("--qr of a short code links to all 8 digits")
+        << "\"$P\" --qr ab --base-url http://a.invalid/ | head -n 1" << QByteArray()
+        << "^http://a\\.invalid/#code=000000ab&table=[0-9a-f]{12}\n$" << noOutput << 0;
+    QTest::newRow("a link made with the texts file fits a page made from its table")
+        << "\"$P\" --table > t.csv && a=$(\"$P\" --qr 1 --base-url http://a.invalid/ | head -n 1)"
+           " && b=$(\"$P\" --qr 1 --base-url http://a.invalid/ --texts t.csv | head -n 1) && [ \"$a\" = "
+           "\"$b\" ]"
+           " && echo same"
+        << QByteArray() << exactly("same\n") << noOutput << 0;
+    QTest::newRow("--qr of an invalid code")
+        << "\"$P\" --qr 0000G000 --base-url https://a.invalid/" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"$0000G000\" is an invalid integer\n") << 1;
+    QTest::newRow("--qr needs a page")
+        << "\"$P\" --qr 1" << QByteArray() << noOutput
+        << usage("--qr needs --base-url URL, or --export-html FILE for a page to link to.") << 2;
+    for (const char *address :
+        {"'javascript:alert(1)'", "https://a.invalid/#x", "'https://a.invalid/ b'", "ftp://a"}) {
+        QTest::addRow("--base-url %s refused", address)
+            << QStringLiteral("\"$P\" --qr 1 --base-url %1").arg(address) << QByteArray() << noOutput
+            << usage("--base-url takes an http:, https: or file: address without '#', blanks or control "
+                     "characters.")
+            << 2;
+    }
+    QTest::newRow("--base-url without --qr")
+        << "\"$P\" --export-html - --base-url https://a.invalid/" << QByteArray() << noOutput
+        << usage("--base-url works only with --qr.") << 2;
+    QTest::newRow("--qr-png without --qr") << "\"$P\" --export-html - --qr-png q.png" << QByteArray()
+                                           << noOutput << usage("--qr-png works only with --qr.") << 2;
+    QTest::newRow("--export-html with --json")
+        << "\"$P\" --export-html - --json" << QByteArray() << noOutput
+        << usage("--json goes with neither --export-html nor --qr.") << 2;
+    QTest::newRow("--export-html with a code")
+        << "\"$P\" --export-html - 12" << QByteArray() << noOutput
+        << usage("--export-html and --qr take no other CODE or FILE.") << 2;
+    QTest::newRow("--qr to a page on standard output")
+        << "\"$P\" --qr 1 --export-html -" << QByteArray() << noOutput
+        << usage("--qr cannot link to a page written to standard output.") << 2;
 }
 
 void TestCommandLine::runs()
@@ -615,14 +672,16 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
         << "forged" << bytesOf(QStringLiteral(QORT5_ENTRY_AS_DATA)) << notOwn;
     QTest::newRow("an empty file") << "empty" << QByteArray() << QStringLiteral(": file too short");
     // Past its header, a cut file's segments lie beyond its end.
-    QTest::newRow("a file cut short") << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
+    QTest::newRow("a file cut short")
+        << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
     QTest::newRow("a file cut in its header") << "header" << own.first(100) << QStringLiteral(": .+");
     QByteArray otherMachine = own;
     otherMachine[18] = char(otherMachine.at(18) ^ 0x7f); // e_machine
-    otherMachine += QByteArray(1, 0); // not the same file as the real one
+    otherMachine += QByteArray(1, 0);                    // not the same file as the real one
     QTest::newRow("a module for another kind of processor")
         << "machine" << otherMachine << QStringLiteral(": built for another kind of processor");
-    QTest::newRow("a text") << "text" << QByteArray("#!/bin/sh\n").leftJustified(100, '#') << QStringLiteral(": invalid ELF header");
+    QTest::newRow("a text") << "text" << QByteArray("#!/bin/sh\n").leftJustified(100, '#')
+                            << QStringLiteral(": invalid ELF header");
     QTest::newRow("in a folder named with an escape sequence")
         << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
 }
@@ -652,7 +711,8 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt()
     QCOMPARE(process.exitCode(), 2);
     QByteArray shownPath = QFile::encodeName(path + "/window/qort5-window.so");
     shownPath.replace("\x1b", "\\x1b");
-    const QString expected = "^" + QRegularExpression::escape("qort5-decoder: cannot open a window: " + shownPath) + reason + "\n$";
+    const QString expected = "^"
+        + QRegularExpression::escape("qort5-decoder: cannot open a window: " + shownPath) + reason + "\n$";
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(QRegularExpression(expected).match(QString::fromLatin1(err)).hasMatch(), err.constData());
 }
@@ -673,13 +733,16 @@ void TestCommandLine::answersEachLineOfAPipeAtOnce_data()
         << QByteArrayList{"00000001\n+ 0 0x00000001 Power low\n", "00000003\n+ 1 0x00000002 Fan stall\n", "",
                "00000002\n- 0 0x00000001 Power low\n"}
         << 0;
-    QTest::newRow("--scan") << QStringList{"--scan"} << QByteArrayList{"at 00000001", "no code", "0x00000002 at end"}
+    QTest::newRow("--scan") << QStringList{"--scan"}
+                            << QByteArrayList{"at 00000001", "no code", "0x00000002 at end"}
                             << QByteArrayList{"at 00000001 [1 active: Power low]\n", "no code\n",
                                    "0x00000002 [1 active: Fan stall] at end\n"}
                             << 0;
     QTest::newRow("--scan --json")
         << QStringList{"--scan", "--json"} << QByteArrayList{"no code", "x 00000000"}
-        << QByteArrayList{"", "{\"line\":2,\"text\":\"x 00000000\",\"codes\":[{\"at\":3,\"code\":\"00000000\",\"active\":[]}]}\n"}
+        << QByteArrayList{"",
+               "{\"line\":2,\"text\":\"x "
+               "00000000\",\"codes\":[{\"at\":3,\"code\":\"00000000\",\"active\":[]}]}\n"}
         << 0;
 }
 
