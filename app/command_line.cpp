@@ -42,6 +42,9 @@ Options:
                      error table (see below).
   --table            Print the error definitions in use as an error table
                      (CSV), to fill in with a spreadsheet.
+  --separator <SEP>  With --table, separate the fields with SEP (',', ';' or
+                     a tab) and begin with a UTF-8 byte order mark: ';' is
+                     what Excel opens as columns where ',' is a decimal mark.
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -56,17 +59,20 @@ Examples:
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
   qort5-decoder --table > errors.csv
+  qort5-decoder --table --separator ';' > Fehler.csv
 
 An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
-of the header; UTF-8, Windows-1252 or UTF-16 with a byte order mark) whose
-header names the columns bit (0 to 31, or a mask such as 0x00000400) and
-text, and may name severity, cause and remedy; other columns are ignored:
+of the header, or a first line sep=;; UTF-8, Windows-1252 or UTF-16 with a
+byte order mark) whose header names the columns bit (0 to 31, or a mask such
+as 0x00000400 or 00000400) and text, and may name severity, cause and remedy
+(or Schweregrad, Ursache, Abhilfe); any other column is named on standard
+error and not read:
   bit;text;severity;cause;remedy
   10;Overtemperature;fault;Fan blocked;"Clean the fan.
   Restart the device."
-A table that breaks these rules is refused with its line. Each active error
-prints "BIT MASK TEXT", then "severity:", "cause:" and "remedy:" lines where
-the table has them; a bit that no line or row defines prints "(no text)"
+A table that breaks these rules is refused with its line and row. Each active
+error prints "BIT MASK TEXT", then "severity:", "cause:" and "remedy:" lines
+where the table has them; a bit that no line or row defines prints "(no text)"
 (with --json, "text":null).
 
 A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
@@ -95,7 +101,7 @@ struct Option {
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
     {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
-    {"table", "table"},
+    {"table", "table"}, {"separator", "separator", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -115,6 +121,7 @@ struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
     std::optional<std::string> pattern;
+    std::optional<std::string> separator;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -195,6 +202,8 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.texts = std::move(value);
         else if (option->meaning == "pattern")
             arguments.pattern = std::move(value);
+        else if (option->meaning == "separator")
+            arguments.separator = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -260,7 +269,13 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         return usageError("--changes works only with --decode or --scan.");
     if (arguments.pattern && !arguments.isSet("scan"))
         return usageError("--pattern works only with --scan.");
-    if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
+    if (arguments.separator && !arguments.isSet("table"))
+        return usageError("--separator works only with --table.");
+    if (arguments.separator && *arguments.separator != "," && *arguments.separator != ";"
+        && *arguments.separator != "\t")
+        return usageError("--separator takes ',', ';' or a tab.");
+    if (arguments.isSet("table")
+        && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
     for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
         if (!arguments.isSet(name))
@@ -298,6 +313,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     request.errorTextsPath = std::move(arguments.texts);
     request.changes = arguments.isSet("changes");
     request.pattern = std::move(arguments.pattern);
+    if (arguments.separator)
+        request.separator = arguments.separator->front();
     request.operands = std::move(arguments.positional);
     request.windowArguments = std::move(arguments.forWindow);
     return request;

@@ -23,6 +23,7 @@ struct Request {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
     bool changes = false;
     std::optional<std::string> pattern;
+    std::optional<char> separator; // --table's; none for ',' without a byte order mark
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

@@ -101,6 +101,7 @@ CellTexts ErrorTextsFile::load()
 {
     CellTexts cells = loadCellTexts(executablePath_, errorTextsPath_);
     definitions_ = cells.definitions;
+    unusedColumns_ = cells.unusedColumns;
     return cells;
 }
 
@@ -118,6 +119,7 @@ void ErrorTextsFile::openFile(const std::string &path)
         errorTextsPath_ = path;
     lastFailure_.clear();
     definitions_ = std::move(cells.definitions);
+    unusedColumns_ = std::move(cells.unusedColumns);
     if (watcher_)
         watchPaths();
     emit reloaded(definitions_);
@@ -196,8 +198,9 @@ void ErrorTextsFile::reload()
     }
     lastFailure_.clear();
     // The folder changes with other files too.
-    if (cells.definitions == definitions_)
+    if (cells.definitions == definitions_ && cells.unusedColumns == unusedColumns_)
         return;
     definitions_ = std::move(cells.definitions);
+    unusedColumns_ = std::move(cells.unusedColumns);
     emit reloaded(definitions_);
 }
