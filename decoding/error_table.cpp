@@ -283,12 +283,18 @@ private:
         }
     }
 
+    // Below a title, the rows where a header may stand: a few, so that a
+    // file that is no table is not read to its end.
+    static constexpr int TITLE_ROWS = 10;
+
     void lookForHeader()
     {
-        if (!namesBitAndText(fields_))
-            return;
-        headerFault_.reset();
-        fail(TableProblem::HeaderNotFirst, rowLine_);
+        if (namesBitAndText(fields_)) {
+            headerFault_.reset();
+            fail(TableProblem::HeaderNotFirst, rowLine_);
+        } else if (++rowsBelowTitle_ == TITLE_ROWS - 1) {
+            fail(TableProblem::NoBitColumn, rowLine_);
+        }
     }
 
     // A missing field at the end of a row is an empty one.
@@ -327,6 +333,7 @@ private:
     std::array<std::size_t, COLUMN_COUNT> columns_ = {NO_COLUMN, NO_COLUMN, NO_COLUMN, NO_COLUMN, NO_COLUMN};
     std::size_t headerSize_ = 0;
     std::size_t fieldCount_ = 0;
+    int rowsBelowTitle_ = 0;
     bool haveHeader_ = false;
     bool betweenRows_ = true;
     std::size_t rowLine_ = 1;

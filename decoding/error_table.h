@@ -49,10 +49,10 @@ using ErrorTableResult = std::variant<ErrorTable, TableFault>;
 // whose tableFault says what and where.
 [[nodiscard]] std::variant<ErrorTable, LoadFailure> loadErrorTableFrom(const std::string &path);
 
-// How formatErrorTable() writes: separator ',' writes as before; any other
-// (';' for German Excel, or tab) also writes a UTF-8 byte order mark, which
-// Excel needs to read UTF-8. terminalSafe escapes each field's controls
-// (appendTerminalSafe), leaving only the rows' line ends.
+// How formatErrorTable() writes: the separator; a UTF-8 byte order mark
+// first, which Excel needs to read UTF-8 on a double click; and, for a
+// terminal, each field's controls escaped (appendTerminalSafe), so that only
+// the rows' line ends act.
 struct TableStyle {
     char separator = ',';
     bool byteOrderMark = false;

@@ -209,6 +209,12 @@ void TestErrorTable::refuses_data()
     QTest::newRow("a title row above the header")
         << QByteArray("Fehlertabelle QORT5;;\r\n;;\r\nBit;Text;Ursache\r\n3;Pumpe;Ventil\r\n")
         << "line 3: the header must be the first row: delete the rows above it";
+    QTest::newRow("a title block of ten rows above the header")
+        << "Fehlertabelle QORT5;\r\n" + QByteArray("Stand 2026;\r\n").repeated(8) + "Bit;Text\r\n3;Pumpe\r\n"
+        << "line 10: the header must be the first row: delete the rows above it";
+    QTest::newRow("a header further down is not looked for")
+        << "Fehlertabelle QORT5;\r\n" + QByteArray("Stand 2026;\r\n").repeated(9) + "Bit;Text\r\n3;Pumpe\r\n"
+        << "line 1: no \"bit\" column in the header";
     QTest::newRow("a title row and no header") << QByteArray("Fehlertabelle QORT5\r\n3;Pumpe\r\n\"x\r\n")
                                                << "line 1: no \"bit\" column in the header";
     QTest::newRow(".xlsx renamed .csv") << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)
