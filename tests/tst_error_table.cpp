@@ -404,6 +404,13 @@ void TestErrorTable::writtenTableReadsBack()
     ErrorDefinitions full = technicianDefinitions("\r\n");
     full[31] = ErrorDefinition{"a,\"b\" c && d", "warn;\ning", "\t\x01", "one\rtwo\nthree"};
     QVERIFY(definitionsOf(readErrorTable(formatErrorTable(full))) == full);
+    // For a terminal, only the rows' line ends act: a CR inside a quoted
+    // field would send the cursor back over its row.
+    const std::string safe = formatErrorTable(full, TableStyle{',', false, true});
+    QCOMPARE(std::count(safe.begin(), safe.end(), '\r'), 4);
+    QCOMPARE(std::count(safe.begin(), safe.end(), '\n'), 4);
+    QVERIFY(safe.find(",one\\x0dtwo\\x0athree\r\n") != std::string::npos);
+    QVERIFY(safe.find("\\x01") != std::string::npos);
     for (const char separator : {',', ';', '\t'}) {
         const std::string written = formatErrorTable(full, TableStyle{separator, true, false});
         QVERIFY(written.starts_with(std::string("\xef\xbb\xbf"
