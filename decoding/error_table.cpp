@@ -426,6 +426,11 @@ bool startsWithTabSeparatedHeader(std::string_view fileBytes)
         line.remove_prefix(tab + 1);
     }
     cells.push_back(line);
+    // Calc quotes every text cell it saves, the headings too.
+    for (std::string_view &cell : cells) {
+        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+            cell = cell.substr(1, cell.size() - 2);
+    }
     return namesBitAndText(cells);
 }
 

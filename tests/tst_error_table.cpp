@@ -361,9 +361,11 @@ void TestErrorTable::tabSeparatedTextIsATable()
         std::ofstream(path, std::ios::binary) << stdBytes(bytes);
         return loadCellTexts({}, path);
     };
-    for (const QByteArray &bytes :
-        {utf16le(QStringLiteral("Bit\tText\tRemedies\r\n1\tone\t\r\n")),
-            QByteArray("bit\ttext\r\n1\tone\r\n"), QByteArray("Bit\tText\r\n1\tone\r\n3\tone\r\n3\tb\r\n")}) {
+    for (const QByteArray &bytes : {utf16le(QStringLiteral("Bit\tText\tRemedies\r\n1\tone\t\r\n")),
+             QByteArray("bit\ttext\r\n1\tone\r\n"),
+             // As Calc saves it: every text cell quoted.
+             QByteArray("\"Bit\"\t\"Text\"\n1\t\"one\"\n"),
+             QByteArray("Bit\tText\r\n1\tone\r\n3\tone\r\n3\tb\r\n")}) {
         const CellTexts cells = load(QStringLiteral("Fehler.txt"), bytes);
         if (bytes.contains("3\tb")) {
             QVERIFY(cells.failure);
