@@ -417,7 +417,12 @@ bool isErrorTablePath(std::string_view path)
 bool startsWithTabSeparatedHeader(std::string_view fileBytes)
 {
     const TableText table = tableText(fileBytes);
-    std::string_view line = table.text.substr(0, table.text.find_first_of("\r\n"));
+    // A table placed lower in the sheet: its empty rows come first.
+    std::string_view text = table.text;
+    while (!text.empty()
+        && text.substr(0, lineLength(text)).find_first_not_of("\t \r\n") == std::string_view::npos)
+        text.remove_prefix(lineLength(text));
+    std::string_view line = text.substr(0, text.find_first_of("\r\n"));
     if (line.find('\t') == std::string_view::npos)
         return false;
     std::vector<std::string_view> cells;

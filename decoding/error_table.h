@@ -42,7 +42,8 @@ using ErrorTableResult = std::variant<ErrorTable, TableFault>;
 [[nodiscard]] ErrorTableResult readErrorTable(std::string_view fileBytes);
 
 // Whether a texts file's bytes are a table saved under another name: their
-// first line is a tab-separated header with a bit and a text column.
+// first line, after any of tabs and blanks alone (a sheet's empty rows), is
+// a tab-separated header with a bit and a text column.
 [[nodiscard]] bool startsWithTabSeparatedHeader(std::string_view fileBytes);
 
 // The same from the file at path: a fault in its content is a LoadFailure

@@ -365,6 +365,8 @@ void TestErrorTable::tabSeparatedTextIsATable()
              QByteArray("bit\ttext\r\n1\tone\r\n"),
              // As Calc saves it: every text cell quoted.
              QByteArray("\"Bit\"\t\"Text\"\n1\t\"one\"\n"),
+             // Placed at B2: an empty row, then an empty first column.
+             QByteArray("\t\t\t\n\t\"Bit\"\t\"Text\"\n\t1\t\"one\"\n"),
              QByteArray("Bit\tText\r\n1\tone\r\n3\tone\r\n3\tb\r\n")}) {
         const CellTexts cells = load(QStringLiteral("Fehler.txt"), bytes);
         if (bytes.contains("3\tb")) {
