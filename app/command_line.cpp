@@ -42,6 +42,9 @@ Options:
                      error table (see below).
   --table            Print the error definitions in use as an error table
                      (CSV), to fill in with a spreadsheet.
+  --separator <SEP>  With --table, separate the fields with SEP (',', ';' or
+                     a tab) and begin with a UTF-8 byte order mark: ';' is
+                     what Excel opens as columns where ',' is a decimal mark.
   --export-html <FILE>
                      Write the decoder as one offline web page to FILE (- for
                      standard output), with the error texts in use (--texts):
@@ -66,19 +69,22 @@ Examples:
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
   qort5-decoder --table > errors.csv
+  qort5-decoder --table --separator ';' > Fehler.csv
   qort5-decoder --export-html decoder.html --texts errors.csv
   qort5-decoder --qr 00A0B0F1 --base-url https://intranet/decoder.html
 
 An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
-of the header; UTF-8, Windows-1252 or UTF-16 with a byte order mark) whose
-header names the columns bit (0 to 31, or a mask such as 0x00000400) and
-text, and may name severity, cause and remedy; other columns are ignored:
+of the header, or a first line sep=;; UTF-8, Windows-1252 or UTF-16 with a
+byte order mark) whose header names the columns bit (0 to 31, or a mask such
+as 0x00000400 or 00000400) and text, and may name severity, cause and remedy
+(or Schweregrad, Ursache, Abhilfe); any other column is named on standard
+error and not read:
   bit;text;severity;cause;remedy
   10;Overtemperature;fault;Fan blocked;"Clean the fan.
   Restart the device."
-A table that breaks these rules is refused with its line. Each active error
-prints "BIT MASK TEXT", then "severity:", "cause:" and "remedy:" lines where
-the table has them; a bit that no line or row defines prints "(no text)"
+A table that breaks these rules is refused with its line and row. Each active
+error prints "BIT MASK TEXT", then "severity:", "cause:" and "remedy:" lines
+where the table has them; a bit that no line or row defines prints "(no text)"
 (with --json, "text":null).
 
 A code is 1 to 8 hexadecimal digits, read as a number (AB is 000000AB).
@@ -107,8 +113,8 @@ struct Option {
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput},
     {"texts", "texts", true}, {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
-    {"table", "table"}, {"export-html", "export-html", true}, {"qr", "qr", true},
-    {"base-url", "base-url", true}, {"qr-png", "qr-png", true},
+    {"table", "table"}, {"separator", "separator", true}, {"export-html", "export-html", true},
+    {"qr", "qr", true}, {"base-url", "base-url", true}, {"qr-png", "qr-png", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -132,6 +138,7 @@ struct Arguments {
     std::optional<std::string> qrCode;
     std::optional<std::string> baseUrl;
     std::optional<std::string> qrPngPath;
+    std::optional<std::string> separator;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -220,6 +227,8 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.baseUrl = std::move(value);
         else if (option->meaning == "qr-png")
             arguments.qrPngPath = std::move(value);
+        else if (option->meaning == "separator")
+            arguments.separator = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -349,6 +358,11 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         return usageError("--changes works only with --decode or --scan.");
     if (arguments.pattern && !arguments.isSet("scan"))
         return usageError("--pattern works only with --scan.");
+    if (arguments.separator && !arguments.isSet("table"))
+        return usageError("--separator works only with --table.");
+    if (arguments.separator && *arguments.separator != "," && *arguments.separator != ";"
+        && *arguments.separator != "\t")
+        return usageError("--separator takes ',', ';' or a tab.");
     if (arguments.isSet("table")
         && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
@@ -388,6 +402,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     request.errorTextsPath = std::move(arguments.texts);
     request.changes = arguments.isSet("changes");
     request.pattern = std::move(arguments.pattern);
+    if (arguments.separator)
+        request.separator = arguments.separator->front();
     request.operands = std::move(arguments.positional);
     request.windowArguments = std::move(arguments.forWindow);
     return request;

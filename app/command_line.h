@@ -30,6 +30,7 @@ struct Request {
     std::optional<std::string> qrCode;
     std::optional<std::string> baseUrl;
     std::optional<std::string> qrPngPath;
+    std::optional<char> separator; // --table's; none for ',' without a byte order mark
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Scan:
         return modes.scan(
             request->operands, request->errorTextsPath, request->pattern, *request->format, request->changes);
-    case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath);
+    case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath, request->separator);
     case CommandLine::Mode::ExportHtml: return modes.exportPage(*request->pagePath, request->errorTextsPath);
     case CommandLine::Mode::Qr:
         return modes.printQrCode(*request->qrCode, request->baseUrl, request->pagePath, request->qrPngPath,

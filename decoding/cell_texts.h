@@ -21,8 +21,9 @@ struct CellTexts {
         std::string path;
         LoadFailure failure;
     };
-    std::vector<std::string> texts; // the captions; from a table, all 32
-    ErrorDefinitions definitions;   // one for each bit, or none for a failure
+    std::vector<std::string> texts;         // the captions; from a table, all 32
+    ErrorDefinitions definitions;           // one for each bit, or none for a failure
+    std::vector<std::string> unusedColumns; // a table's, ErrorTable's
     std::optional<Failure> failure;
 };
 [[nodiscard]] CellTexts loadCellTexts(

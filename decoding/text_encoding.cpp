@@ -265,3 +265,32 @@ void appendTerminalSafe(std::string &out, std::string_view text)
         text.remove_prefix(length);
     }
 }
+
+std::string escapedCell(std::string_view cell)
+{
+    // A bit cell is short; a long one is shown in part.
+    constexpr std::size_t ECHO_BYTES = 40;
+    const std::string text = shortenedForEcho(errorTextAsUtf8(cell), ECHO_BYTES);
+    std::string out;
+    for (std::string_view rest = text; !rest.empty();) {
+        char32_t codePoint = 0;
+        const std::size_t length = utf8CharacterLength(rest, &codePoint);
+        if (length == 0) {
+            appendByteEscape(out, std::uint8_t(rest.front()));
+            rest.remove_prefix(1);
+            continue;
+        }
+        if (codePoint >= 0x20 && codePoint < 0x7F) {
+            out += char(codePoint);
+        } else {
+            // Every other character by its number, as Unicode names it: a
+            // no-break space or a zero-width one looks like nothing.
+            static constexpr std::string_view HEX = "0123456789ABCDEF";
+            out += codePoint > 0xFFFF ? "\\U" : "\\u";
+            for (int shift = codePoint > 0xFFFF ? 28 : 12; shift >= 0; shift -= 4)
+                out += HEX[(codePoint >> shift) & 0xF];
+        }
+        rest.remove_prefix(length);
+    }
+    return out;
+}

@@ -43,3 +43,9 @@ inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Appends text so that a terminal shows it and obeys none of it: C0 controls
 // but tab, DEL and bytes that are not UTF-8 become "\xNN", C1 controls "\u00NN".
 void appendTerminalSafe(std::string &out, std::string_view text);
+
+// A spreadsheet cell that should hold a number, shown so that every
+// character that is not visible ASCII can be seen: "9\u00A0", "\u200B1";
+// bytes that are not UTF-8 as "\xNN" (read as Windows-1252 first, as a
+// table's cell is), and a long cell cut short with "...".
+[[nodiscard]] std::string escapedCell(std::string_view cell);

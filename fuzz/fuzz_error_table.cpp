@@ -1,9 +1,12 @@
-// Error tables, read by libcsv, checked against a reader of RFC 4180 written
-// here from the README's rules alone: the same definitions, or the same
-// refusal at the same line. An accepted table, written out as --table
-// writes it, reads back the same. An input that starts with 00 FF spells a
-// long run in its next four bytes (a count below 2 MiB and the byte), put
-// where its first 0x01 byte stands, so that tables reach past the 1 MiB cap.
+// Error tables, read by libcsv, checked against a reader written here from
+// the README's rules alone: the same definitions and unused columns, or the
+// same refusal at the same line and row. An accepted table, written out as
+// --table writes it, reads back the same. An input that starts with 00 FF
+// spells a run in its next four bytes (a count and the byte), put where its
+// first 0x01 byte stands: below 4 KiB, or, with the count's bit 20 set, past
+// the 1 MiB cap, where the size alone refuses it. A run just below the cap
+// would cost each run of it a megabyte's parse (tst_error_table holds the
+// cap's edge), and fuzzing would crawl.
 #include "error_code_decoder.h"
 #include "error_table.h"
 #include "text_encoding.h"
@@ -30,7 +33,9 @@ std::string expand(std::string_view input)
     if (input.size() < 6 || input.substr(0, 2) != std::string_view("\0\xff", 2))
         return std::string(input);
     const auto byte = [&input](std::size_t at) { return std::size_t(std::uint8_t(input[at])); };
-    const std::size_t count = (byte(2) << 16 | byte(3) << 8 | byte(4)) & 0x1FFFFF;
+    const std::size_t spelled = byte(2) << 16 | byte(3) << 8 | byte(4);
+    const std::size_t count =
+        (spelled & 0x100000) != 0 ? MAX_ERROR_TABLE_BYTES + 1 + (spelled & 0xFFF) : spelled & 0xFFF;
     std::string rest(input.substr(6));
     const std::size_t at = std::min(rest.find('\x01'), rest.size());
     if (at < rest.size())
@@ -42,6 +47,7 @@ std::string expand(std::string_view input)
 struct Reference {
     std::optional<TableFault> fault;
     ErrorDefinitions definitions = ErrorDefinitions(ERROR_FLAG_COUNT);
+    std::vector<std::string> unused;
 };
 
 std::string lower(std::string_view text)
@@ -60,21 +66,53 @@ std::string_view withoutBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A bit field: all digits first, then the range.
+// A header cell's column: its English or German name, any case.
+std::string columnOf(std::string_view cell)
+{
+    const std::string name = lower(errorTextAsUtf8(withoutBlanks(cell)));
+    for (const auto &[heading, column] : {std::pair{"bit", "bit"}, {"text", "text"}, {"severity", "severity"},
+             {"schweregrad", "severity"}, {"cause", "cause"}, {"ursache", "cause"}, {"remedy", "remedy"},
+             {"abhilfe", "remedy"}, {"ma\xc3\x9fnahme", "remedy"}}) {
+        if (name == heading)
+            return column;
+    }
+    return {};
+}
+
+bool isHeader(const std::vector<std::string> &cells)
+{
+    bool bit = false;
+    bool text = false;
+    for (const std::string &cell : cells) {
+        const std::string column = columnOf(cell);
+        bit = bit || column == "bit";
+        text = text || column == "text";
+    }
+    return bit && text;
+}
+
+// A bit cell: all digits first, then the range.
 std::variant<int, TableProblem> referenceBit(std::string_view field)
 {
     std::string_view text = withoutBlanks(field);
-    const bool hex = text.size() > 2 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X");
-    const bool negative = !hex && !text.empty() && text[0] == '-';
-    text.remove_prefix(hex ? 2 : negative ? 1 : 0);
-    const std::string_view digits = hex ? "0123456789abcdefABCDEF" : "0123456789";
-    if (text.empty() || text.find_first_not_of(digits) != std::string_view::npos)
+    if (text.empty())
+        return TableProblem::BitEmpty;
+    const bool prefixed = text.size() > 2 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X");
+    const std::string_view hexDigits = "0123456789abcdefABCDEF";
+    const bool eightHex = text.size() == 8 && text.find_first_not_of(hexDigits) == std::string_view::npos;
+    const bool hex = prefixed || eightHex;
+    const bool negative = !hex && text[0] == '-';
+    text.remove_prefix(prefixed ? 2 : negative ? 1 : 0);
+    const std::size_t digitCount = text.size();
+    if (text.empty() || text.find_first_not_of(hex ? hexDigits : "0123456789") != std::string_view::npos)
         return TableProblem::BitNotANumber;
     const std::size_t significant = std::min(text.find_first_not_of('0'), text.size());
     text.remove_prefix(significant);
     if (!hex) {
         if (negative || text.size() > 2 || (text.empty() ? 0 : std::stoi(std::string(text))) > 31)
             return TableProblem::BitOutOfRange;
+        if (digitCount > 2)
+            return TableProblem::BitNotANumber;
         return text.empty() ? 0 : std::stoi(std::string(text));
     }
     if (text.size() > 8)
@@ -87,31 +125,48 @@ std::variant<int, TableProblem> referenceBit(std::string_view field)
     return TableProblem::MaskNotOneBit;
 }
 
+// A caption: each run of blanks and line breaks that holds a line break is
+// one blank between words, nothing at either end; '&' written "&&".
+std::string caption(const std::string &cell)
+{
+    std::string text;
+    std::size_t at = 0;
+    while (at < cell.size()) {
+        const std::size_t end = std::min(cell.find_first_not_of(" \t\r\n", at), cell.size());
+        if (end == at) {
+            text += cell[at] == '&' ? "&&" : std::string(1, cell[at]);
+            ++at;
+            continue;
+        }
+        const std::string_view run = std::string_view(cell).substr(at, end - at);
+        if (run.find_first_of("\r\n") == std::string_view::npos)
+            text += run;
+        else if (at > 0 && end < cell.size())
+            text += ' ';
+        at = end;
+    }
+    return text;
+}
+
 Reference referenceTable(std::string_view bytes)
 {
     Reference result;
-    const auto fail = [&result](TableProblem problem, std::size_t line) {
-        result.fault = TableFault{problem, line};
+    if (bytes.size() > std::size_t{1} << 20) {
+        result.fault = wholeFileFault(TableProblem::TooLarge);
         return result;
-    };
-    constexpr std::size_t CAP = std::size_t{1} << 20;
-    if (bytes.size() > CAP) {
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < CAP; ++i)
-            line += bytes[i] == '\n' || (bytes[i] == '\r' && bytes[i + 1] != '\n');
-        return fail(TableProblem::TooLarge, line);
+    }
+    if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1")) {
+        result.fault = wholeFileFault(TableProblem::SpreadsheetFile);
+        return result;
     }
     const std::optional<std::string> utf16 = utf16AsUtf8(bytes);
-    const std::string_view text = utf16 ? std::string_view(*utf16) : withoutUtf8ByteOrderMark(bytes);
-    char separator = ',';
-    for (const char c : text) {
-        if (c == '\r' || c == '\n')
-            break;
-        if (c == ',' || c == ';' || c == '\t') {
-            separator = c;
-            break;
-        }
+    if (!utf16 && bytes.size() >= 4
+        && ((bytes[1] == 0 && bytes[3] == 0 && bytes[0] != 0 && bytes[2] != 0)
+            || (bytes[0] == 0 && bytes[2] == 0 && bytes[1] != 0 && bytes[3] != 0))) {
+        result.fault = wholeFileFault(TableProblem::Utf16WithoutMark);
+        return result;
     }
+    const std::string_view text = utf16 ? std::string_view(*utf16) : withoutUtf8ByteOrderMark(bytes);
 
     std::size_t pos = 0;
     std::size_t line = 1;
@@ -121,24 +176,67 @@ Reference referenceTable(std::string_view bytes)
         pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
         ++line;
     };
+    const auto lineEnd = [&] { return std::min(text.find_first_of("\r\n", pos), text.size()); };
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        while (lineEnd() < nul) {
+            pos = lineEnd();
+            skipLineEnd();
+        }
+        result.fault = TableFault{TableProblem::NulByte, line, line, {}};
+        return result;
+    }
+    // Lines that are no rows of the sheet: a sep= line, and those of cells
+    // over lines but their first.
+    std::size_t notRows = 0;
+    std::optional<char> separator;
+    if (lineEnd() == 5 && lower(text.substr(0, 4)) == "sep=" && text[4] != '"') {
+        separator = text[4];
+        pos = 5;
+        if (atLineEnd())
+            skipLineEnd();
+        else
+            ++line;
+        notRows = 1;
+    }
+    const std::string emptyRowBytes = separator ? std::string{*separator, ' '} : std::string(",;\t ");
+    while (pos < text.size()
+        && text.substr(pos, lineEnd() - pos).find_first_not_of(emptyRowBytes) == std::string_view::npos) {
+        pos = lineEnd();
+        if (pos < text.size())
+            skipLineEnd();
+    }
+    if (!separator) {
+        const std::string_view header = text.substr(pos, lineEnd() - pos);
+        const std::size_t at = header.find_first_of(",;\t");
+        separator = at == std::string_view::npos ? ',' : header[at];
+    }
+
+    std::optional<TableFault> titleRow;
+    int rowsBelowTitle = 0;
     bool haveHeader = false;
     std::size_t headerSize = 0;
-    std::vector<std::string> names;
+    std::vector<std::string> columns;
+    const auto fail = [&](TableProblem problem, std::size_t at, std::size_t row, std::string cell = {}) {
+        result.fault = titleRow ? *titleRow : TableFault{problem, at, row, std::move(cell)};
+        return result;
+    };
     while (true) {
         while (atLineEnd())
             skipLineEnd();
         if (pos == text.size())
             break;
         const std::size_t rowLine = line;
+        const std::size_t row = rowLine - notRows;
         std::vector<std::string> fields;
         bool rowEnded = false;
         while (!rowEnded) {
             std::string field;
             if (pos < text.size() && text[pos] == '"') {
+                const std::size_t openedAt = line;
                 ++pos;
                 while (true) {
                     if (pos == text.size())
-                        return fail(TableProblem::UnterminatedQuote, rowLine);
+                        return fail(TableProblem::UnterminatedQuote, openedAt, row);
                     const char c = text[pos];
                     if (c == '"' && text.compare(pos, 2, "\"\"") == 0) {
                         field += '"';
@@ -155,39 +253,54 @@ Reference referenceTable(std::string_view bytes)
                         ++pos;
                     }
                 }
-                if (pos < text.size() && text[pos] != separator && !atLineEnd())
-                    return fail(TableProblem::StrayQuote, line);
-            } else {
-                while (pos < text.size() && text[pos] != separator && !atLineEnd()) {
-                    if (text[pos] == '"')
-                        return fail(TableProblem::StrayQuote, line);
-                    field += text[pos++];
+                if (pos < text.size() && text[pos] != *separator && !atLineEnd()) {
+                    // Closed on a later line: the closing quote is missing.
+                    return line > openedAt ? fail(TableProblem::UnterminatedQuote, openedAt, row)
+                                           : fail(TableProblem::StrayQuote, line, row);
                 }
+            } else {
+                while (pos < text.size() && text[pos] != *separator && !atLineEnd())
+                    field += text[pos++];
             }
-            if (haveHeader && fields.size() == headerSize)
-                return fail(TableProblem::TooManyFields, rowLine);
+            if (haveHeader && !titleRow && fields.size() == headerSize)
+                return fail(TableProblem::TooManyFields, rowLine, row);
             fields.push_back(field);
-            if (pos < text.size() && text[pos] == separator) {
+            if (pos < text.size() && text[pos] == *separator) {
                 ++pos;
                 continue;
             }
             rowEnded = true;
+            notRows += line - rowLine;
             if (atLineEnd())
                 skipLineEnd();
+        }
+        if (titleRow) {
+            if (isHeader(fields)) {
+                titleRow.reset();
+                return fail(TableProblem::HeaderNotFirst, rowLine, row);
+            }
+            // A title is a few rows: the header is looked for no further.
+            if (++rowsBelowTitle == 9)
+                return fail(TableProblem::NoBitColumn, rowLine, row);
+            continue;
         }
         if (!haveHeader) {
             haveHeader = true;
             headerSize = fields.size();
-            for (const std::string &field : fields)
-                names.push_back(lower(withoutBlanks(field)));
-            for (const char *name : {"bit", "text", "severity", "cause", "remedy"}) {
-                if (std::count(names.begin(), names.end(), name) > 1)
-                    return fail(TableProblem::ColumnTwice, rowLine);
+            for (const std::string &field : fields) {
+                const std::string column = columnOf(field);
+                if (!column.empty() && std::count(columns.begin(), columns.end(), column) > 0)
+                    return fail(TableProblem::ColumnTwice, rowLine, row);
+                columns.push_back(column);
+                const std::string name = errorTextAsUtf8(withoutBlanks(field));
+                if (column.empty() && !name.empty()
+                    && std::count(result.unused.begin(), result.unused.end(), name) == 0)
+                    result.unused.push_back(name);
             }
-            if (std::count(names.begin(), names.end(), "bit") == 0)
-                return fail(TableProblem::NoBitColumn, rowLine);
-            if (std::count(names.begin(), names.end(), "text") == 0)
-                return fail(TableProblem::NoTextColumn, rowLine);
+            if (std::count(columns.begin(), columns.end(), "bit") == 0)
+                titleRow = TableFault{TableProblem::NoBitColumn, rowLine, row, {}};
+            else if (std::count(columns.begin(), columns.end(), "text") == 0)
+                return fail(TableProblem::NoTextColumn, rowLine, row);
             continue;
         }
         bool empty = true;
@@ -196,25 +309,28 @@ Reference referenceTable(std::string_view bytes)
         if (empty)
             continue;
         const auto column = [&](std::string_view name) -> std::string {
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                if (names[i] == name)
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i] == name)
                     return i < fields.size() ? fields[i] : std::string();
             }
             return {};
         };
         const std::variant<int, TableProblem> bit = referenceBit(column("bit"));
         if (const auto *problem = std::get_if<TableProblem>(&bit))
-            return fail(*problem, rowLine);
+            return fail(*problem, rowLine, row, *problem == TableProblem::BitNotANumber ? column("bit") : "");
         std::optional<ErrorDefinition> &definition = result.definitions[std::size_t(std::get<int>(bit))];
         if (definition)
-            return fail(TableProblem::BitTwice, rowLine);
-        if (column("text").find_first_of("\r\n") != std::string::npos)
-            return fail(TableProblem::TextOverLines, rowLine);
-        definition = ErrorDefinition{errorTextAsUtf8(column("text")), errorTextAsUtf8(column("severity")),
-            errorTextAsUtf8(column("cause")), errorTextAsUtf8(column("remedy"))};
+            return fail(TableProblem::BitTwice, rowLine, row);
+        definition =
+            ErrorDefinition{caption(errorTextAsUtf8(column("text"))), errorTextAsUtf8(column("severity")),
+                errorTextAsUtf8(column("cause")), errorTextAsUtf8(column("remedy"))};
+    }
+    if (titleRow) {
+        result.fault = titleRow;
+        return result;
     }
     if (!haveHeader)
-        return fail(TableProblem::NoHeader, 1);
+        return fail(TableProblem::NoHeader, 1, 1);
     return result;
 }
 
@@ -230,15 +346,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(std::get<TableFault>(table) == *reference.fault);
         return 0;
     }
-    check(std::holds_alternative<ErrorDefinitions>(table));
-    const ErrorDefinitions &definitions = std::get<ErrorDefinitions>(table);
-    check(definitions == reference.definitions);
-    // Written out, a table near the cap may grow past it, with columns it lacked.
-    const std::string written = formatErrorTable(definitions);
-    if (written.size() > MAX_ERROR_TABLE_BYTES)
-        return 0;
-    const ErrorTableResult readBack = readErrorTable(written);
-    check(std::holds_alternative<ErrorDefinitions>(readBack)
-        && std::get<ErrorDefinitions>(readBack) == definitions);
+    check(std::holds_alternative<ErrorTable>(table));
+    const ErrorTable &read = std::get<ErrorTable>(table);
+    check(read.definitions == reference.definitions);
+    check(read.unusedColumns == reference.unused);
+    // Written out with each separator, a table reads back the same; one
+    // near the cap may grow past it, with columns it lacked.
+    for (const TableStyle &style : {TableStyle{}, TableStyle{';', true, false}}) {
+        const std::string written = formatErrorTable(read.definitions, style);
+        if (written.size() > MAX_ERROR_TABLE_BYTES)
+            return 0;
+        const ErrorTableResult readBack = readErrorTable(written);
+        check(std::holds_alternative<ErrorTable>(readBack)
+            && std::get<ErrorTable>(readBack).definitions == read.definitions);
+    }
     return 0;
 }

@@ -55,13 +55,13 @@ int TerminalModes::usageError(std::string_view message)
 }
 
 ErrorDefinitions TerminalModes::loadDefinitions(
-    const std::optional<std::string> &errorTextsPath, bool &unreadable)
+    const std::optional<std::string> &errorTextsPath, bool &unreadable, bool *failed)
 {
-    CellTexts cells = loadCellTexts(runningExecutablePath(), errorTextsPath);
+    const std::string executable = runningExecutablePath();
+    CellTexts cells = loadCellTexts(executable, errorTextsPath);
     if (cells.failure) {
         if (const std::optional<TableFault> &fault = cells.failure->failure.tableFault) {
-            messages_.say(cells.failure->path + ": line " + std::to_string(fault->line) + ": "
-                + std::string(TerminalTexts::tableProblemText(fault->problem)));
+            messages_.say(cells.failure->path + ": " + TerminalTexts::tableFaultText(*fault));
         } else {
             const TerminalTexts::LoadingReport report =
                 TerminalTexts::loadingReportLines(cells.failure->path, cells.failure->failure);
@@ -71,29 +71,33 @@ ErrorDefinitions TerminalModes::loadDefinitions(
         // A file the user named is part of the request; the one beside the
         // program only labels the bits.
         unreadable = errorTextsPath.has_value();
+        if (failed != nullptr)
+            *failed = true;
+    }
+    for (const std::string &column : cells.unusedColumns) {
+        messages_.say(TerminalTexts::unusedColumn(
+            errorTextsPath.value_or(errorTextsFilePath(executable).value_or(std::string())), column));
     }
     return std::move(cells.definitions);
 }
 
-int TerminalModes::printTable(const std::optional<std::string> &errorTextsPath)
+int TerminalModes::printTable(const std::optional<std::string> &errorTextsPath, std::optional<char> separator)
 {
     bool unreadable = false;
-    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
+    bool failed = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable, &failed);
     if (unreadable)
         return EXIT_TROUBLE;
-    const std::string table = formatErrorTable(definitions);
-    if (!isTerminal(STDOUT_FILENO))
-        return print(table);
-    // On a terminal, no control character acts; line ends stay line ends.
-    std::string safe;
-    for (std::size_t at = 0; at < table.size();) {
-        const std::size_t end = std::min(table.find_first_of("\r\n", at), table.size());
-        appendTerminalSafe(safe, std::string_view(table).substr(at, end - at));
-        const std::size_t next = std::min(table.find_first_not_of("\r\n", end), table.size());
-        safe.append(table, end, next - end);
-        at = next;
+    // Without the file beside the program, a header alone would pass for
+    // an export of nothing.
+    if (failed) {
+        messages_.say(TerminalTexts::noTextsForTable());
+        return EXIT_TROUBLE;
     }
-    return print(safe);
+    // On a terminal, no control character in a field acts; the rows' line
+    // ends stay line ends.
+    return print(formatErrorTable(
+        definitions, TableStyle{separator.value_or(','), separator.has_value(), isTerminal(STDOUT_FILENO)}));
 }
 
 int TerminalModes::decode(const std::vector<std::string> &codes,

@@ -36,8 +36,10 @@ public:
     // files: none for standard input alone; pattern: none for codes alone.
     int scan(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
         const std::optional<std::string> &pattern, const OutputFormat &format, bool changes);
-    // The definitions in use, as an error table.
-    int printTable(const std::optional<std::string> &errorTextsPath);
+    // The definitions in use, as an error table; separator: none for ','
+    // alone, else that one behind a UTF-8 byte order mark. No texts to
+    // print is trouble.
+    int printTable(const std::optional<std::string> &errorTextsPath, std::optional<char> separator);
 
     // The offline page, written to pagePath (- for standard output).
     int exportPage(const std::string &pagePath, const std::optional<std::string> &errorTextsPath);
@@ -52,7 +54,9 @@ private:
     // False, the failure told, when the file cannot be written whole.
     bool writeFile(const std::string &path, std::string_view bytes);
 
-    ErrorDefinitions loadDefinitions(const std::optional<std::string> &errorTextsPath, bool &unreadable);
+        // unreadable: a file the user named failed; failed: any file failed.
+    ErrorDefinitions loadDefinitions(
+        const std::optional<std::string> &errorTextsPath, bool &unreadable, bool *failed = nullptr);
 
     std::string programName_;
     ClosedStandardStreams closed_;

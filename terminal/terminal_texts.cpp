@@ -1,5 +1,7 @@
 #include "terminal_texts.h"
 
+#include "text_encoding.h"
+
 namespace TerminalTexts {
 
 void appendInvalidCode(std::string &message, std::string_view text)
@@ -39,6 +41,8 @@ std::string readError(std::string_view input, std::string_view reason)
     return message;
 }
 
+namespace {
+
 std::string_view tableProblemText(TableProblem problem)
 {
     switch (problem) {
@@ -46,19 +50,57 @@ std::string_view tableProblemText(TableProblem problem)
     case TableProblem::NoBitColumn: return "no \"bit\" column in the header";
     case TableProblem::NoTextColumn: return "no \"text\" column in the header";
     case TableProblem::ColumnTwice: return "a column named twice in the header";
+    case TableProblem::HeaderNotFirst: return "the header must be the first row: delete the rows above it";
+    case TableProblem::BitEmpty: return "the bit cell is empty";
     case TableProblem::BitNotANumber:
-        return "the bit is not a number (0 to 31, or a mask such as 0x00000400)";
+        return "is not a bit number (0 to 31) or a mask (0x00000400 or 00000400)";
     case TableProblem::BitOutOfRange: return "the bit is outside 0 to 31";
     case TableProblem::MaskNotOneBit: return "the mask does not have exactly one bit set";
     case TableProblem::BitTwice: return "the bit is given twice";
     case TableProblem::UnterminatedQuote: return "a quoted field has no closing quote";
-    case TableProblem::StrayQuote:
-        return "a quote inside a field that is not quoted, or after a closing quote";
+    case TableProblem::StrayQuote: return "text after the closing quote of a quoted field";
     case TableProblem::TooManyFields: return "more fields than the header";
     case TableProblem::TooLarge: return "the file is larger than 1 MiB";
-    case TableProblem::TextOverLines: return "the text has a line break (a cell shows one line)";
+    case TableProblem::SpreadsheetFile: return "this is a spreadsheet file, not CSV: save it as CSV";
+    case TableProblem::Utf16WithoutMark:
+        return "UTF-16 without a byte order mark: save it as UTF-8 or Unicode text";
+    case TableProblem::NulByte: return "a NUL byte: this is not a text file; save the table as CSV";
     }
     return "unknown problem";
+}
+
+} // namespace
+
+std::string tableFaultText(const TableFault &fault)
+{
+    std::string text;
+    if (fault.line != 0) {
+        text = "line " + std::to_string(fault.line);
+        if (fault.row != 0 && fault.row != fault.line)
+            text += " (row " + std::to_string(fault.row) + ")";
+        text += ": ";
+    }
+    if (fault.problem == TableProblem::BitNotANumber) {
+        text += '"';
+        text += escapedCell(fault.cell);
+        text += "\" ";
+    }
+    text += tableProblemText(fault.problem);
+    return text;
+}
+
+std::string_view noTextsForTable()
+{
+    return "no error texts to print as a table";
+}
+
+std::string unusedColumn(std::string_view path, std::string_view column)
+{
+    std::string text(path);
+    text += ": column \"";
+    appendTerminalSafe(text, column);
+    text += "\" is not used; the columns are bit, text, severity, cause, remedy";
+    return text;
 }
 
 LoadingReport loadingReportLines(std::string_view path, const LoadFailure &failure)
@@ -76,8 +118,7 @@ LoadingReport loadingReportLines(std::string_view path, const LoadFailure &failu
         break;
     case LoadFailure::Kind::BadTable: {
         const TableFault fault = failure.tableFault.value_or(TableFault{});
-        return {"Loading ErrorCodes from file \"" + file + "\" failed!",
-            "line " + std::to_string(fault.line) + ": " + std::string(tableProblemText(fault.problem))};
+        return {"Loading ErrorCodes from file \"" + file + "\" failed!", tableFaultText(fault)};
     }
     case LoadFailure::Kind::Exception:
         // Its reason is all there is to say.

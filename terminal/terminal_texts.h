@@ -22,8 +22,15 @@ void appendInvalidCode(std::string &message, std::string_view text);
 [[nodiscard]] std::string writeError(std::string_view reason);
 [[nodiscard]] std::string readError(std::string_view input, std::string_view reason);
 
-// Why an error table was refused, for "FILE: line N: <this>".
-[[nodiscard]] std::string_view tableProblemText(TableProblem problem);
+// Why an error table was refused and where: "line N (row R): <why>", the
+// row only where it differs, and no line for a fault of the whole file.
+[[nodiscard]] std::string tableFaultText(const TableFault &fault);
+
+// --table found no texts to print.
+[[nodiscard]] std::string_view noTextsForTable();
+
+// A column of a table's header that is none of those read.
+[[nodiscard]] std::string unusedColumn(std::string_view path, std::string_view column);
 
 // Loading the texts from path failed: a heading, then the failure with the
 // system's reason and the failure's kind, each a message line of its own.

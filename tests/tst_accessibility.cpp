@@ -278,9 +278,10 @@ void TestAccessibility::cellsAreNamedCheckBoxes_data()
     // What where-am-I reads after the name, and what hovering shows.
     const QString pumpDry =
         "Severity: fault\nCause: Inlet valve closed\nRemedy: Open the valve.\nRestart the pump.";
-    QTest::newRow("a table's row") << 5 << "Pump dry"
+    // A table's '&' is a character, and a line break in its text a blank.
+    QTest::newRow("a table's row") << 5 << "Pump &dry"
                                    << "Bit 5, 0x00000020\n" + pumpDry
-                                   << "Pump dry\nBit 5, 0x00000020\n" + pumpDry << true;
+                                   << "Pump &dry\nBit 5, 0x00000020\n" + pumpDry << true;
     QTest::newRow("a table's row with only a remedy")
         << 6 << "Fan"
         << "Bit 6, 0x00000040\nRemedy: Clean the filter"
@@ -301,7 +302,7 @@ void TestAccessibility::cellsAreNamedCheckBoxes()
     const WindowFixture window = table
         ? WindowFixture(QStringLiteral("pump.csv"),
             "bit;text;severity;cause;remedy\r\n"
-            "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
+            "0x00000020;\"Pump\r\n&dry\";fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
             "6;Fan;;;Clean the filter\r\n")
         : WindowFixture(QByteArray("&Door open\nHeat && cool\n\n<b>Fourth</b>\nFifth, a text far "
                                    "longer than the label's box can show\n"));

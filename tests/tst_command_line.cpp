@@ -263,7 +263,7 @@ void TestCommandLine::runs_data()
         << noOutput << 0;
     QTest::newRow("--texts with a table: the rest under each line, where it has any")
         << "\"$P\" --decode --texts table.CSV 7" << QByteArray()
-        << exactly("00000007\n0 0x00000001 Power low\n1 0x00000002 Surchauff\xc3\xa9\n  severity: fault\n"
+        << exactly("00000007\n0 0x00000001 Power &low\n1 0x00000002 Surchauff\xc3\xa9\n  severity: fault\n"
                    "  cause: Fan blocked\n  remedy: Clean the fan;\n    restart.\n2 0x00000004 (no text)\n")
         << noOutput << 0;
     QTest::newRow("--texts with a table, --json")
@@ -284,6 +284,30 @@ void TestCommandLine::runs_data()
         << "\"$P\" --table --texts table.CSV" << QByteArray()
         << exactly("bit,text,severity,cause,remedy\r\n0,Power &low,,,\r\n"
                    "1,Surchauff\xc3\xa9,fault,Fan blocked,\"Clean the fan;\r\nrestart.\"\r\n")
+        << noOutput << 0;
+    QTest::newRow("--texts with a table: a column not used is told, and used")
+        << "printf 'bit;text;Remedies\\r\\n0;Pump;Open\\r\\n' > typo.csv && \"$P\" --decode --texts typo.csv 1"
+        << QByteArray() << exactly("00000001\n0 0x00000001 Pump\n")
+        << exactly("qort5-decoder: typo.csv: column \"Remedies\" is not used; the columns are bit, text, "
+                   "severity, cause, remedy\n")
+        << 0;
+    QTest::newRow("--texts with a bad table: the line and the sheet's row")
+        << "printf 'bit,text,remedy\\r\\n1,a,\"x\\r\\ny\"\\r\\n1,b,\\r\\n' > rows.csv && "
+           "\"$P\" --decode --texts rows.csv 1"
+        << QByteArray() << noOutput << exactly("qort5-decoder: rows.csv: line 4 (row 3): the bit is given twice\n")
+        << 2;
+    QTest::newRow("--texts with a workbook renamed")
+        << "printf 'PK\\003\\004' > book.csv && \"$P\" --decode --texts book.csv 1" << QByteArray() << noOutput
+        << exactly("qort5-decoder: book.csv: this is a spreadsheet file, not CSV: save it as CSV\n") << 2;
+    QTest::newRow("--table with no texts to print")
+        << "mkdir -p alone && cp \"$P\" alone/ && alone/qort5-decoder --table" << QByteArray() << noOutput
+        << "(?s)qort5-decoder: Loading ErrorCodes from file \"[^\n]*/alone/Qort5_Error\\.dat\" failed!\n"
+           "qort5-decoder: Unable to open file [^\n]*\\[EFOpenError\\]\n"
+           "qort5-decoder: no error texts to print as a table\n"
+        << 2;
+    QTest::newRow("--table --separator ';', as German Excel opens it")
+        << "\"$P\" --table --separator ';' --texts other.dat" << QByteArray()
+        << exactly("\xef\xbb\xbf" "bit;text;severity;cause;remedy\r\n0;other one;;;\r\n1;other two;;;\r\n")
         << noOutput << 0;
     QTest::newRow("--table of a bad table")
         << "\"$P\" --table --texts bad.tsv" << QByteArray() << noOutput
@@ -501,11 +525,16 @@ void TestCommandLine::runs_data()
     QTest::newRow("--texts with --encode, which uses no texts")
         << "\"$P\" --encode --texts other.dat 1" << QByteArray() << noOutput
         << usage("--texts does not go with --encode.") << 2;
-    QTest::newRow("--table with a code")
-        << "\"$P\" --table 1" << QByteArray() << noOutput << usage("--table takes no CODE or BIT.") << 2;
-    QTest::newRow("--table and --decode")
-        << "\"$P\" --table --decode 1" << QByteArray() << noOutput
-        << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
+    QTest::newRow("--table with a code") << "\"$P\" --table 1" << QByteArray() << noOutput
+                                         << usage("--table takes no CODE or BIT.") << 2;
+    QTest::newRow("--separator without --table")
+        << "\"$P\" --decode --separator ';' 1" << QByteArray() << noOutput
+        << usage("--separator works only with --table.") << 2;
+    QTest::newRow("--separator of two characters")
+        << "\"$P\" --table --separator ';;'" << QByteArray() << noOutput
+        << usage("--separator takes ',', ';' or a tab.") << 2;
+    QTest::newRow("--table and --decode") << "\"$P\" --table --decode 1" << QByteArray() << noOutput
+                                          << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
     QTest::newRow("--decode and --encode") << "\"$P\" --decode --encode 1" << QByteArray() << noOutput
                                            << usage("--decode and --encode do not go together.") << 2;
 
@@ -608,6 +637,7 @@ void TestCommandLine::tableReadsBack_data()
     QTest::newRow("beside: mnemonic, Windows-1252, controls, short") << QString();
     QTest::newRow("quotes, separators, line ends, empty lines") << "--texts quoted.dat";
     QTest::newRow("a table") << "--texts table.CSV";
+    QTest::newRow("a table, written with ';'") << "--texts table.CSV --separator ';'";
 }
 
 void TestCommandLine::tableReadsBack()
@@ -617,7 +647,7 @@ void TestCommandLine::tableReadsBack()
     // Each bit's part of a report is the same in every code, so that all
     // 32 bits, and none, stand for every code.
     const QString decodeAll = QStringLiteral(" --decode 0 FFFFFFFF && \"$P\" --decode --json FFFFFFFF 0");
-    const Result direct = run("\"$P\" " + texts + decodeAll);
+    const Result direct = run("\"$P\" " + texts.section(QStringLiteral(" --separator"), 0, 0) + decodeAll);
     const Result readBack =
         run("\"$P\" --table " + texts + " > back.csv && \"$P\" --texts back.csv" + decodeAll);
     QCOMPARE(readBack.status, 0);

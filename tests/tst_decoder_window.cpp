@@ -1479,7 +1479,8 @@ void TestDecoderWindow::opensAnotherTextsFile()
     QVERIFY(writeTexts(table, "bit;text;remedy\n0x2;Table &two;\"Clean.\nRestart.\"\n"));
     chooseInNextFileDialog(table);
     openFromMenu();
-    QCOMPARE(window.captionText(1), QStringLiteral("Table &two"));
+    // A table's '&' is a character: the label shows "Table &two".
+    QCOMPARE(window.captionText(1), QStringLiteral("Table &&two"));
     QCOMPARE(window.captionText(0), QString());
     QCOMPARE(window.decoder().windowTitle(), QStringLiteral("Error Decoder QORT5 - device.CSV"));
     const QString badTable = other.filePath("bad.tsv");
@@ -1490,7 +1491,8 @@ void TestDecoderWindow::opensAnotherTextsFile()
     QCOMPARE(reports.last(),
         QStringLiteral("Loading ErrorCodes from file \"%1\" failed!\nline 3: the bit is outside 0 to 31")
             .arg(badTable));
-    QCOMPARE(window.captionText(1), QStringLiteral("Table &two"));
+    // A table's '&' is a character: the label shows "Table &two".
+    QCOMPARE(window.captionText(1), QStringLiteral("Table &&two"));
     FailureReport::setSink({});
 }
 
@@ -1739,10 +1741,11 @@ void TestDecoderWindow::followsEditsOfTheTextsFile()
 
 namespace {
 
-// As a spreadsheet saves it: semicolons, CRLF, a remedy over two lines.
+// As a spreadsheet saves it: semicolons, CRLF, a remedy over two lines, a
+// text typed over two (Alt+Enter), and a column that is not read.
 const QByteArray PUMP_TABLE =
-    "Bit;Text;Severity;Cause;Remedy\r\n"
-    "0x00000020;Pump &dry;fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
+    "Bit;Text;Severity;Cause;Remedy;Page\r\n"
+    "0x00000020;\"Pump\r\n&dry\";fault;Inlet valve closed;\"Open the valve.\r\nRestart the pump.\"\r\n"
     "6;Fan;;;Clean the filter\r\n";
 
 } // namespace
@@ -1753,17 +1756,20 @@ void TestDecoderWindow::tableShownWhereverANameIs_data()
     QTest::addColumn<QString>("details");   // of bit 5, as plain text
     QTest::addColumn<QString>("undefined"); // of bit 7, as plain text
     QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("unused"); // where the file is named
     QTest::newRow("English") << "en_US"
-                             << "Pump dry\nBit 5, 0x00000020\nSeverity: fault\nCause: Inlet valve closed\n"
+                             << "Pump &dry\nBit 5, 0x00000020\nSeverity: fault\nCause: Inlet valve closed\n"
                                 "Remedy: Open the valve.\nRestart the pump."
                              << "No text\nBit 7, 0x00000080"
-                             << "3 active: Pump dry; Fan; bit 7: no text";
+                             << "3 active: Pump &dry; Fan; bit 7: no text"
+                             << "Column \"Page\" is not used; the columns are bit, text, severity, cause, remedy";
     QTest::newRow("German")
         << "de_DE"
-        << "Pump dry\nBit 5, 0x00000020\nSchweregrad: fault\nUrsache: Inlet valve closed\n"
+        << "Pump &dry\nBit 5, 0x00000020\nSchweregrad: fault\nUrsache: Inlet valve closed\n"
            "Abhilfe: Open the valve.\nRestart the pump."
         << "Kein Text\nBit 7, 0x00000080"
-        << "3 aktiv: Pump dry; Fan; Bit 7: kein Text";
+        << "3 aktiv: Pump &dry; Fan; Bit 7: kein Text"
+        << "Spalte „Page“ wird nicht gelesen; die Spalten sind bit, text, severity, cause, remedy";
 }
 
 void TestDecoderWindow::tableShownWhereverANameIs()
@@ -1772,15 +1778,18 @@ void TestDecoderWindow::tableShownWhereverANameIs()
     QFETCH(QString, details);
     QFETCH(QString, undefined);
     QFETCH(QString, summary);
+    QFETCH(QString, unused);
     const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
     QLocale::setDefault(QLocale(locale));
     const WindowFixture window(QStringLiteral("pump.csv"), PUMP_TABLE);
     QVERIFY(window.started());
     QCOMPARE(window.decoder().windowTitle().section(u' ', -1), QStringLiteral("pump.csv"));
+    QCOMPARE(window.grid().findChild<QLabel *>("lblErrorTable")->toolTip(), window.errorTextsPath() + '\n' + unused);
     QTest::keyClicks(&window.field(), "000000e0");
     QCOMPARE(redBits(window.decoder()), (QList<int>{5, 6, 7}));
-    // The caption is the design's: the text alone.
-    QCOMPARE(window.captionText(5), QStringLiteral("Pump &dry"));
+    // The caption is the design's: the text alone, on one line; a table's
+    // '&' is a character, which the label takes doubled.
+    QCOMPARE(window.captionText(5), QStringLiteral("Pump &&dry"));
     QCOMPARE(window.captionText(7), QString());
 
     // Tab into the grid, then to the red cell of bit 5.
@@ -1806,7 +1815,7 @@ void TestDecoderWindow::tableShownWhereverANameIs()
     // The copied report is the terminal's, in any language.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QApplication::clipboard()->text(),
-        QStringLiteral("000000e0\n5 0x00000020 Pump dry\n  severity: fault\n  cause: Inlet valve closed\n"
+        QStringLiteral("000000e0\n5 0x00000020 Pump &dry\n  severity: fault\n  cause: Inlet valve closed\n"
                        "  remedy: Open the valve.\n    Restart the pump.\n6 0x00000040 Fan\n"
                        "  remedy: Clean the filter\n7 0x00000080 (no text)\n"));
     QCOMPARE(WindowTexts::spokenSummary(window.decoder().report()), summary);

@@ -174,11 +174,16 @@ QString fullPath(const std::string &path)
 
 void DecoderWindow::showTextsSource()
 {
+    // Where the file is named, so is each column of it that is not read:
+    // a typo in a heading is never dropped without a word.
+    QStringList unused;
+    for (const std::string &column : textsFile_->unusedColumns())
+        unused << WindowTexts::unusedColumn(column);
     if (textsFile_->isBesideProgram()) {
         if (!QGuiApplication::applicationDisplayName().isEmpty())
             QGuiApplication::setApplicationDisplayName(title());
         setWindowTitle(title());
-        errorGrid_->setHeadingToolTip({});
+        errorGrid_->setHeadingToolTip(unused.join(QLatin1Char('\n')));
         return;
     }
     const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
@@ -189,7 +194,7 @@ void DecoderWindow::showTextsSource()
     if (!QGuiApplication::applicationDisplayName().isEmpty())
         QGuiApplication::setApplicationDisplayName(titleWithFile);
     setWindowTitle(titleWithFile);
-    errorGrid_->setHeadingToolTip(fullPath(textsFile_->path()));
+    errorGrid_->setHeadingToolTip((QStringList{fullPath(textsFile_->path())} + unused).join(QLatin1Char('\n')));
 }
 
 void DecoderWindow::openTexts()

@@ -124,6 +124,7 @@ CellTexts ErrorTextsFile::load()
 {
     CellTexts cells = loadCellTexts(executablePath_, errorTextsPath_);
     definitions_ = cells.definitions;
+    unusedColumns_ = cells.unusedColumns;
     return cells;
 }
 
@@ -141,6 +142,7 @@ void ErrorTextsFile::openFile(const std::string &path)
         errorTextsPath_ = path;
     lastFailure_.clear();
     definitions_ = std::move(cells.definitions);
+    unusedColumns_ = std::move(cells.unusedColumns);
     if (watcher_)
         watchPaths();
     emit reloaded(definitions_);
@@ -229,8 +231,9 @@ void ErrorTextsFile::reload()
     }
     lastFailure_.clear();
     // The folder changes with other files too.
-    if (cells.definitions == definitions_)
+    if (cells.definitions == definitions_ && cells.unusedColumns == unusedColumns_)
         return;
     definitions_ = std::move(cells.definitions);
+    unusedColumns_ = std::move(cells.unusedColumns);
     emit reloaded(definitions_);
 }

@@ -57,6 +57,8 @@ public:
     // The file in use, as bytes; and whether it is the one beside the program.
     [[nodiscard]] std::string path() const;
     [[nodiscard]] bool isBesideProgram() const { return !errorTextsPath_.has_value(); }
+    // The columns of the table in use that are not read, to be told.
+    [[nodiscard]] const std::vector<std::string> &unusedColumns() const { return unusedColumns_; }
 
 signals:
     // All that the file defines, so that a change to a table's severity,
@@ -74,6 +76,7 @@ private:
     std::string executablePath_;
     std::optional<std::string> errorTextsPath_;
     ErrorDefinitions definitions_;
+    std::vector<std::string> unusedColumns_;
     QString lastFailure_;
     PathWatcher *watcher_ = nullptr;
     QTimer *settle_ = nullptr;

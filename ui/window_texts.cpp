@@ -54,19 +54,50 @@ QString WindowTexts::tableProblem(TableProblem problem)
     case TableProblem::NoBitColumn: return tr("no \"bit\" column in the header");
     case TableProblem::NoTextColumn: return tr("no \"text\" column in the header");
     case TableProblem::ColumnTwice: return tr("a column named twice in the header");
+    case TableProblem::HeaderNotFirst:
+        return tr("the header must be the first row: delete the rows above it");
+    case TableProblem::BitEmpty: return tr("the bit cell is empty");
     case TableProblem::BitNotANumber:
-        return tr("the bit is not a number (0 to 31, or a mask such as 0x00000400)");
+        return tr(
+            "is not a bit number (0 to 31) or a mask (0x00000400 or 00000400)", "after the cell, quoted");
     case TableProblem::BitOutOfRange: return tr("the bit is outside 0 to 31");
     case TableProblem::MaskNotOneBit: return tr("the mask does not have exactly one bit set");
     case TableProblem::BitTwice: return tr("the bit is given twice");
     case TableProblem::UnterminatedQuote: return tr("a quoted field has no closing quote");
-    case TableProblem::StrayQuote:
-        return tr("a quote inside a field that is not quoted, or after a closing quote");
+    case TableProblem::StrayQuote: return tr("text after the closing quote of a quoted field");
     case TableProblem::TooManyFields: return tr("more fields than the header");
     case TableProblem::TooLarge: return tr("the file is larger than 1 MiB");
-    case TableProblem::TextOverLines: return tr("the text has a line break (a cell shows one line)");
+    case TableProblem::SpreadsheetFile: return tr("this is a spreadsheet file, not CSV: save it as CSV");
+    case TableProblem::Utf16WithoutMark:
+        return tr("UTF-16 without a byte order mark: save it as UTF-8 or Unicode text");
+    case TableProblem::NulByte: return tr("a NUL byte: this is not a text file; save the table as CSV");
     }
     return {};
+}
+
+QString WindowTexts::tableFault(const TableFault &fault)
+{
+    QString problem = tableProblem(fault.problem);
+    if (fault.problem == TableProblem::BitNotANumber)
+        problem = QStringLiteral("\"%1\" %2").arg(fromBytes(escapedCell(fault.cell)), problem);
+    if (fault.line == 0)
+        return problem;
+    if (fault.row == 0 || fault.row == fault.line)
+        return tr("line %1: %2", "a line of an error table, what is wrong there")
+            .arg(fault.line)
+            .arg(problem);
+    return tr("line %1 (row %2): %3", "a line of an error table, the spreadsheet's row, what is wrong there")
+        .arg(fault.line)
+        .arg(fault.row)
+        .arg(problem);
+}
+
+QString WindowTexts::unusedColumn(std::string_view column)
+{
+    std::string safe;
+    appendTerminalSafe(safe, column);
+    return tr("Column \"%1\" is not used; the columns are bit, text, severity, cause, remedy")
+        .arg(fromBytes(safe));
 }
 
 QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &failure)
@@ -85,9 +116,7 @@ QString WindowTexts::loadingReport(std::string_view path, const LoadFailure &fai
     case LoadFailure::Kind::BadTable: {
         const TableFault fault = failure.tableFault.value_or(TableFault{});
         return tr("Loading ErrorCodes from file \"%1\" failed!").arg(file) + QLatin1Char('\n')
-            + tr("line %1: %2", "a line of an error table, what is wrong there")
-                  .arg(fault.line)
-                  .arg(tableProblem(fault.problem));
+            + tableFault(fault);
     }
     case LoadFailure::Kind::Exception:
         message = fromBytes(failure.reason);

@@ -11,6 +11,7 @@ struct ActiveError;
 struct ErrorReport;
 struct LoadFailure;
 struct PastedCode;
+struct TableFault;
 enum class TableProblem;
 
 // The window's words for what the core reports, in one place and through
@@ -29,6 +30,10 @@ public:
     [[nodiscard]] static std::string invalidCodeInReport(std::string_view digits);
     // Why an error table was refused.
     [[nodiscard]] static QString tableProblem(TableProblem problem);
+    // The same with where: "line N (row R): ...", as the terminal says it.
+    [[nodiscard]] static QString tableFault(const TableFault &fault);
+    // A column of a table's header that is none of those read.
+    [[nodiscard]] static QString unusedColumn(std::string_view column);
     // Loading the texts from path failed: a heading line, then the failure
     // and its kind.
     [[nodiscard]] static QString loadingReport(std::string_view path, const LoadFailure &failure);

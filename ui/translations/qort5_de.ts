@@ -170,8 +170,17 @@
         <translation>eine Spalte zweimal in der Kopfzeile</translation>
     </message>
     <message>
-        <source>the bit is not a number (0 to 31, or a mask such as 0x00000400)</source>
-        <translation>das Bit ist keine Zahl (0 bis 31 oder eine Maske wie 0x00000400)</translation>
+        <source>the header must be the first row: delete the rows above it</source>
+        <translation>die Kopfzeile muss die erste Zeile sein: löschen Sie die Zeilen darüber</translation>
+    </message>
+    <message>
+        <source>the bit cell is empty</source>
+        <translation>die Zelle des Bits ist leer</translation>
+    </message>
+    <message>
+        <source>is not a bit number (0 to 31) or a mask (0x00000400 or 00000400)</source>
+        <comment>after the cell, quoted</comment>
+        <translation>ist weder eine Bitnummer (0 bis 31) noch eine Maske (0x00000400 oder 00000400)</translation>
     </message>
     <message>
         <source>the bit is outside 0 to 31</source>
@@ -190,8 +199,8 @@
         <translation>einem Feld in Anführungszeichen fehlt das schließende Anführungszeichen</translation>
     </message>
     <message>
-        <source>a quote inside a field that is not quoted, or after a closing quote</source>
-        <translation>ein Anführungszeichen in einem Feld ohne Anführungszeichen oder nach dem schließenden</translation>
+        <source>text after the closing quote of a quoted field</source>
+        <translation>Text nach dem schließenden Anführungszeichen eines Felds</translation>
     </message>
     <message>
         <source>more fields than the header</source>
@@ -202,13 +211,30 @@
         <translation>die Datei ist größer als 1 MiB</translation>
     </message>
     <message>
-        <source>the text has a line break (a cell shows one line)</source>
-        <translation>der Text hat einen Zeilenumbruch (eine Zelle zeigt eine Zeile)</translation>
+        <source>this is a spreadsheet file, not CSV: save it as CSV</source>
+        <translation>dies ist eine Tabellendatei, kein CSV: speichern Sie sie als CSV</translation>
+    </message>
+    <message>
+        <source>UTF-16 without a byte order mark: save it as UTF-8 or Unicode text</source>
+        <translation>UTF-16 ohne Byte-Order-Mark: speichern Sie die Tabelle als UTF-8 oder Unicode-Text</translation>
+    </message>
+    <message>
+        <source>a NUL byte: this is not a text file; save the table as CSV</source>
+        <translation>ein NUL-Byte: dies ist keine Textdatei; speichern Sie die Tabelle als CSV</translation>
     </message>
     <message>
         <source>line %1: %2</source>
         <comment>a line of an error table, what is wrong there</comment>
         <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>line %1 (row %2): %3</source>
+        <comment>a line of an error table, the spreadsheet's row, what is wrong there</comment>
+        <translation>Zeile %1 (Tabellenzeile %2): %3</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; is not used; the columns are bit, text, severity, cause, remedy</source>
+        <translation>Spalte „%1“ wird nicht gelesen; die Spalten sind bit, text, severity, cause, remedy</translation>
     </message>
     <message>
         <source>Severity: %1</source>
