@@ -6,7 +6,6 @@
 #include "text_encoding.h"
 
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -17,6 +16,7 @@ constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
 LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
     bool changes, const CodePattern *pattern)
     : formatter_(formatter),
+      run_(output, messages),
       format_(formatter.format()),
       output_(output),
       messages_(messages),
@@ -32,7 +32,7 @@ void LogScanner::appendEntry(
 {
     const std::optional<std::uint32_t> value = parseErrorCode(code);
     if (!value) {
-        someUndecodable_ = true;
+        run_.noteUndecodable();
         std::string echo(cutAtCharacter(text, MAX_ECHO_BYTES));
         if (echo.size() < text.size())
             echo += "...";
@@ -74,7 +74,7 @@ bool LogScanner::feed(std::string_view bytes)
     lineEnds_.feed(bytes, [this](std::string_view text, std::string_view lineEnd, bool endsLine) {
         return takeHeld(text, lineEnd, endsLine);
     });
-    return !runFailed_;
+    return !run_.failed();
 }
 
 bool LogScanner::takeHeld(std::string_view part, std::string_view lineEnd, bool endsLine)
@@ -136,12 +136,12 @@ void LogScanner::scanHeldLine()
             output_.write(held_);
     }
     if (tooLong_) {
-        someUndecodable_ = true;
+        run_.noteUndecodable();
         if (inLine)
             output_.write(lineEnd_);
         sayAboutLine("longer than " + std::to_string(HELD_LINE_BYTES) + " bytes; not scanned");
     } else if (!whyNotSearched.empty()) {
-        someUndecodable_ = true;
+        run_.noteUndecodable();
         if (inLine)
             output_.write(lineEnd_);
         sayAboutLine(whyNotSearched);
@@ -192,38 +192,16 @@ bool LogScanner::endStream()
 bool LogScanner::scanStream(int fd, bool closed, std::string_view name)
 {
     startInput(name);
-    InputStream input(fd, closed);
-    const bool read = input.readAll(
-        [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
-        [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
-    if (input.error() != 0) {
-        messages_.say(TerminalTexts::readError(inputName_, std::generic_category().message(input.error())));
-        readFailed_ = true;
-        return endStream();
+    // An input that cannot be read is told, and the next one is read all the same.
+    switch (run_.readStream(fd, closed, inputName_, [this](std::string_view bytes) { return feed(bytes); })) {
+    case StreamRun::Read::Ended:
+    case StreamRun::Read::Failed: return endStream();
+    case StreamRun::Read::Stopped: break;
     }
-    return read ? endStream() : false;
-}
-
-bool LogScanner::checkOutput()
-{
-    if (output_.writeIfFull())
-        return !runFailed_;
-    if (!writeErrorReported_) {
-        writeErrorReported_ = true;
-        messages_.say(TerminalTexts::writeError(output_.failure()));
-    }
-    runFailed_ = true;
     return false;
 }
 
 LogScanner::Outcome LogScanner::finish()
 {
-    if (!output_.flush() && !writeErrorReported_) {
-        writeErrorReported_ = true;
-        messages_.say(TerminalTexts::writeError(output_.failure()));
-        runFailed_ = true;
-    }
-    if (runFailed_ || readFailed_ || writeErrorReported_)
-        return Outcome::RunFailed;
-    return someUndecodable_ ? Outcome::SomeUndecodable : Outcome::AllDecoded;
+    return run_.finish();
 }

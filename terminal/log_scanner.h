@@ -57,9 +57,10 @@ private:
     void sayAboutLine(std::string_view what);
     // False when the code cannot be decoded and was told as a message.
     void appendEntry(std::string &out, std::size_t column, std::string_view text, std::string_view digits);
-    bool checkOutput();
+    bool checkOutput() { return run_.checkOutput(); }
 
     const ReportFormatter &formatter_;
+    StreamRun run_;
     const OutputFormat &format_;
     OutputStream &output_;
     MessageStream &messages_;
@@ -82,9 +83,4 @@ private:
     std::string entries_;
     std::string scanLine_; // a line with its entries, where they are not in the line
     std::string message_;
-
-    bool someUndecodable_ = false;
-    bool runFailed_ = false;
-    bool readFailed_ = false;
-    bool writeErrorReported_ = false;
 };
