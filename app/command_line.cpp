@@ -95,7 +95,8 @@ struct Option {
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
     {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
-    {"table", "table"},
+    {"table", "table"}, {"history", "history"}, {"time-pattern", "time-pattern", true},
+    {"unit-pattern", "unit-pattern", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -115,6 +116,8 @@ struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
     std::optional<std::string> pattern;
+    std::optional<std::string> timePattern;
+    std::optional<std::string> unitPattern;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -195,6 +198,10 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.texts = std::move(value);
         else if (option->meaning == "pattern")
             arguments.pattern = std::move(value);
+        else if (option->meaning == "time-pattern")
+            arguments.timePattern = std::move(value);
+        else if (option->meaning == "unit-pattern")
+            arguments.unitPattern = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -256,13 +263,21 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         if (arguments.isSet(name) && arguments.isSet("scan"))
             return usageError(std::string("--scan and --").append(name).append(" do not go together."));
     }
+    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+        if (arguments.isSet(name) && arguments.isSet("history"))
+            return usageError(std::string("--history and --").append(name).append(" do not go together."));
+    }
     if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan"))
         return usageError("--changes works only with --decode or --scan.");
-    if (arguments.pattern && !arguments.isSet("scan"))
+    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("history"))
         return usageError("--pattern works only with --scan.");
+    if (arguments.timePattern && !arguments.isSet("history"))
+        return usageError("--time-pattern works only with --history.");
+    if (arguments.unitPattern && !arguments.isSet("history") && !(arguments.isSet("scan") && arguments.isSet("changes")))
+        return usageError("--unit-pattern works only with --history or --scan --changes.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
-    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+    for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -281,6 +296,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         request.mode = Mode::Decode;
     } else if (arguments.isSet("scan")) {
         request.mode = Mode::Scan;
+    } else if (arguments.isSet("history")) {
+        request.mode = Mode::History;
     } else if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
@@ -298,6 +315,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     request.errorTextsPath = std::move(arguments.texts);
     request.changes = arguments.isSet("changes");
     request.pattern = std::move(arguments.pattern);
+    request.timePattern = std::move(arguments.timePattern);
+    request.unitPattern = std::move(arguments.unitPattern);
     request.operands = std::move(arguments.positional);
     request.windowArguments = std::move(arguments.forWindow);
     return request;

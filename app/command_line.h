@@ -14,7 +14,7 @@ namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table };
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, History, Table };
 
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
@@ -23,6 +23,8 @@ struct Request {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
     bool changes = false;
     std::optional<std::string> pattern;
+    std::optional<std::string> timePattern; // --history's stamps
+    std::optional<std::string> unitPattern; // the device a log line is from
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's
