@@ -215,13 +215,18 @@ public:
         return true;
     }
 
-    void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
-        std::string_view entries) const override
+    void appendScanLine(std::string &out, std::string_view file, std::string_view unit, std::size_t line,
+        std::string_view text, std::string_view entries) const override
     {
         out += '{';
         if (!file.empty()) {
             out += R"("file":)";
             appendJsonBytes(out, file);
+            out += ',';
+        }
+        if (!unit.empty()) {
+            out += R"("unit":)";
+            appendJsonBytes(out, unit);
             out += ',';
         }
         out += R"("line":)";

@@ -74,9 +74,10 @@ public:
     virtual bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
         std::string_view message) const = 0;
     // A line with at least one entry, where entries are not in the line;
-    // file: the named input it came from, or empty.
-    virtual void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
-        std::string_view entries) const = 0;
+    // file: the named input it came from, or empty; unit: the device the line
+    // is from (--unit-pattern), or empty.
+    virtual void appendScanLine(std::string &out, std::string_view file, std::string_view unit, std::size_t line,
+        std::string_view text, std::string_view entries) const = 0;
 
     // --history: an error raised or cleared, as it happens, and at the end
     // each error's summary; error: the bit's entry as reports show it; unit:

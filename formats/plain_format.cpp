@@ -219,7 +219,7 @@ public:
         return false;
     }
 
-    void appendScanLine(std::string &out, std::string_view, std::size_t, std::string_view text,
+    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t, std::string_view text,
         std::string_view entries) const override
     {
         out += text;
