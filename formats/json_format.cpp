@@ -89,7 +89,7 @@ void appendJsonTime(std::string &out, std::string_view name, const LogTime &time
     if (time.hasTime()) {
         out += name;
         out += "\":\"";
-        out += time.text();
+        time.appendText(out);
         out += '"';
         return;
     }
@@ -238,19 +238,24 @@ public:
         out += "]}\n";
     }
 
-    void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
-        const ActiveError &error) const override
+    std::string episodeLead(
+        std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const override
     {
-        const bool raised = episode.change == HistoryEpisode::Change::Raised;
-        out += raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
-        appendJsonUnit(out, unit);
-        appendJsonTime(out, "time", episode.at);
-        if (!raised) {
+        std::string lead = change == HistoryEpisode::Change::Raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
+        appendJsonUnit(lead, unit);
+        lead += R"(,"error":)";
+        lead += activeObject(error);
+        return lead;
+    }
+
+    void appendEpisodeTime(std::string &out, const LogTime &at) const override { appendJsonTime(out, "time", at); }
+
+    void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
+    {
+        if (episode.change == HistoryEpisode::Change::Cleared) {
             appendJsonTime(out, "raised", episode.raisedAt);
             appendJsonDuration(out, "after", episode.after);
         }
-        out += R"(,"error":)";
-        out += activeObject(error);
         out += "}\n";
     }
 

@@ -108,12 +108,31 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
     }
     Unit &unit = units_.emplace_back();
     unit.name = std::move(shown);
-    unit.history = std::make_unique<ErrorHistory>([this](const HistoryEpisode &episode) {
-        episode_.clear();
-        format_.appendEpisode(episode_, writing_->name, episode, formatter_.error(episode.bit));
-        output_.write(episode_);
-    });
+    unit.history = std::make_unique<ErrorHistory>(
+        [this](const HistoryEpisode &episode) { writeEpisode(*writing_, episode); });
     return unit;
+}
+
+void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
+{
+    // A code changes many bits at one time: each piece is built once.
+    const std::size_t lead =
+        std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
+    if ((unit.built >> lead & 1) == 0) {
+        unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
+        unit.built |= std::uint64_t{1} << lead;
+    }
+    if (!timeTextBuilt_ || !(episode.at == timeShown_)) {
+        timeText_.clear();
+        format_.appendEpisodeTime(timeText_, episode.at);
+        timeShown_ = episode.at;
+        timeTextBuilt_ = true;
+    }
+    output_.write(unit.leads[lead]);
+    output_.write(timeText_);
+    episode_.clear();
+    format_.appendEpisodeEnd(episode_, episode);
+    output_.write(episode_);
 }
 
 void HistoryWriter::readLine(std::string_view line)

@@ -67,9 +67,9 @@ void TestHistoryWriter::writesHistory_data()
     QTest::newRow("JSON; a line without a time takes the last one")
         << QByteArray("2026-12-17T10:00:00.5+01:00 00000002\nno time 00000000\n") << true << QByteArray()
         << QByteArray(
-               R"({"episode":"raised","time":"2026-12-17T10:00:00.500+01:00","error":{"bit":1,"mask":"0x00000002","text":"Fan stall"}})"
+               R"({"episode":"raised","error":{"bit":1,"mask":"0x00000002","text":"Fan stall"},"time":"2026-12-17T10:00:00.500+01:00"})"
                "\n"
-               R"({"episode":"cleared","time":"2026-12-17T10:00:00.500+01:00","raised":"2026-12-17T10:00:00.500+01:00","after_seconds":0,"error":{"bit":1,"mask":"0x00000002","text":"Fan stall"}})"
+               R"({"episode":"cleared","error":{"bit":1,"mask":"0x00000002","text":"Fan stall"},"time":"2026-12-17T10:00:00.500+01:00","raised":"2026-12-17T10:00:00.500+01:00","after_seconds":0})"
                "\n"
                R"({"summary":{"bit":1,"mask":"0x00000002","text":"Fan stall"},"episodes":1,"first_raised":"2026-12-17T10:00:00.500+01:00","last_cleared":"2026-12-17T10:00:00.500+01:00","total_seconds":0,"longest_seconds":0,"active":false})"
                "\n")
