@@ -147,8 +147,33 @@ void HistoryWriter::readLine(std::string_view line)
     }
     if (lineNumber_ == 1 && line.starts_with(UTF8_BYTE_ORDER_MARK))
         line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    if (std::optional<LogTime> time = times_->read(line))
-        lastTime_ = *time;
+    // Most lines hold no code: a stamp with its year (a digit first) is only
+    // kept, and read when a code needs it. syslog's stamps are read at once,
+    // so that their years count on in order; a pattern may be anywhere.
+    const std::size_t start = line.find_first_not_of(" \t");
+    const bool yearStamp = timePattern_ == nullptr && start != std::string_view::npos
+        && line.size() > start + 10 && line[start] >= '0' && line[start] <= '9' && line[start + 4] == '-'
+        && line[start + 7] == '-';
+    bool timeTaken = false;
+    if (!yearStamp) {
+        if (std::optional<LogTime> time = times_->read(line)) {
+            lastTime_ = *time;
+            pendingStamp_.clear();
+        }
+        timeTaken = true;
+    }
+    const auto takeTime = [&] {
+        if (timeTaken)
+            return;
+        timeTaken = true;
+        if (std::optional<LogTime> time = times_->read(line)) {
+            lastTime_ = *time;
+        } else if (!pendingStamp_.empty()) {
+            if (std::optional<LogTime> kept = times_->read(pendingStamp_))
+                lastTime_ = *kept;
+        }
+        pendingStamp_.clear();
+    };
     const std::string why = finder_.forEachCode(line, [&](const FoundCode &code) {
         const std::optional<std::uint32_t> value = parseErrorCode(code.digits);
         if (!value) {
@@ -161,6 +186,7 @@ void HistoryWriter::readLine(std::string_view line)
             sayAboutLine(message);
             return;
         }
+        takeTime();
         Unit &unit = unitOf(line);
         writing_ = &unit;
         unit.history->feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), *value);
@@ -169,6 +195,8 @@ void HistoryWriter::readLine(std::string_view line)
         run_.noteUndecodable();
         sayAboutLine(why);
     }
+    if (!timeTaken)
+        pendingStamp_.assign(line.substr(start, LONGEST_STAMP));
 }
 
 bool HistoryWriter::endStream()

@@ -80,6 +80,10 @@ private:
     bool terminalSafe_;
     std::optional<TimeReader> times_;
     std::optional<LogTime> lastTime_;
+    // The start of the last line whose stamp is not read yet, as long as the
+    // longest stamp (2026-12-17T21:43:09.123456789+01:00) and what ends it.
+    static constexpr std::size_t LONGEST_STAMP = 40;
+    std::string pendingStamp_;
     std::vector<Unit> units_; // in the order they were first seen
     Unit *writing_ = nullptr; // whose episode is being written
 
