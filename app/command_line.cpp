@@ -35,6 +35,16 @@ Options:
   --pattern <REGEX>  With --scan, find codes where REGEX matches instead: its
                      first group is the code. PCRE2 syntax (Perl's), matched
                      against a line's bytes.
+  --history          Read each FILE (or standard input) as a log and print
+                     each error raised or cleared, with its time, then a
+                     summary per error: episodes, first raised, last
+                     cleared, active time in all and longest, still active.
+  --time-pattern <REGEX>
+                     With --history, the time is REGEX's first group (a
+                     stamp, or seconds since 1970), not the line's start.
+  --unit-pattern <REGEX>
+                     With --history or --scan --changes, REGEX's first group
+                     names the device a line is from; each has its own.
   --json             With --decode, --encode or --scan, print one JSON object
                      per code, change or line.
   --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
@@ -59,7 +69,7 @@ Options:
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
                   a bit's number, 0 to 31 (with --encode), or a log file, -
-                  for standard input (with --scan).
+                  for standard input (with --scan or --history).
 
 Examples:
   qort5-decoder --decode 00A0B0F1
@@ -67,6 +77,7 @@ Examples:
   tail -f service.log | qort5-decoder --scan
   tail -f codes.log | qort5-decoder --decode --changes -
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
+  qort5-decoder --history --unit-pattern 'unit=(\d+)' gateway.log
   qort5-decoder --decode --json - < codes.txt | jq .
   qort5-decoder --table > errors.csv
   qort5-decoder --table --separator ';' > Fehler.csv
@@ -96,6 +107,12 @@ with no letter, digit or _ right before or after it; or what --pattern's first
 group matched. Lines are counted in each FILE; messages and JSON objects name
 the FILE they come from.
 
+With --history, a line's time is the stamp at its start: RFC 3339 or ISO 8601
+(2026-12-17T21:43:09.123+01:00), journalctl's short-iso, or syslog's and
+journalctl's short (Dec 17 21:43:09, the year from the FILE's last change);
+a line without one takes the time of the last line that had one. Without any,
+times are line numbers (at line 12, after 3 lines).
+
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
 )HELP";
@@ -113,6 +130,7 @@ struct Option {
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput},
     {"texts", "texts", true}, {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
+    {"history", "history"}, {"time-pattern", "time-pattern", true}, {"unit-pattern", "unit-pattern", true},
     {"table", "table"}, {"separator", "separator", true}, {"export-html", "export-html", true},
     {"qr", "qr", true}, {"base-url", "base-url", true}, {"qr-png", "qr-png", true},
     // Qt's, those with a value first: a window option is named in this order.
@@ -139,6 +157,8 @@ struct Arguments {
     std::optional<std::string> baseUrl;
     std::optional<std::string> qrPngPath;
     std::optional<std::string> separator;
+    std::optional<std::string> timePattern;
+    std::optional<std::string> unitPattern;
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -229,6 +249,10 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.qrPngPath = std::move(value);
         else if (option->meaning == "separator")
             arguments.separator = std::move(value);
+        else if (option->meaning == "time-pattern")
+            arguments.timePattern = std::move(value);
+        else if (option->meaning == "unit-pattern")
+            arguments.unitPattern = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -354,19 +378,26 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         if (arguments.isSet(name) && arguments.isSet("scan"))
             return usageError(std::string("--scan and --").append(name).append(" do not go together."));
     }
+    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+        if (arguments.isSet(name) && arguments.isSet("history"))
+            return usageError(std::string("--history and --").append(name).append(" do not go together."));
+    }
     if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan"))
         return usageError("--changes works only with --decode or --scan.");
-    if (arguments.pattern && !arguments.isSet("scan"))
+    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("history"))
         return usageError("--pattern works only with --scan.");
     if (arguments.separator && !arguments.isSet("table"))
         return usageError("--separator works only with --table.");
     if (arguments.separator && *arguments.separator != "," && *arguments.separator != ";"
         && *arguments.separator != "\t")
         return usageError("--separator takes ',', ';' or a tab.");
-    if (arguments.isSet("table")
-        && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
+    if (arguments.timePattern && !arguments.isSet("history"))
+        return usageError("--time-pattern works only with --history.");
+    if (arguments.unitPattern && !arguments.isSet("history") && !(arguments.isSet("scan") && arguments.isSet("changes")))
+        return usageError("--unit-pattern works only with --history or --scan --changes.");
+    if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
-    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+    for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -385,6 +416,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         request.mode = Mode::Decode;
     } else if (arguments.isSet("scan")) {
         request.mode = Mode::Scan;
+    } else if (arguments.isSet("history")) {
+        request.mode = Mode::History;
     } else if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
@@ -404,6 +437,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     request.pattern = std::move(arguments.pattern);
     if (arguments.separator)
         request.separator = arguments.separator->front();
+    request.timePattern = std::move(arguments.timePattern);
+    request.unitPattern = std::move(arguments.unitPattern);
     request.operands = std::move(arguments.positional);
     request.windowArguments = std::move(arguments.forWindow);
     return request;

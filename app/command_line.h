@@ -14,7 +14,7 @@ namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table, ExportHtml, Qr };
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, History, Table, ExportHtml, Qr };
 
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
@@ -31,6 +31,8 @@ struct Request {
     std::optional<std::string> baseUrl;
     std::optional<std::string> qrPngPath;
     std::optional<char> separator; // --table's; none for ',' without a byte order mark
+    std::optional<std::string> timePattern; // --history's stamps
+    std::optional<std::string> unitPattern; // the device a log line is from
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

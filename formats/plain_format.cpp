@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -44,6 +45,91 @@ std::string activeLine(const ActiveError &error)
     appendDetailLine(line, "cause", error.cause);
     appendDetailLine(line, "remedy", error.remedy);
     return line;
+}
+
+// "at 2026-12-17T21:43:09" or, where the log has no time, "at line 12".
+void appendAt(std::string &out, const LogTime &time)
+{
+    if (time.hasTime()) {
+        out += "at ";
+        time.appendText(out);
+    } else {
+        out += "at line ";
+        out += std::to_string(time.line());
+    }
+}
+
+// "1.250s", "2m05s", "1h02m03s", "3d04h05m06s"; "3 lines".
+void appendDuration(std::string &out, const LogDuration &duration)
+{
+    if (duration.kind == LogDuration::Kind::Unknown) {
+        out += "an unknown time";
+        return;
+    }
+    if (duration.kind == LogDuration::Kind::Lines) {
+        out += std::to_string(duration.amount);
+        out += duration.amount == 1 ? " line" : " lines";
+        return;
+    }
+    // Digit by digit: a history tells one for every cleared error.
+    const auto appendTwo = [&out](std::int64_t value) {
+        out += char('0' + value / 10);
+        out += char('0' + value % 10);
+    };
+    const std::int64_t millis = duration.amount % 1000;
+    std::int64_t seconds = duration.amount / 1000;
+    const std::int64_t days = seconds / 86400;
+    const std::int64_t hours = seconds / 3600 % 24;
+    const std::int64_t minutes = seconds / 60 % 60;
+    seconds %= 60;
+    if (days > 0) {
+        out += std::to_string(days);
+        out += 'd';
+        appendTwo(hours);
+        out += 'h';
+        appendTwo(minutes);
+        out += 'm';
+        appendTwo(seconds);
+    } else if (hours > 0) {
+        out += std::to_string(hours);
+        out += 'h';
+        appendTwo(minutes);
+        out += 'm';
+        appendTwo(seconds);
+    } else if (minutes > 0) {
+        out += std::to_string(minutes);
+        out += 'm';
+        appendTwo(seconds);
+    } else {
+        out += std::to_string(seconds);
+    }
+    if (duration.showsMillis) {
+        out += '.';
+        out += char('0' + millis / 100);
+        appendTwo(millis % 100);
+    }
+    out += 's';
+}
+
+// "<bit> 0x<mask> <text>" as a report's line, without its details.
+void appendErrorName(std::string &out, const ActiveError &error)
+{
+    out += std::to_string(error.bit);
+    out += ' ';
+    out += maskText(error.mask);
+    if (!error.text)
+        out += " (no text)";
+    else if (!error.text->empty())
+        (out += ' ') += *error.text;
+}
+
+void appendUnit(std::string &out, std::string_view unit)
+{
+    if (unit.empty())
+        return;
+    out += "unit ";
+    out += unit;
+    out += ": ";
 }
 
 // Pieces copied into room made once: a code may have 32 entries, and an
@@ -148,11 +234,56 @@ public:
         return false;
     }
 
-    void appendScanLine(std::string &out, std::string_view, std::size_t, std::string_view text,
+    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t, std::string_view text,
         std::string_view entries) const override
     {
         out += text;
         out += entries;
+    }
+
+    std::string episodeLead(
+        std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const override
+    {
+        std::string lead;
+        appendUnit(lead, unit);
+        lead += change == HistoryEpisode::Change::Raised ? "raised " : "cleared ";
+        appendErrorName(lead, error);
+        lead += ' ';
+        return lead;
+    }
+
+    void appendEpisodeTime(std::string &out, const LogTime &at) const override { appendAt(out, at); }
+
+    void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
+    {
+        if (episode.change == HistoryEpisode::Change::Cleared) {
+            out += " after ";
+            appendDuration(out, episode.after);
+        }
+        out += '\n';
+    }
+
+    void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
+        const ActiveError &error) const override
+    {
+        appendUnit(out, unit);
+        out += "summary ";
+        appendErrorName(out, error);
+        out += ": ";
+        out += std::to_string(summary.episodes);
+        out += summary.episodes == 1 ? " episode, first raised " : " episodes, first raised ";
+        appendAt(out, summary.firstRaised);
+        if (summary.lastCleared) {
+            out += ", last cleared ";
+            appendAt(out, *summary.lastCleared);
+        }
+        out += ", active ";
+        appendDuration(out, summary.total);
+        out += " in all, longest ";
+        appendDuration(out, summary.longest);
+        if (summary.stillActive)
+            out += ", still active";
+        out += '\n';
     }
 
 protected:

@@ -3,11 +3,13 @@
 #include "byte_streams.h"
 #include "error_definitions.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CodePattern;
 class OutputFormat;
 
 // The terminal's runs of the program, each given what the command line asked
@@ -35,7 +37,17 @@ public:
     int encode(const std::vector<std::string> &bits, const OutputFormat &format);
     // files: none for standard input alone; pattern: none for codes alone.
     int scan(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
-        const std::optional<std::string> &pattern, const OutputFormat &format, bool changes);
+        const std::optional<std::string> &pattern, const OutputFormat &format, bool changes,
+        const std::optional<std::string> &unitPattern = std::nullopt);
+    // Each error's episodes and summary over logs (files: none for standard
+    // input); patterns: none for the default rules.
+    struct LogRules {
+        std::optional<std::string> pattern;
+        std::optional<std::string> timePattern;
+        std::optional<std::string> unitPattern;
+    };
+    int history(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
+        const LogRules &rules, const OutputFormat &format);
     // The definitions in use, as an error table; separator: none for ','
     // alone, else that one behind a UTF-8 byte order mark. No texts to
     // print is trouble.
@@ -51,10 +63,13 @@ public:
         const std::optional<std::string> &errorTextsPath);
 
 private:
+    // A user's pattern compiled, or the usage error told (false).
+    bool compilePattern(const std::optional<std::string> &pattern, std::string_view option,
+        std::string_view grouped, std::unique_ptr<CodePattern> &compiled);
     // False, the failure told, when the file cannot be written whole.
     bool writeFile(const std::string &path, std::string_view bytes);
 
-        // unreadable: a file the user named failed; failed: any file failed.
+    // unreadable: a file the user named failed; failed: any file failed.
     ErrorDefinitions loadDefinitions(
         const std::optional<std::string> &errorTextsPath, bool &unreadable, bool *failed = nullptr);
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "byte_streams.h"
+#include "code_pattern.h"
+#include "error_code_decoder.h"
+#include "error_history.h"
+#include "line_code_finder.h"
+#include "log_line_ends.h"
+#include "report_formatter.h"
+#include "stream_run.h"
+#include "time_reader.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// --history over logs: each code found in a line (by a LineCodeFinder) is
+// fed, with the line's time, to an ErrorHistory, whose episodes are written
+// as they happen, and whose summaries are written at the end. A line's time
+// is its own (TimeReader), else that of the last line that had one; before
+// any, its line number, counted on across the inputs. With a unit pattern,
+// each unit (the pattern's first group in the line) has a history of its own.
+class HistoryWriter {
+public:
+    using Outcome = StreamRun::Outcome;
+    static constexpr std::size_t HELD_LINE_BYTES = std::size_t{1} << 20;
+
+    // Patterns: null for none (the default code rule, the stamps at a line's
+    // start, a single unit).
+    // terminalSafe: a unit's name is shown with its control characters escaped.
+    HistoryWriter(const ReportFormatter &formatter, bool terminalSafe, OutputStream &output,
+        MessageStream &messages, const CodePattern *pattern, const CodePattern *timePattern,
+        const CodePattern *unitPattern);
+
+    // A new input, named in messages (empty: standard input); reference:
+    // when it was last written, for stamps without a year.
+    void startInput(std::string_view name, std::chrono::system_clock::time_point reference);
+    // As LogScanner's: an input that cannot be read is told, and the run
+    // goes on with the next one.
+    bool readStream(
+        int fd, bool closed, std::string_view name, std::chrono::system_clock::time_point reference);
+    bool feed(std::string_view bytes);
+    bool endStream();
+    // A code seen by a live source (--watch --history), at the time it was
+    // seen; unit: the device's name, or empty. Episodes are written as for a
+    // log's codes, and finish() writes the summaries (on Ctrl+C too).
+    bool feedCode(std::string_view unit, const LogTime &at, std::uint32_t code);
+    // Writes each unit's summaries, and says how the run went.
+    Outcome finish();
+
+    HistoryWriter(const HistoryWriter &) = delete;
+    HistoryWriter &operator=(const HistoryWriter &) = delete;
+    ~HistoryWriter() = default;
+
+private:
+    struct Unit {
+        std::string name; // as the output shows it
+        std::unique_ptr<ErrorHistory> history;
+        // Each bit's episode leads, raised then cleared, built when first met.
+        std::array<std::string, 2 * ERROR_FLAG_COUNT> leads;
+        std::uint64_t built = 0;
+    };
+
+    bool takePart(std::string_view text, bool endsLine);
+    void readLine(std::string_view line);
+    Unit &unitOf(std::string_view line);
+    Unit &unitNamed(std::string_view name);
+    void sayAboutLine(std::string_view what);
+    void writeEpisode(Unit &unit, const HistoryEpisode &episode);
+
+    const ReportFormatter &formatter_;
+    const OutputFormat &format_;
+    StreamRun run_;
+    OutputStream &output_;
+    MessageStream &messages_;
+    LineCodeFinder finder_;
+    const CodePattern *timePattern_;
+    const CodePattern *unitPattern_;
+    bool terminalSafe_;
+    std::optional<TimeReader> times_;
+    std::optional<LogTime> lastTime_;
+    // The start of the last line whose stamp is not read yet, as long as the
+    // longest stamp (2026-12-17T21:43:09.123456789+01:00) and what ends it.
+    static constexpr std::size_t LONGEST_STAMP = 40;
+    std::string pendingStamp_;
+    std::vector<Unit> units_; // in the order they were first seen
+    Unit *writing_ = nullptr; // whose episode is being written
+
+    LogLineEnds lineEnds_;
+    std::string held_; // a line's text that came in pieces
+    bool lineOpen_ = false;
+    bool tooLong_ = false;
+    std::size_t lineNumber_ = 0;    // in the input
+    std::uint64_t lineOrdinal_ = 0; // across the inputs
+    std::string inputName_;
+    std::string episode_;
+    LogTime timeShown_; // the last episode time written, and its text
+    std::string timeText_;
+    bool timeTextBuilt_ = false;
+};
