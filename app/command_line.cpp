@@ -1,8 +1,12 @@
 #include "command_line.h"
 
 #include "output_format.h"
+#include "serial_source.h"
+#include "source_address.h"
 #include "text_encoding.h"
 
+#include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -96,6 +100,9 @@ constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
     {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
     {"table", "table"},
+    {"watch", "watch", true}, {"baud", "baud", true}, {"register", "register", true},
+    {"word-order", "word-order", true}, {"input-registers", "input-registers"}, {"unit", "unit", true},
+    {"interval", "interval", true}, {"stale", "stale", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -115,6 +122,7 @@ struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
     std::optional<std::string> pattern;
+    std::map<std::string_view, std::string> values; // of the other options with one
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -195,6 +203,8 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.texts = std::move(value);
         else if (option->meaning == "pattern")
             arguments.pattern = std::move(value);
+        else
+            arguments.values[option->meaning] = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -214,6 +224,103 @@ std::optional<std::string_view> windowOptionGiven(const Arguments &arguments)
         if (option.ofWindow && arguments.isSet(option.meaning))
             return option.meaning;
     }
+    return std::nullopt;
+}
+
+// A whole number from low to high, in decimal digits.
+std::optional<long> wholeNumber(std::string_view text, long low, long high)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low
+        || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// Seconds, more than 0 and at most a day, to the millisecond: 1, 0.5, 2.25.
+std::optional<std::chrono::milliseconds> seconds(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if ((whole.empty() && fraction.empty()) || fraction.size() > 3
+        || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    constexpr long DAY = 86400;
+    const std::optional<long> wholeSeconds =
+        whole.empty() ? std::optional<long>(0) : wholeNumber(whole, 0, DAY);
+    std::string thousandths(fraction);
+    thousandths.resize(3, '0');
+    const std::optional<long> milliseconds = wholeNumber(thousandths, 0, 999);
+    if (!wholeSeconds || !milliseconds)
+        return std::nullopt;
+    const std::chrono::milliseconds value(*wholeSeconds * 1000 + *milliseconds);
+    if (value.count() == 0 || value > std::chrono::seconds(DAY))
+        return std::nullopt;
+    return value;
+}
+
+// --watch's options, read into request; a usage error's words, or none.
+std::optional<std::string> readWatch(const Arguments &arguments, Request &request)
+{
+    if (!arguments.positional.empty())
+        return "--watch takes no CODE, BIT or FILE.";
+    const std::string &source = arguments.values.at("watch");
+    const std::optional<SourceAddress> address = SourceAddress::read(source);
+    if (!address)
+        return "--watch: '" + shortenedForEcho(source, 1024) + "' names no source.";
+    SourceSettings &settings = request.sourceSettings;
+    const auto valueOf = [&arguments](std::string_view name) -> const std::string * {
+        const auto found = arguments.values.find(name);
+        return found == arguments.values.end() ? nullptr : &found->second;
+    };
+    if (address->isModbus() && arguments.pattern)
+        return std::string("--pattern does not go with a Modbus source.");
+    for (const std::string_view name : {"register", "word-order", "unit", "interval", "input-registers"}) {
+        if (!address->isModbus() && arguments.isSet(name))
+            return "--" + std::string(name) + " works only with a Modbus source.";
+    }
+    const bool serial =
+        address->kind == SourceAddress::Kind::Path || address->kind == SourceAddress::Kind::ModbusRtu;
+    if (const std::string *baud = valueOf("baud")) {
+        if (!serial)
+            return std::string("--baud works only with a serial port or modbus-rtu:DEVICE.");
+        const std::optional<long> rate = wholeNumber(*baud, 1, 4000000);
+        if (!rate || !SerialSource::isKnownBaud(*rate))
+            return "--baud: '" + shortenedForEcho(*baud, 1024) + "' is not a baud rate (1200 to 921600).";
+        settings.baud = int(*rate);
+    }
+    if (const std::string *first = valueOf("register")) {
+        const std::optional<long> number = wholeNumber(*first, 0, 65534);
+        if (!number)
+            return "--register: '" + shortenedForEcho(*first, 1024) + "' is not a register (0 to 65534).";
+        settings.firstRegister = int(*number);
+    }
+    if (const std::string *unit = valueOf("unit")) {
+        const std::optional<long> number = wholeNumber(*unit, 0, 255);
+        if (!number)
+            return "--unit: '" + shortenedForEcho(*unit, 1024) + "' is not a unit (0 to 255).";
+        settings.unit = int(*number);
+    }
+    if (const std::string *order = valueOf("word-order")) {
+        if (*order != "high-first" && *order != "low-first")
+            return std::string("--word-order is high-first or low-first.");
+        settings.lowWordFirst = *order == "low-first";
+    }
+    settings.inputRegisters = arguments.isSet("input-registers");
+    for (const std::string_view name : {"interval", "stale"}) {
+        const std::string *text = valueOf(name);
+        if (text == nullptr)
+            continue;
+        const std::optional<std::chrono::milliseconds> value = seconds(*text);
+        if (!value)
+            return "--" + std::string(name) + ": '" + shortenedForEcho(*text, 1024)
+                + "' is not a time in seconds (more than 0, at most 86400).";
+        (name == "interval" ? settings.interval : settings.stale.emplace()) = *value;
+    }
+    request.source = source;
+    request.mode = Mode::Watch;
     return std::nullopt;
 }
 
@@ -256,13 +363,23 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         if (arguments.isSet(name) && arguments.isSet("scan"))
             return usageError(std::string("--scan and --").append(name).append(" do not go together."));
     }
-    if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan"))
+    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+        if (arguments.isSet(name) && arguments.isSet("watch"))
+            return usageError(std::string("--watch and --").append(name).append(" do not go together."));
+    }
+    for (const std::string_view name :
+        {"baud", "register", "word-order", "input-registers", "unit", "interval", "stale"}) {
+        if (arguments.isSet(name) && !arguments.isSet("watch"))
+            return usageError(std::string("--").append(name).append(" works only with --watch."));
+    }
+    if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan")
+        && !arguments.isSet("watch"))
         return usageError("--changes works only with --decode or --scan.");
-    if (arguments.pattern && !arguments.isSet("scan"))
+    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("watch"))
         return usageError("--pattern works only with --scan.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
-    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+    for (const std::string_view name : {"decode", "encode", "scan", "table", "watch"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -275,7 +392,10 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     // Reading a file that nothing uses would only fail where nothing was lost.
     if (arguments.isSet("encode") && arguments.isSet("texts"))
         return usageError("--texts does not go with --encode.");
-    if (arguments.isSet("decode")) {
+    if (arguments.isSet("watch")) {
+        if (const std::optional<std::string> rule = readWatch(arguments, request))
+            return usageError(*rule);
+    } else if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
         request.mode = Mode::Decode;

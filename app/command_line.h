@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source_settings.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,7 +16,7 @@ namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table };
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table, Watch };
 
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
@@ -23,6 +25,9 @@ struct Request {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
     bool changes = false;
     std::optional<std::string> pattern;
+    // --watch: the source and how it is read.
+    std::string source;
+    SourceSettings sourceSettings;
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

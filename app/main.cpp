@@ -62,6 +62,9 @@ int main(int argc, char *argv[])
         return modes.scan(
             request->operands, request->errorTextsPath, request->pattern, *request->format, request->changes);
     case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath);
+    case CommandLine::Mode::Watch:
+        return modes.watch(request->source, request->sourceSettings, request->errorTextsPath,
+            request->pattern, *request->format);
     case CommandLine::Mode::Window: break; // opened above
     }
     return TerminalModes::EXIT_TROUBLE;

@@ -2,6 +2,7 @@
 
 #include "byte_streams.h"
 #include "error_definitions.h"
+#include "source_settings.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ public:
     // files: none for standard input alone; pattern: none for codes alone.
     int scan(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
         const std::optional<std::string> &pattern, const OutputFormat &format, bool changes);
+    // Follows source until SIGINT or SIGTERM (or until standard input ends),
+    // printing each change with its time and what happens to the source.
+    int watch(const std::string &source, const SourceSettings &settings,
+        const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
+        const OutputFormat &format);
     // The definitions in use, as an error table.
     int printTable(const std::optional<std::string> &errorTextsPath);
 
