@@ -81,6 +81,55 @@ std::string activeObject(const ActiveError &error)
 constexpr ReportShape JSON_REPORT{
     R"({"code":")", R"(","active":[)", activeObject, ",", "", "]}", "\n", true};
 
+// name as RFC 3339 ("time":"..."), or where the log has no time its line:
+// "line":N for the time itself, "<name>_line":N for another.
+void appendJsonTime(std::string &out, std::string_view name, const LogTime &time)
+{
+    out += ",\"";
+    if (time.hasTime()) {
+        out += name;
+        out += "\":\"";
+        out += time.text();
+        out += '"';
+        return;
+    }
+    if (name != "time")
+        (out += name) += '_';
+    out += "line\":";
+    out += std::to_string(time.line());
+}
+
+// name_seconds (a number, to the millisecond) or name_lines; nothing for an
+// unknown time.
+void appendJsonDuration(std::string &out, std::string_view name, const LogDuration &duration)
+{
+    if (duration.kind == LogDuration::Kind::Unknown)
+        return;
+    out += ",\"";
+    out += name;
+    if (duration.kind == LogDuration::Kind::Lines) {
+        out += "_lines\":";
+        out += std::to_string(duration.amount);
+        return;
+    }
+    out += "_seconds\":";
+    out += std::to_string(duration.amount / 1000);
+    if (const std::int64_t millis = duration.amount % 1000; millis != 0) {
+        std::string fraction = std::to_string(1000 + millis).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        (out += '.') += fraction;
+    }
+}
+
+void appendJsonUnit(std::string &out, std::string_view unit)
+{
+    if (unit.empty())
+        return;
+    out += R"(,"unit":)";
+    appendJsonBytes(out, unit);
+}
+
 class JsonFormat final : public OutputFormat {
 public:
     const ReportShape &reportShape() const override { return JSON_REPORT; }
@@ -211,6 +260,39 @@ public:
         out += R"(,"codes":[)";
         out += entries;
         out += "]}\n";
+    }
+
+    void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
+        const ActiveError &error) const override
+    {
+        const bool raised = episode.change == HistoryEpisode::Change::Raised;
+        out += raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
+        appendJsonUnit(out, unit);
+        appendJsonTime(out, "time", episode.at);
+        if (!raised) {
+            appendJsonTime(out, "raised", episode.raisedAt);
+            appendJsonDuration(out, "after", episode.after);
+        }
+        out += R"(,"error":)";
+        out += activeObject(error);
+        out += "}\n";
+    }
+
+    void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
+        const ActiveError &error) const override
+    {
+        out += R"({"summary":)";
+        out += activeObject(error);
+        appendJsonUnit(out, unit);
+        out += R"(,"episodes":)";
+        out += std::to_string(summary.episodes);
+        appendJsonTime(out, "first_raised", summary.firstRaised);
+        if (summary.lastCleared)
+            appendJsonTime(out, "last_cleared", *summary.lastCleared);
+        appendJsonDuration(out, "total", summary.total);
+        appendJsonDuration(out, "longest", summary.longest);
+        out += summary.stillActive ? R"(,"active":true})" : R"(,"active":false})";
+        out += '\n';
     }
 
 protected:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "error_history.h"
 #include "error_report.h"
 
 #include <cstddef>
@@ -83,6 +84,14 @@ public:
     // file: the named input it came from, or empty.
     virtual void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
         std::string_view entries) const = 0;
+
+    // --history: an error raised or cleared, as it happens, and at the end
+    // each error's summary; error: the bit's entry as reports show it; unit:
+    // the device it came from (--unit-pattern), or empty.
+    virtual void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
+        const ActiveError &error) const = 0;
+    virtual void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
+        const ActiveError &error) const = 0;
 
 protected:
     // An undecodable code's report, line end included.

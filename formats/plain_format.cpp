@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -44,6 +45,76 @@ std::string activeLine(const ActiveError &error)
     appendDetailLine(line, "cause", error.cause);
     appendDetailLine(line, "remedy", error.remedy);
     return line;
+}
+
+// "at 2026-12-17T21:43:09" or, where the log has no time, "at line 12".
+void appendAt(std::string &out, const LogTime &time)
+{
+    if (time.hasTime()) {
+        out += "at ";
+        out += time.text();
+    } else {
+        out += "at line ";
+        out += std::to_string(time.line());
+    }
+}
+
+// "1.250s", "2m05s", "1h02m03s", "3d04h05m06s"; "3 lines".
+void appendDuration(std::string &out, const LogDuration &duration)
+{
+    if (duration.kind == LogDuration::Kind::Unknown) {
+        out += "an unknown time";
+        return;
+    }
+    if (duration.kind == LogDuration::Kind::Lines) {
+        out += std::to_string(duration.amount);
+        out += duration.amount == 1 ? " line" : " lines";
+        return;
+    }
+    const std::int64_t millis = duration.amount % 1000;
+    std::int64_t seconds = duration.amount / 1000;
+    const std::int64_t days = seconds / 86400;
+    const std::int64_t hours = seconds / 3600 % 24;
+    const std::int64_t minutes = seconds / 60 % 60;
+    seconds %= 60;
+    char text[64];
+    if (days > 0)
+        std::snprintf(text, sizeof text, "%lldd%02lldh%02lldm%02lld", (long long)days, (long long)hours,
+            (long long)minutes, (long long)seconds);
+    else if (hours > 0)
+        std::snprintf(text, sizeof text, "%lldh%02lldm%02lld", (long long)hours, (long long)minutes,
+            (long long)seconds);
+    else if (minutes > 0)
+        std::snprintf(text, sizeof text, "%lldm%02lld", (long long)minutes, (long long)seconds);
+    else
+        std::snprintf(text, sizeof text, "%lld", (long long)seconds);
+    out += text;
+    if (duration.showsMillis) {
+        std::snprintf(text, sizeof text, ".%03lld", (long long)millis);
+        out += text;
+    }
+    out += 's';
+}
+
+// "<bit> 0x<mask> <text>" as a report's line, without its details.
+void appendErrorName(std::string &out, const ActiveError &error)
+{
+    out += std::to_string(error.bit);
+    out += ' ';
+    out += maskText(error.mask);
+    if (!error.text)
+        out += " (no text)";
+    else if (!error.text->empty())
+        (out += ' ') += *error.text;
+}
+
+void appendUnit(std::string &out, std::string_view unit)
+{
+    if (unit.empty())
+        return;
+    out += "unit ";
+    out += unit;
+    out += ": ";
 }
 
 // Pieces copied into room made once: a code may have 32 entries, and an
@@ -174,6 +245,45 @@ public:
     {
         out += text;
         out += entries;
+    }
+
+    void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
+        const ActiveError &error) const override
+    {
+        appendUnit(out, unit);
+        const bool raised = episode.change == HistoryEpisode::Change::Raised;
+        out += raised ? "raised " : "cleared ";
+        appendErrorName(out, error);
+        out += ' ';
+        appendAt(out, episode.at);
+        if (!raised) {
+            out += " after ";
+            appendDuration(out, episode.after);
+        }
+        out += '\n';
+    }
+
+    void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
+        const ActiveError &error) const override
+    {
+        appendUnit(out, unit);
+        out += "summary ";
+        appendErrorName(out, error);
+        out += ": ";
+        out += std::to_string(summary.episodes);
+        out += summary.episodes == 1 ? " episode, first raised " : " episodes, first raised ";
+        appendAt(out, summary.firstRaised);
+        if (summary.lastCleared) {
+            out += ", last cleared ";
+            appendAt(out, *summary.lastCleared);
+        }
+        out += ", active ";
+        appendDuration(out, summary.total);
+        out += " in all, longest ";
+        appendDuration(out, summary.longest);
+        if (summary.stillActive)
+            out += ", still active";
+        out += '\n';
     }
 
 protected:

@@ -9,9 +9,9 @@
 
 using std::chrono::steady_clock;
 
-FileSource::FileSource(std::string path, SourceListener &listener, CodeFinder finder,
+FileSource::FileSource(std::string path, SourceListener &listener, const CodePattern *pattern,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, std::move(finder), stale),
+    : LineSource(listener, pattern, stale),
       path_(std::move(path))
 {
 }

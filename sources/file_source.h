@@ -16,7 +16,7 @@ class FileSource : public LineSource {
 public:
     static constexpr std::chrono::milliseconds LOOK_EVERY{100};
 
-    FileSource(std::string path, SourceListener &listener, CodeFinder finder,
+    FileSource(std::string path, SourceListener &listener, const CodePattern *pattern,
         std::optional<SourceHealth::Duration> stale);
     ~FileSource() override;
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 InputSource::InputSource(
-    int fd, SourceListener &listener, CodeFinder finder, std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, std::move(finder), stale),
+    int fd, SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale)
+    : LineSource(listener, pattern, stale),
       fd_(fd)
 {
 }

@@ -4,9 +4,9 @@
 
 #include "error_code_decoder.h"
 
-#include <utility>
+#include <string>
 
-LineCodes::LineCodes(CodeFinder finder, SourceHealth &health) : finder_(std::move(finder)), health_(health)
+LineCodes::LineCodes(const CodePattern *pattern, SourceHealth &health) : finder_(pattern), health_(health)
 {
 }
 
@@ -28,14 +28,13 @@ void LineCodes::dropOpenLine()
 
 bool LineCodes::takeLine(std::string_view line, SeenTime seen)
 {
-    finder_(line, [this, seen](std::string_view text) {
-        std::string_view digits = text;
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-            digits.remove_prefix(2);
-        if (const std::optional<std::uint32_t> code = parseErrorCode(digits))
+    const std::string skipped = finder_.forEachCode(line, [this, seen](const FoundCode &found) {
+        if (const std::optional<std::uint32_t> code = parseErrorCode(found.digits))
             health_.codeSeen(*code, seen);
         else
-            health_.listener().notACode(text, seen);
+            health_.listener().notACode(found.text, seen);
     });
+    if (!skipped.empty())
+        health_.listener().lineSkipped(skipped, seen);
     return true;
 }

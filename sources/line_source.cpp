@@ -13,9 +13,9 @@ constexpr int MAX_BLOCKS_AT_ONCE = 16;
 } // namespace
 
 LineSource::LineSource(
-    SourceListener &listener, CodeFinder finder, std::optional<SourceHealth::Duration> stale)
+    SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale)
     : health_(listener, stale),
-      lines_(std::move(finder), health_)
+      lines_(pattern, health_)
 {
 }
 

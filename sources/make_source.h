@@ -1,13 +1,14 @@
 #pragma once
 
-#include "line_codes.h"
 #include "source.h"
 #include "source_address.h"
 #include "source_settings.h"
 
 #include <memory>
 
-// The source an address names, not started yet. finder: where codes sit in a
-// line (unused by Modbus).
+class CodePattern;
+
+// The source an address names, not started yet. pattern: where codes sit in
+// a line, null for --scan's rule (unused by Modbus), kept alive by the caller.
 [[nodiscard]] std::unique_ptr<Source> makeSource(const SourceAddress &address, const SourceSettings &settings,
-    SourceListener &listener, CodeFinder finder);
+    SourceListener &listener, const CodePattern *pattern);

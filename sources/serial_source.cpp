@@ -35,9 +35,9 @@ bool SerialSource::isKnownBaud(long baud)
     return speedOf(baud).has_value();
 }
 
-SerialSource::SerialSource(std::string path, int baud, SourceListener &listener, CodeFinder finder,
+SerialSource::SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, std::move(finder), stale),
+    : LineSource(listener, pattern, stale),
       path_(std::move(path)),
       baud_(baud)
 {

@@ -13,7 +13,7 @@ public:
     // Whether the system has this rate.
     [[nodiscard]] static bool isKnownBaud(long baud);
 
-    SerialSource(std::string path, int baud, SourceListener &listener, CodeFinder finder,
+    SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
         std::optional<SourceHealth::Duration> stale);
     ~SerialSource() override;
 

@@ -32,6 +32,8 @@ public:
     virtual void codeSeen(std::uint32_t code, SeenTime seen) = 0;
     // Text found where a code should be that is none (a pattern's group).
     virtual void notACode(std::string_view text, SeenTime seen) = 0;
+    // A line that a pattern gave up on, and why.
+    virtual void lineSkipped(std::string_view why, SeenTime seen) = 0;
     virtual void sourceEvent(const SourceEvent &event) = 0;
 };
 

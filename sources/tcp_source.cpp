@@ -10,9 +10,9 @@
 
 using std::chrono::steady_clock;
 
-TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, CodeFinder finder,
+TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, const CodePattern *pattern,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, std::move(finder), stale),
+    : LineSource(listener, pattern, stale),
       host_(std::move(host)),
       port_(std::move(port))
 {

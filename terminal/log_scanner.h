@@ -2,6 +2,9 @@
 
 #include "byte_streams.h"
 #include "code_pattern.h"
+#include "code_rule.h"
+#include "line_code_finder.h"
+#include "log_line_ends.h"
 #include "report_formatter.h"
 #include "report_writer.h"
 
@@ -15,9 +18,8 @@
 
 // The engine of --scan, a filter for logs: copies each line and tells, for
 // each code found in it, its active errors (or what changed since the code
-// found before). By default a code is 8 hexadecimal digits, after 0x or not,
-// with no letter, digit or _ right before or after it; an escape sequence
-// that colours a line is no neighbour. A CodePattern replaces that rule.
+// found before), by the rule of a LineCodeFinder: CodeRule's, or a
+// CodePattern. Lines end as LogLineEnds finds them.
 //
 // With the default rule and a format that writes entries in the line, the
 // bytes go straight through, so a line may be of any length. Otherwise each
@@ -48,27 +50,17 @@ public:
     ~LogScanner() = default;
 
 private:
-    enum class Escape : std::uint8_t { None, AfterEscape, ControlSequence };
-
-    // The default rule over bytes that follow those seen before: calls
-    // onCode(end, digits) where a code's run of word bytes ends.
-    template <typename OnCode> void findCodes(std::string_view bytes, OnCode &&onCode);
-    template <typename OnCode> void endRun(std::size_t end, OnCode &onCode);
-    // The same between from and limit (an ESC, or end: the piece's end), where
-    // no run or escape sequence is open; where to go on byte by byte.
-    template <typename OnCode>
-    const unsigned char *skimForCodes(const unsigned char *begin, const unsigned char *from,
-        const unsigned char *limit, const unsigned char *end, OnCode &onCode);
     void feedThrough(std::string_view bytes);
-    void takeHeld(std::string_view part, bool endsLine);
+    bool takeHeld(std::string_view part, std::string_view lineEnd, bool endsLine);
     void scanHeldLine();
     // A message about the line just read, after its input's name and number.
     void sayAboutLine(std::string_view what);
     // False when the code cannot be decoded and was told as a message.
-    void appendEntry(std::string &out, std::size_t column, std::string_view code);
-    bool checkOutput();
+    void appendEntry(std::string &out, std::size_t column, std::string_view text, std::string_view digits);
+    bool checkOutput() { return run_.checkOutput(); }
 
     const ReportFormatter &formatter_;
+    StreamRun run_;
     const OutputFormat &format_;
     OutputStream &output_;
     MessageStream &messages_;
@@ -77,23 +69,18 @@ private:
     bool holdsLines_;
     std::uint32_t previous_ = 0;
 
-    // The run of word bytes being read: its length, and its first bytes.
-    std::size_t runLength_ = 0;
-    std::array<char, 10> run_{};
-    Escape escape_ = Escape::None;
+    CodeRule rule_; // the default rule, streamed through
+    LineCodeFinder finder_;
+    LogLineEnds lineEnds_;
 
-    std::string held_;
+    std::string held_;         // a line's text, without its end
+    std::string_view lineEnd_; // the held line's end, while it is scanned
     bool lineOpen_ = false;
     bool tooLong_ = false;
     std::size_t lineNumber_ = 0;
     std::string inputName_;
-    std::vector<std::pair<std::size_t, std::size_t>> found_; // a pattern's codes: start, length
+    std::vector<FoundCode> found_; // a held line's codes
     std::string entries_;
     std::string scanLine_; // a line with its entries, where they are not in the line
     std::string message_;
-
-    bool someUndecodable_ = false;
-    bool runFailed_ = false;
-    bool readFailed_ = false;
-    bool writeErrorReported_ = false;
 };

@@ -8,7 +8,6 @@
 #include "text_encoding.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -22,6 +21,7 @@ static_assert(CodeLineReader::KEPT_BYTES >= MAX_ECHO_BYTES + LONGEST_CHARACTER_T
 ReportWriter::ReportWriter(
     const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes)
     : formatter_(formatter),
+      run_(output, messages),
       output_(output),
       messages_(messages),
       changes_(changes)
@@ -67,7 +67,7 @@ void ReportWriter::skipRepeatsOf(const CodeLine &line)
 
 void ReportWriter::reportUndecodable(const CodeLine &line)
 {
-    someUndecodable_ = true;
+    run_.noteUndecodable();
     // What a message or JSON shows of the code: a long one only in part.
     echo_.clear();
     if (line.whole && line.code.size() <= MAX_ECHO_BYTES) {
@@ -86,35 +86,11 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
         messages_.say(message_);
 }
 
-bool ReportWriter::checkOutput()
-{
-    if (output_.writeIfFull())
-        return !runFailed_;
-    reportWriteError();
-    return false;
-}
-
-void ReportWriter::reportWriteError()
-{
-    if (writeErrorReported_)
-        return;
-    writeErrorReported_ = true;
-    runFailed_ = true;
-    messages_.say(TerminalTexts::writeError(output_.failure()));
-}
-
-bool ReportWriter::readFailed(int error)
-{
-    messages_.say(TerminalTexts::readError({}, std::generic_category().message(error)));
-    runFailed_ = true;
-    return false;
-}
-
 bool ReportWriter::feed(std::string_view bytes)
 {
     if (!stream_)
         stream_.emplace([this](const CodeLine &line) { return decodeLine(line); }, changes_);
-    return stream_->feed(bytes) && !runFailed_;
+    return stream_->feed(bytes) && !run_.failed();
 }
 
 bool ReportWriter::endStream()
@@ -122,26 +98,16 @@ bool ReportWriter::endStream()
     if (stream_)
         stream_->finish();
     stream_.reset();
-    return !runFailed_;
+    return !run_.failed();
 }
 
 bool ReportWriter::decodeStream(int fd, bool closed)
 {
-    InputStream input(fd, closed);
-    const bool read = input.readAll(
-        [this](std::string_view bytes) { return feed(bytes) && (output_.readerStays() || checkOutput()); },
-        [this] { return !output_.hasPending() || output_.flush() || checkOutput(); });
-    if (input.error() != 0)
-        return readFailed(input.error());
-    return read ? endStream() : false;
+    const StreamRun::Read read = run_.readStream(fd, closed, {}, [this](std::string_view bytes) { return feed(bytes); });
+    return read == StreamRun::Read::Ended ? endStream() : false;
 }
 
 ReportWriter::Outcome ReportWriter::finish()
 {
-    // What was decoded before a read error still counts.
-    if (!output_.flush())
-        reportWriteError();
-    if (runFailed_)
-        return Outcome::RunFailed;
-    return someUndecodable_ ? Outcome::SomeUndecodable : Outcome::AllDecoded;
+    return run_.finish();
 }

@@ -4,6 +4,7 @@
 #include "code_line_reader.h"
 #include "error_code_decoder.h"
 #include "report_formatter.h"
+#include "stream_run.h"
 
 #include <array>
 #include <cstddef>
@@ -19,7 +20,7 @@
 // or write error is a message that ends the run.
 class ReportWriter {
 public:
-    enum class Outcome { AllDecoded, SomeUndecodable, RunFailed };
+    using Outcome = StreamRun::Outcome;
 
     // Each report in formatter's format. changes: only what changed from one
     // code to the next (the first from 00000000); an undecodable code is
@@ -50,11 +51,10 @@ private:
     // With changes, after a line that set or repeated the code compared with.
     void skipRepeatsOf(const CodeLine &line);
     void reportUndecodable(const CodeLine &line);
-    bool checkOutput();
-    void reportWriteError();
-    bool readFailed(int error);
+    bool checkOutput() { return run_.checkOutput(); }
 
     const ReportFormatter &formatter_;
+    StreamRun run_;
     OutputStream &output_;
     MessageStream &messages_;
     bool changes_;
@@ -62,9 +62,6 @@ private:
     std::array<char, CODE_DIGITS> lastCode_{}; // the last decoded code's bytes, with --changes
     std::size_t lastCodeSize_ = 0;
     std::optional<CodeLineReader> stream_; // the stream now being read
-    bool someUndecodable_ = false;
-    bool runFailed_ = false;
-    bool writeErrorReported_ = false;
     // Kept from one undecodable code to the next: no allocation for each.
     std::string echo_;
     std::string reason_;

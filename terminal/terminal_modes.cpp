@@ -5,7 +5,6 @@
 #include "error_code_decoder.h"
 #include "error_table.h"
 #include "error_text_file.h"
-#include "line_code_finder.h"
 #include "log_scanner.h"
 #include "make_source.h"
 #include "output_format.h"
@@ -199,7 +198,7 @@ int TerminalModes::watch(const std::string &source, const SourceSettings &settin
     const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
     WatchPrinter printer(formatter, output_, messages_);
     const std::unique_ptr<Source> watched =
-        makeSource(*address, settings, printer, lineCodeFinder(compiled.get()));
+        makeSource(*address, settings, printer, compiled.get());
     runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); });
     // Interrupted is how a watch ends: all it saw is out, and that is success.
     return printer.finish() ? EXIT_SUCCESS : EXIT_TROUBLE;

@@ -27,6 +27,11 @@ void WatchPrinter::notACode(std::string_view text, SeenTime)
     messages_.say(TerminalTexts::invalidCode(text));
 }
 
+void WatchPrinter::lineSkipped(std::string_view why, SeenTime)
+{
+    messages_.say(why);
+}
+
 void WatchPrinter::sourceEvent(const SourceEvent &event)
 {
     time_.clear();

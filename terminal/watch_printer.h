@@ -16,6 +16,7 @@ public:
 
     void codeSeen(std::uint32_t code, SeenTime seen) override;
     void notACode(std::string_view text, SeenTime seen) override;
+    void lineSkipped(std::string_view why, SeenTime seen) override;
     void sourceEvent(const SourceEvent &event) override;
 
     // False once a write failed, which was told.

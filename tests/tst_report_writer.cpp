@@ -351,6 +351,21 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << QByteArray("prog: line 2: \"$XYZ\" is an invalid integer\n"
                       "prog: line 3: \"$123456789\" is an invalid integer\n")
         << Outcome::SomeUndecodable;
+    QTest::newRow("scan: --pattern, lines end at a lone CR, CR LF or LF, copied as they came")
+        << QByteArray("ERR=1\rERR=2\r\nERR=Z\rERR=3") << Mode{.scan = true, .pattern = "ERR=(\\w+)"}
+        << QByteArray("ERR=1 [1 active: Power low]\rERR=2 [1 active: Fan stall]\r\nERR=Z\r"
+                      "ERR=3 [2 active: Power low; Fan stall]")
+        << QByteArray("prog: line 3: \"$Z\" is an invalid integer\n") << Outcome::SomeUndecodable;
+    QTest::newRow("scan: JSON, lines counted at lone CRs")
+        << QByteArray("x\r00000002\r\n\r00000001") << jsonScan
+        << R"({"line":2,"text":"00000002","codes":[{"at":1,"code":"00000002","active":[)" + jsonBit1 + "]}]}\n"
+            + R"({"line":4,"text":"00000001","codes":[{"at":1,"code":"00000001","active":[)" + jsonBit0 + "]}]}\n"
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: --pattern's group may hold the 0x; the column is the first digit's")
+        << QByteArray("err=0x00000003 err=0XG\n") << Mode{.scan = true, .json = true, .pattern = "err=(0[xX]\\w+)"}
+        << R"({"line":1,"text":"err=0x00000003 err=0XG","codes":[{"at":7,"code":"00000003","active":[)" + jsonBit0
+            + "," + jsonBit1 + R"(]},{"at":22,"input":"0XG","error":"\"$0XG\" is an invalid integer"}]})" + "\n"
+        << QByteArray() << Outcome::SomeUndecodable;
     QTest::newRow("scan: --pattern in JSON, a failure an entry")
         << QByteArray("a=1 b=Z\n") << Mode{.scan = true, .json = true, .pattern = "=(.)"}
         << R"({"line":1,"text":"a=1 b=Z","codes":[{"at":3,"code":"00000001","active":[)" + jsonBit0

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "log_time.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A bit raised or cleared.
+struct HistoryEpisode {
+    enum class Change : std::uint8_t { Raised, Cleared };
+    Change change = Change::Raised;
+    int bit = 0;
+    LogTime at;
+    // Cleared: when it was raised, and how long it was active.
+    LogTime raisedAt;
+    LogDuration after;
+};
+
+// One error's history so far.
+struct ErrorSummary {
+    int bit = 0;
+    std::size_t episodes = 0;
+    LogTime firstRaised;
+    std::optional<LogTime> lastCleared;
+    // Active time, an episode still active counted up to the last time seen.
+    LogDuration total;
+    LogDuration longest;
+    bool stillActive = false;
+};
+
+// Each error's episodes, from codes seen one after another, each with its
+// time. Knows no files and no terminal: a log reader or a live source
+// feeds it, and whoever listens words what it hands on.
+//
+//     ErrorHistory history([](const HistoryEpisode &episode) { ... });
+//     history.feed(LogTime::fromSystemClock(now, offset), code); // in order
+//     for (const ErrorSummary &summary : history.summaries()) { ... }
+//
+// Every bit starts cleared (as --changes starts from 00000000). A code that
+// raises and clears bits hands on the raised ones first, then the cleared
+// ones, each lowest bit first. Memory is the same for any number of codes.
+class ErrorHistory {
+public:
+    using OnEpisode = std::function<void(const HistoryEpisode &)>;
+
+    explicit ErrorHistory(OnEpisode onEpisode);
+
+    void feed(const LogTime &at, std::uint32_t code);
+    // Each error ever active, lowest bit first (the grid's order).
+    [[nodiscard]] std::vector<ErrorSummary> summaries() const;
+    [[nodiscard]] std::uint32_t code() const { return code_; }
+    // The time of the last code fed.
+    [[nodiscard]] const LogTime &lastSeen() const { return lastSeen_; }
+
+private:
+    struct BitState {
+        std::size_t episodes = 0;
+        LogTime raisedAt; // of the episode now active, or the last one
+        LogTime firstRaised;
+        std::optional<LogTime> lastCleared;
+        std::optional<LogDuration> total;
+        std::optional<LogDuration> longest;
+    };
+    static void add(
+        std::optional<LogDuration> &total, std::optional<LogDuration> &longest, const LogDuration &span);
+
+    OnEpisode onEpisode_;
+    std::array<BitState, 32> bits_{};
+    std::uint32_t code_ = 0;
+    LogTime lastSeen_;
+};

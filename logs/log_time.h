@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// When something was seen: a moment on the clock, or, where a log holds no
+// time, only the number of its line. A moment keeps the UTC offset it was
+// written or seen with, for printing; a log's stamp without a zone keeps
+// none and is told as the log wrote it (its wall clock, taken as UTC for
+// durations).
+class LogTime {
+public:
+    using Moment = std::chrono::sys_time<std::chrono::milliseconds>;
+
+    LogTime() = default; // line 0
+    [[nodiscard]] static LogTime atLine(std::uint64_t line);
+    // offset: none for a wall clock without a zone; millis: whether the
+    // source gave a fraction of a second, so that it is shown.
+    [[nodiscard]] static LogTime at(
+        Moment moment, std::optional<std::chrono::minutes> offset, bool millis = true);
+    // A live source's time of seeing, told with the offset given (e.g. the
+    // local one), to the millisecond.
+    [[nodiscard]] static LogTime fromSystemClock(
+        std::chrono::system_clock::time_point seen, std::chrono::minutes offset);
+
+    [[nodiscard]] bool hasTime() const { return hasTime_; }
+    [[nodiscard]] std::uint64_t line() const { return line_; }
+    [[nodiscard]] Moment moment() const { return moment_; }
+    [[nodiscard]] std::optional<std::chrono::minutes> offset() const { return offset_; }
+    [[nodiscard]] bool showsMillis() const { return millis_; }
+
+    // RFC 3339 ("2026-12-17T21:43:09.123+01:00"), the fraction where the
+    // source had one; without an offset for a wall clock. Empty for a line.
+    [[nodiscard]] std::string text() const;
+
+private:
+    Moment moment_{};
+    std::optional<std::chrono::minutes> offset_;
+    std::uint64_t line_ = 0;
+    bool hasTime_ = false;
+    bool millis_ = false;
+};
+
+// What lies between two LogTimes: milliseconds between moments, lines
+// between lines; Unknown between one of each. Never negative: a clock set
+// back gives 0.
+struct LogDuration {
+    enum class Kind : std::uint8_t { Milliseconds, Lines, Unknown };
+    Kind kind = Kind::Milliseconds;
+    std::int64_t amount = 0;
+    bool showsMillis = false; // a fraction of a second was in either time
+
+    [[nodiscard]] static LogDuration between(const LogTime &from, const LogTime &to);
+    // Adds, where both are of one kind; else Unknown.
+    LogDuration &operator+=(const LogDuration &other);
+    [[nodiscard]] bool longerThan(const LogDuration &other) const;
+    friend bool operator==(const LogDuration &, const LogDuration &) = default;
+};
