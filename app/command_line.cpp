@@ -36,16 +36,31 @@ Options:
   --changes          With --decode or --scan, tell only what changed from one
                      code to the next: + for a raised error, - for a cleared
                      one. The first code is compared with 00000000.
-  --pattern <REGEX>  With --scan, find codes where REGEX matches instead: its
-                     first group is the code. PCRE2 syntax (Perl's), matched
-                     against a line's bytes.
-  --json             With --decode, --encode or --scan, print one JSON object
-                     per code, change or line.
+  --pattern <REGEX>  With --scan or --watch, find codes where REGEX matches
+                     instead: its first group is the code. PCRE2 syntax
+                     (Perl's), matched against a line's bytes.
+  --json             With --decode, --encode, --scan or --watch, print one
+                     JSON object per code, change, line or event.
   --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
                      beside the program. A FILE named *.csv or *.tsv is an
                      error table (see below).
   --table            Print the error definitions in use as an error table
                      (CSV), to fill in with a spreadsheet.
+  --watch <SOURCE>   Follow SOURCE until interrupted, printing what --changes
+                     prints, each change after the time it was seen, and
+                     when SOURCE is lost, back or stale (see below).
+  --baud <N>         With --watch, a serial port's or modbus-rtu's rate in
+                     bits per second (default 9600; always 8N1).
+  --register <N>     With --watch on Modbus, the first of the two 16-bit
+                     registers that hold the code (default 0).
+  --word-order <high-first|low-first>
+                     Whether the first register holds the code's high word
+                     (the default) or its low word.
+  --input-registers  Read input registers instead of holding registers.
+  --unit <ID>        The Modbus unit (slave) to ask (default 1).
+  --interval <SECONDS>  How often Modbus is read (default 1).
+  --stale <SECONDS>  With --watch, say "stale" after this long without a code
+                     (default: 3 intervals for Modbus, never for lines).
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -60,6 +75,8 @@ Examples:
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
   qort5-decoder --decode --json - < codes.txt | jq .
   qort5-decoder --table > errors.csv
+  qort5-decoder --watch /dev/ttyUSB0 --baud 115200
+  qort5-decoder --watch modbus-tcp:192.168.1.20 --register 100 --json
 
 An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
 of the header; UTF-8, Windows-1252 or UTF-16 with a byte order mark) whose
@@ -81,6 +98,20 @@ standard error. With --scan, a code is 8 hexadecimal digits, after 0x or not,
 with no letter, digit or _ right before or after it; or what --pattern's first
 group matched. Lines are counted in each FILE; messages and JSON objects name
 the FILE they come from.
+
+--watch follows a SOURCE: a log file (as tail -F follows it: appended lines,
+a file cut short, renamed and made again, or not made yet), - for standard
+input, a serial port (a terminal device: a path in /dev, or a link to one),
+tcp:HOST:PORT (lines from a serial-to-network gateway), modbus-tcp:HOST[:PORT]
+(port 502 by default) or modbus-rtu:DEVICE. Codes are found in lines as --scan
+finds them; Modbus holds one in two registers. A change prints as
+  2026-12-17T21:43:09.123+01:00 00A0B0F1
+then its + and - lines; the first code prints all its active errors. A
+source's events print as "TIME lost: REASON", "TIME back" and "TIME stale";
+with --json, a change is the --changes object with "time", and an event
+{"time":...,"event":"lost","reason":...}. Times are local, RFC 3339. A lost
+source is tried again, less often each time, up to every 4 seconds; the watch
+ends on Ctrl+C (SIGINT) or SIGTERM with status 0, or at standard input's end.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
