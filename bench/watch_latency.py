@@ -99,10 +99,10 @@ async def modbus():
         block.changed = True
         printed = await read_change(process, code)
         delays.append((printed - block.read_at) * 1000)
+    # pymodbus logs a client's leaving as an error.
+    logging.disable(logging.ERROR)
     process.terminate()
     await process.wait()
-    # pymodbus logs its own connection's end as an error.
-    logging.disable(logging.ERROR)
     serving.cancel()
     return delays
 
