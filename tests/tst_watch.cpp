@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -126,6 +127,7 @@ private slots:
     void followsALogThroughRotation_data();
     void followsALogThroughRotation();
     void serialPortUnpluggedAndBack();
+    void tcpStreamClosedAndBack();
     void modbusRegisters_data();
     void modbusRegisters();
     void modbusServerStoppedAndStarted();
@@ -255,6 +257,54 @@ void TestWatch::serialPortUnpluggedAndBack()
     interrupt(watch);
     socat.terminate();
     socat.waitForFinished(EVENT_TIMEOUT_MS);
+}
+
+// socat as a serial-to-network gateway: what it is given, it sends to the
+// one client it accepts on 127.0.0.1:port.
+bool startGateway(QProcess &socat, int port)
+{
+    socat.start(QStringLiteral("socat"),
+        {QStringLiteral("-u"), QStringLiteral("STDIN"),
+            QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+    // A port that is taken makes socat leave at once.
+    return socat.waitForStarted() && !socat.waitForFinished(300);
+}
+
+void TestWatch::tcpStreamClosedAndBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed (the test profile of scripts/install-deps.sh has it)");
+    QProcess gateway;
+    int port = 0;
+    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+        const int tried = 20000 + int(QRandomGenerator::global()->bounded(40000));
+        if (startGateway(gateway, tried))
+            port = tried;
+    }
+    QVERIFY(port != 0);
+
+    QProcess watch;
+    startProgram(watch, {QStringLiteral("--watch"), QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
+    Running output(watch);
+    gateway.write("unit 1 err=00000010\n");
+    QVERIFY(gateway.waitForBytesWritten(EVENT_TIMEOUT_MS));
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 00000010$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+
+    gateway.kill();
+    QVERIFY(gateway.waitForFinished(EVENT_TIMEOUT_MS));
+    QVERIFY2(!output.waitForLine(QStringLiteral("^%1 lost: closed by the other end$").arg(STAMP)).isEmpty(),
+        qPrintable(output.seen()));
+    QVERIFY(startGateway(gateway, port));
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 back$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    gateway.write("unit 1 err=00000000\n");
+    QVERIFY(gateway.waitForBytesWritten(EVENT_TIMEOUT_MS));
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 00000000$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    interrupt(watch);
+    gateway.kill();
+    gateway.waitForFinished(EVENT_TIMEOUT_MS);
 }
 
 void TestWatch::modbusRegisters_data()
