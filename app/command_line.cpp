@@ -130,7 +130,8 @@ struct Option {
 constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"}, {"version", "version"},
     {"decode", "decode"}, {"encode", "encode"}, {"json", "json", false, false, jsonOutput}, {"texts", "texts", true},
     {"changes", "changes"}, {"scan", "scan"}, {"pattern", "pattern", true},
-    {"table", "table"},
+    {"table", "table"}, {"history", "history"}, {"time-pattern", "time-pattern", true},
+    {"unit-pattern", "unit-pattern", true},
     {"watch", "watch", true}, {"baud", "baud", true}, {"register", "register", true},
     {"word-order", "word-order", true}, {"input-registers", "input-registers"}, {"unit", "unit", true},
     {"interval", "interval", true}, {"stale", "stale", true},
@@ -153,6 +154,8 @@ struct Arguments {
     std::set<std::string_view> given;
     std::optional<std::string> texts;
     std::optional<std::string> pattern;
+    std::optional<std::string> timePattern;
+    std::optional<std::string> unitPattern;
     std::map<std::string_view, std::string> values; // of the other options with one
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
@@ -234,6 +237,10 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.texts = std::move(value);
         else if (option->meaning == "pattern")
             arguments.pattern = std::move(value);
+        else if (option->meaning == "time-pattern")
+            arguments.timePattern = std::move(value);
+        else if (option->meaning == "unit-pattern")
+            arguments.unitPattern = std::move(value);
         else
             arguments.values[option->meaning] = std::move(value);
     }
@@ -395,6 +402,10 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
             return usageError(std::string("--scan and --").append(name).append(" do not go together."));
     }
     for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+        if (arguments.isSet(name) && arguments.isSet("history"))
+            return usageError(std::string("--history and --").append(name).append(" do not go together."));
+    }
+    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
         if (arguments.isSet(name) && arguments.isSet("watch"))
             return usageError(std::string("--watch and --").append(name).append(" do not go together."));
     }
@@ -406,11 +417,19 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan")
         && !arguments.isSet("watch"))
         return usageError("--changes works only with --decode or --scan.");
-    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("watch"))
+    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("history") && !arguments.isSet("watch"))
         return usageError("--pattern works only with --scan.");
+    for (const std::string_view name : {"time-pattern", "unit-pattern", "history"}) {
+        if (arguments.isSet(name) && arguments.isSet("watch"))
+            return usageError(std::string("--").append(name).append(" does not go with --watch yet."));
+    }
+    if (arguments.timePattern && !arguments.isSet("history"))
+        return usageError("--time-pattern works only with --history.");
+    if (arguments.unitPattern && !arguments.isSet("history") && !(arguments.isSet("scan") && arguments.isSet("changes")))
+        return usageError("--unit-pattern works only with --history or --scan --changes.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
-    for (const std::string_view name : {"decode", "encode", "scan", "table", "watch"}) {
+    for (const std::string_view name : {"decode", "encode", "scan", "history", "table", "watch"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -432,6 +451,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         request.mode = Mode::Decode;
     } else if (arguments.isSet("scan")) {
         request.mode = Mode::Scan;
+    } else if (arguments.isSet("history")) {
+        request.mode = Mode::History;
     } else if (arguments.isSet("encode")) {
         if (codes.empty())
             return usageError("--encode needs at least one BIT.");
@@ -449,6 +470,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     request.errorTextsPath = std::move(arguments.texts);
     request.changes = arguments.isSet("changes");
     request.pattern = std::move(arguments.pattern);
+    request.timePattern = std::move(arguments.timePattern);
+    request.unitPattern = std::move(arguments.unitPattern);
     request.operands = std::move(arguments.positional);
     request.windowArguments = std::move(arguments.forWindow);
     return request;

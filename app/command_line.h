@@ -16,7 +16,7 @@ namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-enum class Mode { Window, Help, Version, Decode, Encode, Scan, Table, Watch };
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, History, Table, Watch };
 
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
@@ -25,6 +25,8 @@ struct Request {
     std::optional<std::string> errorTextsPath; // none: Qort5_Error.dat beside the executable
     bool changes = false;
     std::optional<std::string> pattern;
+    std::optional<std::string> timePattern; // --history's stamps
+    std::optional<std::string> unitPattern; // the device a log line is from
     // --watch: the source and how it is read.
     std::string source;
     SourceSettings sourceSettings;

@@ -61,6 +61,9 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Scan:
         return modes.scan(
             request->operands, request->errorTextsPath, request->pattern, *request->format, request->changes);
+    case CommandLine::Mode::History:
+        return modes.history(request->operands, request->errorTextsPath,
+            {request->pattern, request->timePattern, request->unitPattern}, *request->format);
     case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath);
     case CommandLine::Mode::Watch:
         return modes.watch(request->source, request->sourceSettings, request->errorTextsPath,

@@ -50,7 +50,7 @@ const Pcre2 &pcre2()
                 && resolve(library, "pcre2_match_8", functions.match)
                 && resolve(library, "pcre2_get_ovector_pointer_8", functions.ovectorPointer))) {
             const char *reason = ::dlerror();
-            functions.failure = std::string("--pattern needs PCRE2 (") + PCRE2_LIBRARY + "): "
+            functions.failure = std::string(" needs PCRE2 (") + PCRE2_LIBRARY + "): "
                 + (reason != nullptr ? reason : "a function is missing") + ".";
             functions.compile = nullptr;
         }
@@ -77,11 +77,12 @@ CodePattern::CodePattern(std::unique_ptr<Compiled> compiled) : compiled_(std::mo
 
 CodePattern::~CodePattern() = default;
 
-std::unique_ptr<CodePattern> CodePattern::compile(std::string_view pattern, std::string &error)
+std::unique_ptr<CodePattern> CodePattern::compile(
+    std::string_view pattern, std::string &error, std::string_view option, std::string_view grouped)
 {
     const Pcre2 &library = pcre2();
     if (library.compile == nullptr) {
-        error = library.failure;
+        error = std::string(option) + library.failure;
         return nullptr;
     }
     auto compiled = std::make_unique<Compiled>();
@@ -93,14 +94,14 @@ std::unique_ptr<CodePattern> CodePattern::compile(std::string_view pattern, std:
     if (compiled->code == nullptr) {
         PCRE2_UCHAR text[256];
         library.getErrorMessage(errorCode, text, sizeof text);
-        error = "--pattern does not compile at offset " + std::to_string(errorOffset) + ": "
+        error = std::string(option) + " does not compile at offset " + std::to_string(errorOffset) + ": "
             + reinterpret_cast<const char *>(text) + ".";
         return nullptr;
     }
     std::uint32_t groups = 0;
     library.patternInfo(compiled->code, PCRE2_INFO_CAPTURECOUNT, &groups);
     if (groups == 0) {
-        error = "--pattern needs a group, ( ), around the code.";
+        error = std::string(option) + " needs a group, ( ), around the " + std::string(grouped) + ".";
         return nullptr;
     }
     // Without a JIT (another machine), the interpreter matches the same.

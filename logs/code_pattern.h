@@ -11,8 +11,11 @@
 // and matched against a line's bytes; its first capturing group is the code.
 class CodePattern {
 public:
-    // Null, with why in error, when the pattern does not compile or has no group.
-    static std::unique_ptr<CodePattern> compile(std::string_view pattern, std::string &error);
+    // Null, with why in error, when the pattern does not compile or has no
+    // group; option: the option that gave it and grouped: what its group
+    // holds, which error names.
+    static std::unique_ptr<CodePattern> compile(std::string_view pattern, std::string &error,
+        std::string_view option = "--pattern", std::string_view grouped = "code");
     ~CodePattern();
     CodePattern(const CodePattern &) = delete;
     CodePattern &operator=(const CodePattern &) = delete;
@@ -23,7 +26,8 @@ public:
     // can find one again), so that each code is told once, in the line's
     // order. Empty when the whole line was searched; else why not (PCRE2 gave
     // up, or the line is not UTF-8 for a (*UTF) pattern).
-    std::string forEachCode(std::string_view line, const std::function<void(std::size_t, std::size_t)> &found) const;
+    std::string forEachCode(
+        std::string_view line, const std::function<void(std::size_t, std::size_t)> &found) const;
 
 private:
     struct Compiled;

@@ -59,6 +59,8 @@ std::vector<ErrorSummary> ErrorHistory::summaries() const
             add(total, longest, LogDuration::between(state.raisedAt, lastSeen_));
         summary.total = total.value_or(LogDuration{});
         summary.longest = longest.value_or(LogDuration{});
+        // Both told alike: to the millisecond where any episode was.
+        summary.longest.showsMillis = summary.total.showsMillis;
         summaries.push_back(summary);
     }
     return summaries;

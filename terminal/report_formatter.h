@@ -26,6 +26,8 @@ public:
     ReportFormatter(const std::vector<std::string> &cellTexts, const OutputFormat &format, bool terminalSafe);
 
     [[nodiscard]] const OutputFormat &format() const { return format_; }
+    // A bit's entry as this output shows it (terminal-safe where asked).
+    [[nodiscard]] const ActiveError &error(int bit) const { return errors_[std::size_t(bit)]; }
     // code: the 1 to 8 digits as given; value: theirs.
     void write(OutputStream &output, std::string_view code, std::uint32_t value) const;
     // The errors raised and cleared from previous to value; line 0 for an argument.

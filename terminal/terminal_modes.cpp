@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 #include "error_table.h"
 #include "error_text_file.h"
+#include "history_writer.h"
 #include "log_scanner.h"
 #include "make_source.h"
 #include "output_format.h"
@@ -25,6 +26,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TerminalModes::TerminalModes(ClosedStandardStreams closedAtStart, std::string programName)
@@ -176,6 +178,82 @@ int TerminalModes::scan(const std::vector<std::string> &files,
     return EXIT_TROUBLE;
 }
 
+bool TerminalModes::compilePattern(const std::optional<std::string> &pattern, std::string_view option,
+    std::string_view grouped, std::unique_ptr<CodePattern> &compiled)
+{
+    if (!pattern)
+        return true;
+    std::string patternError;
+    compiled = CodePattern::compile(*pattern, patternError, option, grouped);
+    if (!compiled)
+        usageError(patternError);
+    return compiled != nullptr;
+}
+
+namespace {
+
+// When a log was last written: its stamps without a year are read as of then.
+std::chrono::system_clock::time_point lastWritten(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::chrono::system_clock::now();
+    return std::chrono::system_clock::time_point(
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+int TerminalModes::history(const std::vector<std::string> &files,
+    const std::optional<std::string> &errorTextsPath, const LogRules &rules, const OutputFormat &format)
+{
+    std::unique_ptr<CodePattern> pattern;
+    std::unique_ptr<CodePattern> timePattern;
+    std::unique_ptr<CodePattern> unitPattern;
+    if (!compilePattern(rules.pattern, "--pattern", "code", pattern)
+        || !compilePattern(rules.timePattern, "--time-pattern", "time", timePattern)
+        || !compilePattern(rules.unitPattern, "--unit-pattern", "unit", unitPattern))
+        return EXIT_TROUBLE;
+    bool unreadable = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+
+    const bool onTerminal = isTerminal(STDOUT_FILENO);
+    const ReportFormatter formatter(definitions, format, onTerminal);
+    HistoryWriter writer(
+        formatter, onTerminal, output_, messages_, pattern.get(), timePattern.get(), unitPattern.get());
+    const std::vector<std::string> standardInput = {"-"};
+    bool trouble = false;
+    for (const std::string &file : files.empty() ? standardInput : files) {
+        const bool fromInput = file == "-";
+        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            messages_.say(file + ": " + std::generic_category().message(errno));
+            trouble = true;
+            continue;
+        }
+        // As --scan: the masks it writes would be read back as codes.
+        bool goesOn = true;
+        if (sameRegularFile(fd, STDOUT_FILENO)) {
+            messages_.say(file + ": input file is output file");
+            trouble = true;
+        } else {
+            goesOn = writer.readStream(fd, fromInput && closed_.input, fromInput ? "" : file, lastWritten(fd));
+        }
+        if (!fromInput)
+            ::close(fd);
+        if (!goesOn)
+            break;
+    }
+    switch (writer.finish()) {
+    case StreamRun::Outcome::AllDecoded: return trouble ? EXIT_TROUBLE : EXIT_SUCCESS;
+    case StreamRun::Outcome::SomeUndecodable: return trouble ? EXIT_TROUBLE : EXIT_UNDECODABLE;
+    case StreamRun::Outcome::RunFailed: break;
+    }
+    return EXIT_TROUBLE;
+}
+
 int TerminalModes::watch(const std::string &source, const SourceSettings &settings,
     const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
     const OutputFormat &format)
@@ -184,12 +262,8 @@ int TerminalModes::watch(const std::string &source, const SourceSettings &settin
     if (!address)
         return usageError("--watch: '" + source + "' names no source.");
     std::unique_ptr<CodePattern> compiled;
-    if (pattern) {
-        std::string patternError;
-        compiled = CodePattern::compile(*pattern, patternError);
-        if (!compiled)
-            return usageError(patternError);
-    }
+    if (!compilePattern(pattern, "--pattern", "code", compiled))
+        return EXIT_TROUBLE;
     bool unreadable = false;
     const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
     if (unreadable)

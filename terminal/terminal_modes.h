@@ -4,11 +4,13 @@
 #include "error_definitions.h"
 #include "source_settings.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CodePattern;
 class OutputFormat;
 
 // The terminal's runs of the program, each given what the command line asked
@@ -37,6 +39,15 @@ public:
     // files: none for standard input alone; pattern: none for codes alone.
     int scan(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
         const std::optional<std::string> &pattern, const OutputFormat &format, bool changes);
+    // Each error's episodes and summary over logs (files: none for standard
+    // input); patterns: none for the default rules.
+    struct LogRules {
+        std::optional<std::string> pattern;
+        std::optional<std::string> timePattern;
+        std::optional<std::string> unitPattern;
+    };
+    int history(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
+        const LogRules &rules, const OutputFormat &format);
     // Follows source until SIGINT or SIGTERM (or until standard input ends),
     // printing each change with its time and what happens to the source.
     int watch(const std::string &source, const SourceSettings &settings,
@@ -46,6 +57,9 @@ public:
     int printTable(const std::optional<std::string> &errorTextsPath);
 
 private:
+    // A user's pattern compiled, or the usage error told (false).
+    bool compilePattern(const std::optional<std::string> &pattern, std::string_view option,
+        std::string_view grouped, std::unique_ptr<CodePattern> &compiled);
     ErrorDefinitions loadDefinitions(const std::optional<std::string> &errorTextsPath, bool &unreadable);
 
     std::string programName_;

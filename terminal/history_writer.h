@@ -1,0 +1,88 @@
+#pragma once
+
+#include "byte_streams.h"
+#include "code_pattern.h"
+#include "error_history.h"
+#include "line_code_finder.h"
+#include "log_line_ends.h"
+#include "report_formatter.h"
+#include "stream_run.h"
+#include "time_reader.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// --history over logs: each code found in a line (by a LineCodeFinder) is
+// fed, with the line's time, to an ErrorHistory, whose episodes are written
+// as they happen, and whose summaries are written at the end. A line's time
+// is its own (TimeReader), else that of the last line that had one; before
+// any, its line number, counted on across the inputs. With a unit pattern,
+// each unit (the pattern's first group in the line) has a history of its own.
+class HistoryWriter {
+public:
+    using Outcome = StreamRun::Outcome;
+    static constexpr std::size_t HELD_LINE_BYTES = std::size_t{1} << 20;
+
+    // Patterns: null for none (the default code rule, the stamps at a line's
+    // start, a single unit).
+    // terminalSafe: a unit's name is shown with its control characters escaped.
+    HistoryWriter(const ReportFormatter &formatter, bool terminalSafe, OutputStream &output,
+        MessageStream &messages, const CodePattern *pattern, const CodePattern *timePattern,
+        const CodePattern *unitPattern);
+
+    // A new input, named in messages (empty: standard input); reference:
+    // when it was last written, for stamps without a year.
+    void startInput(std::string_view name, std::chrono::system_clock::time_point reference);
+    // As LogScanner's: an input that cannot be read is told, and the run
+    // goes on with the next one.
+    bool readStream(
+        int fd, bool closed, std::string_view name, std::chrono::system_clock::time_point reference);
+    bool feed(std::string_view bytes);
+    bool endStream();
+    // Writes each unit's summaries, and says how the run went.
+    Outcome finish();
+
+    HistoryWriter(const HistoryWriter &) = delete;
+    HistoryWriter &operator=(const HistoryWriter &) = delete;
+    ~HistoryWriter() = default;
+
+private:
+    struct Unit {
+        std::string name; // as the output shows it
+        std::unique_ptr<ErrorHistory> history;
+    };
+
+    bool takePart(std::string_view text, bool endsLine);
+    void readLine(std::string_view line);
+    Unit &unitOf(std::string_view line);
+    void sayAboutLine(std::string_view what);
+
+    const ReportFormatter &formatter_;
+    const OutputFormat &format_;
+    StreamRun run_;
+    OutputStream &output_;
+    MessageStream &messages_;
+    LineCodeFinder finder_;
+    const CodePattern *timePattern_;
+    const CodePattern *unitPattern_;
+    bool terminalSafe_;
+    std::optional<TimeReader> times_;
+    std::optional<LogTime> lastTime_;
+    std::vector<Unit> units_;       // in the order they were first seen
+    const Unit *writing_ = nullptr; // whose episode is being written
+
+    LogLineEnds lineEnds_;
+    std::string held_; // a line's text that came in pieces
+    bool lineOpen_ = false;
+    bool tooLong_ = false;
+    std::size_t lineNumber_ = 0;    // in the input
+    std::uint64_t lineOrdinal_ = 0; // across the inputs
+    std::string inputName_;
+    std::string episode_;
+};
