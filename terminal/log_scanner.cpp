@@ -14,7 +14,7 @@ constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
 } // namespace
 
 LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
-    bool changes, const CodePattern *pattern)
+    bool changes, const CodePattern *pattern, const CodePattern *unitPattern)
     : formatter_(formatter),
       run_(output, messages),
       format_(formatter.format()),
@@ -22,7 +22,8 @@ LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, M
       messages_(messages),
       changes_(changes),
       pattern_(pattern),
-      holdsLines_(pattern != nullptr || !formatter.format().scansInLine()),
+      unitPattern_(changes ? unitPattern : nullptr),
+      holdsLines_(pattern != nullptr || unitPattern_ != nullptr || !formatter.format().scansInLine()),
       finder_(pattern)
 {
 }
@@ -119,6 +120,25 @@ void LogScanner::startInput(std::string_view name)
     lineNumber_ = 0;
 }
 
+std::uint32_t *LogScanner::codeOfUnit(std::string_view line)
+{
+    unit_ = {};
+    if (unitPattern_ == nullptr)
+        return nullptr;
+    bool found = false;
+    unitPattern_->forEachCode(line, [&](std::size_t at, std::size_t length) {
+        if (!found)
+            unit_ = line.substr(at, length);
+        found = true;
+    });
+    // A log holds a few units: looked for one by one.
+    for (auto &[name, code] : unitCodes_) {
+        if (name == unit_)
+            return &code;
+    }
+    return &unitCodes_.emplace_back(std::string(unit_), 0).second;
+}
+
 void LogScanner::scanHeldLine()
 {
     ++lineNumber_;
@@ -148,6 +168,9 @@ void LogScanner::scanHeldLine()
     } else {
         entries_.clear();
         std::size_t copied = 0;
+        std::uint32_t *unitCode = found_.empty() ? nullptr : codeOfUnit(text);
+        if (unitCode != nullptr)
+            previous_ = *unitCode;
         for (const FoundCode &code : found_) {
             const std::size_t before = entries_.size();
             appendEntry(entries_, code.column, code.text, code.digits);
@@ -157,12 +180,14 @@ void LogScanner::scanHeldLine()
             copied = start + code.end;
             output_.write(std::string_view(entries_).substr(before));
         }
+        if (unitCode != nullptr)
+            *unitCode = previous_;
         if (inLine) {
             output_.write(std::string_view(held_).substr(copied));
             output_.write(lineEnd_);
         } else if (!entries_.empty()) {
             scanLine_.clear();
-            format_.appendScanLine(scanLine_, inputName_, lineNumber_, text, entries_);
+            format_.appendScanLine(scanLine_, inputName_, unit_, lineNumber_, text, entries_);
             output_.write(scanLine_);
         }
     }

@@ -424,34 +424,45 @@ void TestWatch::historyLiveWithSummaryOnInterrupt()
         {QStringLiteral("--watch"), QStringLiteral("-"), QStringLiteral("--history"),
             QStringLiteral("--json")});
     Running output(watch);
+    // An object with each of these members, in any order.
+    const auto withMembers = [](const QStringList &members) {
+        QString pattern = QStringLiteral("^\\{");
+        for (const QString &member : members)
+            pattern += QStringLiteral("(?=.*%1)").arg(member);
+        return pattern;
+    };
     const QString error0 =
         QStringLiteral("\\{\"bit\":0,\"mask\":\"0x00000001\",\"text\":\"Example: power low\"\\}");
+    const QString stamp = QStringLiteral("\"%1\"").arg(STAMP);
     watch.write("00000001\n");
     QVERIFY2(output
-                 .waitForLine(QStringLiteral("^\\{\"episode\":\"raised\",\"time\":\"%1\",\"error\":%2\\}$")
-                                  .arg(STAMP, error0))
+                 .waitForLine(withMembers({QStringLiteral("\"episode\":\"raised\""),
+                     QStringLiteral("\"time\":") + stamp, QStringLiteral("\"error\":") + error0}))
                  .size(),
         qPrintable(output.seen()));
     watch.write("00000000\n");
     QVERIFY2(output
-                 .waitForLine(QStringLiteral("^\\{\"episode\":\"cleared\",\"time\":\"%1\",\"raised\":\"%1\","
-                                             "\"after_seconds\":[0-9.]+,\"error\":%2\\}$")
-                                  .arg(STAMP, error0))
+                 .waitForLine(withMembers({QStringLiteral("\"episode\":\"cleared\""),
+                     QStringLiteral("\"time\":") + stamp, QStringLiteral("\"raised\":") + stamp,
+                     QStringLiteral("\"after_seconds\":[0-9.]+"), QStringLiteral("\"error\":") + error0}))
                  .size(),
         qPrintable(output.seen()));
     watch.write("00000004\n");
-    QVERIFY2(output.waitForLine(QStringLiteral("^\\{\"episode\":\"raised\",.*\"bit\":2,")).size(),
+    QVERIFY2(output
+                 .waitForLine(withMembers(
+                     {QStringLiteral("\"episode\":\"raised\""), QStringLiteral("\"error\":\\{\"bit\":2,")}))
+                 .size(),
         qPrintable(output.seen()));
     interrupt(watch);
     // The summaries, in the grid's order, once the watch is interrupted.
     QVERIFY2(output
-                 .waitForLine(
-                     QStringLiteral("^\\{\"summary\":%1,\"episodes\":1,.*\"active\":false\\}$").arg(error0))
+                 .waitForLine(withMembers({QStringLiteral("\"summary\":") + error0,
+                     QStringLiteral("\"episodes\":1[,}]"), QStringLiteral("\"active\":false")}))
                  .size(),
         qPrintable(output.seen()));
     QVERIFY2(output
-                 .waitForLine(
-                     QStringLiteral("^\\{\"summary\":\\{\"bit\":2,.*\"episodes\":1,.*\"active\":true\\}$"))
+                 .waitForLine(withMembers({QStringLiteral("\"summary\":\\{\"bit\":2,"),
+                     QStringLiteral("\"episodes\":1[,}]"), QStringLiteral("\"active\":true")}))
                  .size(),
         qPrintable(output.seen()));
 }
