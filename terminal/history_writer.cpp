@@ -96,6 +96,19 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
             found = true;
         });
     }
+    return unitNamed(name);
+}
+
+bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
+{
+    Unit &named = unitNamed(unit);
+    writing_ = &named;
+    named.history->feed(at, code);
+    return run_.checkOutput();
+}
+
+HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
+{
     // A unit's name as shown; a log holds a few.
     std::string shown;
     if (terminalSafe_)

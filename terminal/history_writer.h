@@ -47,6 +47,10 @@ public:
         int fd, bool closed, std::string_view name, std::chrono::system_clock::time_point reference);
     bool feed(std::string_view bytes);
     bool endStream();
+    // A code seen by a live source (--watch --history), at the time it was
+    // seen; unit: the device's name, or empty. Episodes are written as for a
+    // log's codes, and finish() writes the summaries (on Ctrl+C too).
+    bool feedCode(std::string_view unit, const LogTime &at, std::uint32_t code);
     // Writes each unit's summaries, and says how the run went.
     Outcome finish();
 
@@ -66,6 +70,7 @@ private:
     bool takePart(std::string_view text, bool endsLine);
     void readLine(std::string_view line);
     Unit &unitOf(std::string_view line);
+    Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
     void writeEpisode(Unit &unit, const HistoryEpisode &episode);
 

@@ -52,6 +52,11 @@ public:
 
 private:
     void feedThrough(std::string_view bytes);
+    void streamThrough(std::string_view bytes);
+    // A JSON-lines log's line: its codes' entries in a key added to the object.
+    static bool isJsonObject(std::string_view text);
+    static void appendJsonText(std::string &out, std::string_view text);
+    void writeJsonLine(std::size_t start, std::string_view text);
     bool takeHeld(std::string_view part, std::string_view lineEnd, bool endsLine);
     void scanHeldLine();
     // The last code of the line's unit, where units are told apart (unit_ names it).
@@ -81,6 +86,9 @@ private:
     LogLineEnds lineEnds_;
 
     std::string held_;         // a line's text, without its end
+    bool jsonHeld_ = false;    // streaming: a line that starts with { is held
+    bool atLineStart_ = true;  // streaming: the next byte starts a line
+    std::string jsonEntries_;  // a JSON line's entries, as a JSON array
     std::string_view lineEnd_; // the held line's end, while it is scanned
     bool lineOpen_ = false;
     bool tooLong_ = false;

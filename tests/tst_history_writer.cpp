@@ -28,6 +28,7 @@ class TestHistoryWriter : public QObject {
 private slots:
     void writesHistory_data();
     void writesHistory();
+    void takesLiveCodes();
 };
 
 void TestHistoryWriter::writesHistory_data()
@@ -105,6 +106,30 @@ void TestHistoryWriter::writesHistory()
         QCOMPARE(QByteArray::fromStdString(written), out);
         QCOMPARE(QByteArray::fromStdString(said), err);
     }
+}
+
+void TestHistoryWriter::takesLiveCodes()
+{
+    // As a live source hands them: the time seen, told with the local offset.
+    using namespace std::chrono;
+    const ReportFormatter formatter(TEXTS, plainOutput(), false);
+    std::string written;
+    std::string said;
+    OutputStream output(written);
+    MessageStream messages(said, "prog");
+    HistoryWriter writer(formatter, false, output, messages, nullptr, nullptr, nullptr);
+    const system_clock::time_point seen =
+        sys_days(year(2026) / December / 17) + hours(20) + minutes(43) + seconds(9) + milliseconds(123);
+    writer.feedCode("3", LogTime::fromSystemClock(seen, minutes(60)), 1);
+    writer.feedCode("3", LogTime::fromSystemClock(seen + milliseconds(1500), minutes(60)), 0);
+    QCOMPARE(writer.finish(), StreamRun::Outcome::AllDecoded);
+    QCOMPARE(QByteArray::fromStdString(written),
+        QByteArray("unit 3: raised 0 0x00000001 Power low at 2026-12-17T21:43:09.123+01:00\n"
+                   "unit 3: cleared 0 0x00000001 Power low at 2026-12-17T21:43:10.623+01:00 after 1.500s\n"
+                   "unit 3: summary 0 0x00000001 Power low: 1 episode, first raised at "
+                   "2026-12-17T21:43:09.123+01:00, "
+                   "last cleared at 2026-12-17T21:43:10.623+01:00, active 1.500s in all, longest 1.500s\n"));
+    QVERIFY(said.empty());
 }
 
 QTEST_GUILESS_MAIN(TestHistoryWriter)

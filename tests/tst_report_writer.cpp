@@ -382,6 +382,14 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
             + R"({"unit":"2","line":2,"text":"u2 00000001","codes":[{"at":4,"code":"00000001","raised":[)" + jsonBit0
             + "],\"cleared\":[]}]}\n"
         << QByteArray() << Outcome::AllDecoded;
+    const QByteArray jsonLines = "{\"m\":\"00000001\"}\n{}\n{\"m\":\"x 00000002\"} \r\n{bad 00000001}\n";
+    const QByteArray jsonLinesOut = "{\"m\":\"00000001\",\"qort5\":[\"00000001 [1 active: Power low]\"]}\n{}\n"
+                                    "{\"m\":\"x 00000002\",\"qort5\":[\"00000002 [1 active: Fan stall]\"]} \r\n"
+                                    "{bad 00000001 [1 active: Power low]}\n";
+    QTest::newRow("scan: a JSON-lines log gets a key, not text inside its strings")
+        << jsonLines << scan << jsonLinesOut << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: the same by a pattern")
+        << jsonLines << Mode{.scan = true, .pattern = "(\\d{8})"} << jsonLinesOut << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: --pattern in JSON, a failure an entry")
         << QByteArray("a=1 b=Z\n") << Mode{.scan = true, .json = true, .pattern = "=(.)"}
         << R"({"line":1,"text":"a=1 b=Z","codes":[{"at":3,"code":"00000001","active":[)" + jsonBit0
