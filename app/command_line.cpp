@@ -1,8 +1,12 @@
 #include "command_line.h"
 
 #include "output_format.h"
+#include "serial_source.h"
+#include "source_address.h"
 #include "text_encoding.h"
 
+#include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,9 +36,9 @@ Options:
   --changes          With --decode or --scan, tell only what changed from one
                      code to the next: + for a raised error, - for a cleared
                      one. The first code is compared with 00000000.
-  --pattern <REGEX>  With --scan, find codes where REGEX matches instead: its
-                     first group is the code. PCRE2 syntax (Perl's), matched
-                     against a line's bytes.
+  --pattern <REGEX>  With --scan, --history or --watch, find codes where REGEX
+                     matches instead: its first group is the code. PCRE2
+                     syntax (Perl's), matched against a line's bytes.
   --history          Read each FILE (or standard input) as a log and print
                      each error raised or cleared, with its time, then a
                      summary per error: episodes, first raised, last
@@ -45,8 +49,9 @@ Options:
   --unit-pattern <REGEX>
                      With --history or --scan --changes, REGEX's first group
                      names the device a line is from; each has its own.
-  --json             With --decode, --encode or --scan, print one JSON object
-                     per code, change or line.
+  --json             With --decode, --encode, --scan, --history or --watch,
+                     print one JSON object per code, change, line, episode
+                     or event.
   --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
                      beside the program. A FILE named *.csv or *.tsv is an
                      error table (see below).
@@ -65,6 +70,21 @@ Options:
                      the file that --export-html writes.
   --base-url <URL>   With --qr, the page's address (http:, https: or file:).
   --qr-png <FILE>    With --qr, draw the QR code into FILE as a PNG instead.
+  --watch <SOURCE>   Follow SOURCE until interrupted, printing what --changes
+                     prints, each change after the time it was seen, and
+                     when SOURCE is lost, back or stale (see below).
+  --baud <N>         With --watch, a serial port's or modbus-rtu's rate in
+                     bits per second (default 9600; always 8N1).
+  --register <N>     With --watch on Modbus, the first of the two 16-bit
+                     registers that hold the code (default 0).
+  --word-order <high-first|low-first>
+                     Whether the first register holds the code's high word
+                     (the default) or its low word.
+  --input-registers  Read input registers instead of holding registers.
+  --unit <ID>        The Modbus unit (slave) to ask (default 1).
+  --interval <SECONDS>  How often Modbus is read (default 1).
+  --stale <SECONDS>  With --watch, say "stale" after this long without a code
+                     (default: 3 intervals for Modbus, never for lines).
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -83,6 +103,8 @@ Examples:
   qort5-decoder --table --separator ';' > Fehler.csv
   qort5-decoder --export-html decoder.html --texts errors.csv
   qort5-decoder --qr 00A0B0F1 --base-url https://intranet/decoder.html
+  qort5-decoder --watch /dev/ttyUSB0 --baud 115200
+  qort5-decoder --watch modbus-tcp:192.168.1.20 --register 100 --json
 
 An error table is a CSV file (RFC 4180; separator the first ',', ';' or tab
 of the header, or a first line sep=;; UTF-8, Windows-1252 or UTF-16 with a
@@ -113,6 +135,22 @@ journalctl's short (Dec 17 21:43:09, the year from the FILE's last change);
 a line without one takes the time of the last line that had one. Without any,
 times are line numbers (at line 12, after 3 lines).
 
+--watch follows a SOURCE: a log file (as tail -F follows it: appended lines,
+a file cut short, renamed and made again, or not made yet), - for standard
+input, a serial port (a terminal device: a path in /dev, or a link to one),
+tcp:HOST:PORT (lines from a serial-to-network gateway), modbus-tcp:HOST[:PORT]
+(port 502 by default) or modbus-rtu:DEVICE. Codes are found in lines as --scan
+finds them; Modbus holds one in two registers. A change prints as
+  2026-12-17T21:43:09.123+01:00 00A0B0F1
+then its + and - lines; the first code prints all its active errors. A
+source's events print as "TIME lost: REASON", "TIME back" and "TIME stale";
+with --json, a change is the --changes object with "time", and an event
+{"time":...,"event":"lost","reason":...}. Times are local, RFC 3339. A lost
+source is tried again, less often each time, up to every 4 seconds; the watch
+ends on Ctrl+C (SIGINT) or SIGTERM with status 0, or at standard input's end.
+With --history, a watch prints each error raised or cleared as it happens
+instead of the changes, and when it ends, each error's summary.
+
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
 )HELP";
@@ -133,6 +171,9 @@ constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"},
     {"history", "history"}, {"time-pattern", "time-pattern", true}, {"unit-pattern", "unit-pattern", true},
     {"table", "table"}, {"separator", "separator", true}, {"export-html", "export-html", true},
     {"qr", "qr", true}, {"base-url", "base-url", true}, {"qr-png", "qr-png", true},
+    {"watch", "watch", true}, {"baud", "baud", true}, {"register", "register", true},
+    {"word-order", "word-order", true}, {"input-registers", "input-registers"}, {"unit", "unit", true},
+    {"interval", "interval", true}, {"stale", "stale", true},
     // Qt's, those with a value first: a window option is named in this order.
     {"platform", "platform", true, true}, {"platformpluginpath", "platformpluginpath", true, true},
     {"platformtheme", "platformtheme", true, true}, {"plugin", "plugin", true, true},
@@ -159,6 +200,7 @@ struct Arguments {
     std::optional<std::string> separator;
     std::optional<std::string> timePattern;
     std::optional<std::string> unitPattern;
+    std::map<std::string_view, std::string> values; // of the other options with one
     std::vector<std::string> positional;
     std::vector<std::string> unknown;
     std::string error; // wins over unknown options
@@ -253,6 +295,8 @@ bool parse(int argc, char *argv[], Arguments &arguments)
             arguments.timePattern = std::move(value);
         else if (option->meaning == "unit-pattern")
             arguments.unitPattern = std::move(value);
+        else
+            arguments.values[option->meaning] = std::move(value);
     }
     return arguments.error.empty() && arguments.unknown.empty();
 }
@@ -297,6 +341,104 @@ bool isLinkAddress(std::string_view address)
             return false;
     }
     return true;
+}
+
+// A whole number from low to high, in decimal digits.
+std::optional<long> wholeNumber(std::string_view text, long low, long high)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low
+        || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// Seconds, more than 0 and at most a day, to the millisecond: 1, 0.5, 2.25.
+std::optional<std::chrono::milliseconds> seconds(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if ((whole.empty() && fraction.empty()) || fraction.size() > 3
+        || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    constexpr long DAY = 86400;
+    const std::optional<long> wholeSeconds =
+        whole.empty() ? std::optional<long>(0) : wholeNumber(whole, 0, DAY);
+    std::string thousandths(fraction);
+    thousandths.resize(3, '0');
+    const std::optional<long> milliseconds = wholeNumber(thousandths, 0, 999);
+    if (!wholeSeconds || !milliseconds)
+        return std::nullopt;
+    const std::chrono::milliseconds value(*wholeSeconds * 1000 + *milliseconds);
+    if (value.count() == 0 || value > std::chrono::seconds(DAY))
+        return std::nullopt;
+    return value;
+}
+
+// --watch's options, read into request; a usage error's words, or none.
+std::optional<std::string> readWatch(const Arguments &arguments, Request &request)
+{
+    if (!arguments.positional.empty())
+        return "--watch takes no CODE, BIT or FILE.";
+    const std::string &source = arguments.values.at("watch");
+    const std::optional<SourceAddress> address = SourceAddress::read(source);
+    if (!address)
+        return "--watch: '" + shortenedForEcho(source, 1024) + "' names no source.";
+    SourceSettings &settings = request.sourceSettings;
+    const auto valueOf = [&arguments](std::string_view name) -> const std::string * {
+        const auto found = arguments.values.find(name);
+        return found == arguments.values.end() ? nullptr : &found->second;
+    };
+    if (address->isModbus() && arguments.pattern)
+        return std::string("--pattern does not go with a Modbus source.");
+    for (const std::string_view name : {"register", "word-order", "unit", "interval", "input-registers"}) {
+        if (!address->isModbus() && arguments.isSet(name))
+            return "--" + std::string(name) + " works only with a Modbus source.";
+    }
+    const bool serial =
+        address->kind == SourceAddress::Kind::Path || address->kind == SourceAddress::Kind::ModbusRtu;
+    if (const std::string *baud = valueOf("baud")) {
+        if (!serial)
+            return std::string("--baud works only with a serial port or modbus-rtu:DEVICE.");
+        const std::optional<long> rate = wholeNumber(*baud, 1, 4000000);
+        if (!rate || !SerialSource::isKnownBaud(*rate))
+            return "--baud: '" + shortenedForEcho(*baud, 1024) + "' is not a baud rate (1200 to 921600).";
+        settings.baud = int(*rate);
+    }
+    if (const std::string *first = valueOf("register")) {
+        const std::optional<long> number = wholeNumber(*first, 0, 65534);
+        if (!number)
+            return "--register: '" + shortenedForEcho(*first, 1024) + "' is not a register (0 to 65534).";
+        settings.firstRegister = int(*number);
+    }
+    if (const std::string *unit = valueOf("unit")) {
+        const std::optional<long> number = wholeNumber(*unit, 0, 255);
+        if (!number)
+            return "--unit: '" + shortenedForEcho(*unit, 1024) + "' is not a unit (0 to 255).";
+        settings.unit = int(*number);
+    }
+    if (const std::string *order = valueOf("word-order")) {
+        if (*order != "high-first" && *order != "low-first")
+            return std::string("--word-order is high-first or low-first.");
+        settings.lowWordFirst = *order == "low-first";
+    }
+    settings.inputRegisters = arguments.isSet("input-registers");
+    for (const std::string_view name : {"interval", "stale"}) {
+        const std::string *text = valueOf(name);
+        if (text == nullptr)
+            continue;
+        const std::optional<std::chrono::milliseconds> value = seconds(*text);
+        if (!value)
+            return "--" + std::string(name) + ": '" + shortenedForEcho(*text, 1024)
+                + "' is not a time in seconds (more than 0, at most 86400).";
+        (name == "interval" ? settings.interval : settings.stale.emplace()) = *value;
+    }
+    request.source = source;
+    request.watchHistory = arguments.isSet("history");
+    request.mode = Mode::Watch;
+    return std::nullopt;
 }
 
 } // namespace
@@ -382,22 +524,36 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         if (arguments.isSet(name) && arguments.isSet("history"))
             return usageError(std::string("--history and --").append(name).append(" do not go together."));
     }
-    if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan"))
+    for (const std::string_view name : {"decode", "encode", "scan", "table"}) {
+        if (arguments.isSet(name) && arguments.isSet("watch"))
+            return usageError(std::string("--watch and --").append(name).append(" do not go together."));
+    }
+    for (const std::string_view name :
+        {"baud", "register", "word-order", "input-registers", "unit", "interval", "stale"}) {
+        if (arguments.isSet(name) && !arguments.isSet("watch"))
+            return usageError(std::string("--").append(name).append(" works only with --watch."));
+    }
+    if (arguments.isSet("changes") && !arguments.isSet("decode") && !arguments.isSet("scan")
+        && !arguments.isSet("watch"))
         return usageError("--changes works only with --decode or --scan.");
-    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("history"))
+    if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("history") && !arguments.isSet("watch"))
         return usageError("--pattern works only with --scan.");
     if (arguments.separator && !arguments.isSet("table"))
         return usageError("--separator works only with --table.");
     if (arguments.separator && *arguments.separator != "," && *arguments.separator != ";"
         && *arguments.separator != "\t")
         return usageError("--separator takes ',', ';' or a tab.");
+    for (const std::string_view name : {"time-pattern", "unit-pattern"}) {
+        if (arguments.isSet(name) && arguments.isSet("watch"))
+            return usageError(std::string("--").append(name).append(" does not go with --watch yet."));
+    }
     if (arguments.timePattern && !arguments.isSet("history"))
         return usageError("--time-pattern works only with --history.");
     if (arguments.unitPattern && !arguments.isSet("history") && !(arguments.isSet("scan") && arguments.isSet("changes")))
         return usageError("--unit-pattern works only with --history or --scan --changes.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
-    for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {
+    for (const std::string_view name : {"decode", "encode", "scan", "history", "table", "watch"}) {
         if (!arguments.isSet(name))
             continue;
         // A window option would have taken the code after it as its value.
@@ -410,7 +566,10 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     // Reading a file that nothing uses would only fail where nothing was lost.
     if (arguments.isSet("encode") && arguments.isSet("texts"))
         return usageError("--texts does not go with --encode.");
-    if (arguments.isSet("decode")) {
+    if (arguments.isSet("watch")) {
+        if (const std::optional<std::string> rule = readWatch(arguments, request))
+            return usageError(*rule);
+    } else if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");
         request.mode = Mode::Decode;

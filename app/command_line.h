@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source_settings.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,7 +16,7 @@ namespace CommandLine {
 
 inline constexpr const char *PROGRAM_NAME = "qort5-decoder";
 
-enum class Mode { Window, Help, Version, Decode, Encode, Scan, History, Table, ExportHtml, Qr };
+enum class Mode { Window, Help, Version, Decode, Encode, Scan, History, Table, ExportHtml, Qr, Watch };
 
 // What a command line asks for, once it keeps the usage rules.
 struct Request {
@@ -33,6 +35,10 @@ struct Request {
     std::optional<char> separator; // --table's; none for ',' without a byte order mark
     std::optional<std::string> timePattern; // --history's stamps
     std::optional<std::string> unitPattern; // the device a log line is from
+    // --watch: the source and how it is read.
+    std::string source;
+    SourceSettings sourceSettings;
+    bool watchHistory = false; // episodes and summaries instead of changes
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

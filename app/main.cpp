@@ -69,6 +69,9 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Qr:
         return modes.printQrCode(*request->qrCode, request->baseUrl, request->pagePath, request->qrPngPath,
             request->errorTextsPath);
+    case CommandLine::Mode::Watch:
+        return modes.watch(request->source, request->sourceSettings, request->errorTextsPath,
+            request->pattern, *request->format, request->watchHistory);
     case CommandLine::Mode::Window: break; // opened above
     }
     return TerminalModes::EXIT_TROUBLE;

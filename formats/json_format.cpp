@@ -179,6 +179,35 @@ public:
         out += "]}\n";
     }
 
+    void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    {
+        out += R"({"time":")";
+        out += time;
+        out += R"(","code":")";
+        out += digits;
+        out += R"(","raised":[)";
+        appendJoined(out, raised);
+        out += R"(],"cleared":[)";
+        appendJoined(out, cleared);
+        out += "]}\n";
+    }
+
+    void appendSourceEvent(std::string &out, std::string_view time, std::string_view event,
+        std::string_view reason) const override
+    {
+        out += R"({"time":")";
+        out += time;
+        out += R"(","event":")";
+        out += event;
+        out += '"';
+        if (!reason.empty()) {
+            out += R"(,"reason":)";
+            appendJsonBytes(out, reason);
+        }
+        out += "}\n";
+    }
+
     std::string scanActiveEntry(const ActiveError &error) const override { return activeObject(error); }
 
     bool scansInLine() const override { return false; }

@@ -58,6 +58,13 @@ public:
     virtual void appendChange(std::string &out, std::size_t line, std::string_view digits,
         std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
 
+    // --watch: a change stamped with the time it was seen (RFC 3339), and
+    // what happened to the source (an event's name and, for a loss, why).
+    virtual void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
+    virtual void appendSourceEvent(
+        std::string &out, std::string_view time, std::string_view event, std::string_view reason) const = 0;
+
     // --scan. A code found in a log line is told by an entry: its active
     // errors, or its changes, or why it cannot be decoded; the entries of
     // errors come from the functions above for changes, and this one:

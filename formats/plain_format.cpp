@@ -195,6 +195,27 @@ public:
             filler.copy(entry);
     }
 
+    void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    {
+        out += time;
+        out += ' ';
+        appendChange(out, 0, digits, raised, cleared);
+    }
+
+    void appendSourceEvent(std::string &out, std::string_view time, std::string_view event,
+        std::string_view reason) const override
+    {
+        out += time;
+        out += ' ';
+        out += event;
+        if (!reason.empty()) {
+            out += ": ";
+            out += reason;
+        }
+        out += '\n';
+    }
+
     std::string scanActiveEntry(const ActiveError &error) const override
     {
         if (!error.text)

@@ -8,17 +8,21 @@
 #include "error_text_file.h"
 #include "history_writer.h"
 #include "log_scanner.h"
+#include "make_source.h"
 #include "output_format.h"
 #include "png_writer.h"
 #include "qr_code.h"
 #include "report_formatter.h"
 #include "report_writer.h"
+#include "source_loop.h"
 #include "terminal_texts.h"
 #include "text_encoding.h"
+#include "watch_printer.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -257,6 +261,30 @@ int TerminalModes::history(const std::vector<std::string> &files,
     case StreamRun::Outcome::RunFailed: break;
     }
     return EXIT_TROUBLE;
+}
+
+int TerminalModes::watch(const std::string &source, const SourceSettings &settings,
+    const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
+    const OutputFormat &format, bool history)
+{
+    const std::optional<SourceAddress> address = SourceAddress::read(source);
+    if (!address)
+        return usageError("--watch: '" + source + "' names no source.");
+    std::unique_ptr<CodePattern> compiled;
+    if (!compilePattern(pattern, "--pattern", "code", compiled))
+        return EXIT_TROUBLE;
+    bool unreadable = false;
+    const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
+    if (unreadable)
+        return EXIT_TROUBLE;
+
+    const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
+    WatchPrinter printer(formatter, output_, messages_, history);
+    const std::unique_ptr<Source> watched =
+        makeSource(*address, settings, printer, compiled.get());
+    runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); });
+    // Interrupted is how a watch ends: all it saw is out, and that is success.
+    return printer.finish() ? EXIT_SUCCESS : EXIT_TROUBLE;
 }
 
 int TerminalModes::encode(const std::vector<std::string> &bits, const OutputFormat &format)

@@ -2,6 +2,8 @@
 
 #include "text_encoding.h"
 
+#include <system_error>
+
 namespace TerminalTexts {
 
 void appendInvalidCode(std::string &message, std::string_view text)
@@ -128,6 +130,25 @@ LoadingReport loadingReportLines(std::string_view path, const LoadFailure &failu
         message += ": " + failure.reason;
     return {"Loading ErrorCodes from file \"" + file + "\" failed!",
         message + " [" + std::string(kindName) + "]"};
+}
+
+std::string_view sourceEventName(SourceEvent::Kind kind)
+{
+    switch (kind) {
+    case SourceEvent::Kind::Lost: return "lost";
+    case SourceEvent::Kind::Back: return "back";
+    case SourceEvent::Kind::Stale: return "stale";
+    }
+    return {};
+}
+
+std::string lostReason(const SourceEvent &event)
+{
+    if (!event.words.empty())
+        return event.words;
+    if (event.error != 0)
+        return std::generic_category().message(event.error);
+    return "closed by the other end";
 }
 
 } // namespace TerminalTexts

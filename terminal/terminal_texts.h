@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_text_file.h"
+#include "source.h"
 
 #include <string>
 #include <string_view>
@@ -39,5 +40,10 @@ struct LoadingReport {
     std::string failure;
 };
 [[nodiscard]] LoadingReport loadingReportLines(std::string_view path, const LoadFailure &failure);
+
+// --watch: a source's event by name ("lost", "back", "stale"), and why a
+// source was lost.
+[[nodiscard]] std::string_view sourceEventName(SourceEvent::Kind kind);
+[[nodiscard]] std::string lostReason(const SourceEvent &event);
 
 } // namespace TerminalTexts

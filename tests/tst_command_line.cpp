@@ -517,6 +517,45 @@ void TestCommandLine::runs_data()
         << "\"$P\" --history --unit-pattern 'x'" << QByteArray() << noOutput
         << usage("--unit-pattern needs a group, ( ), around the unit.") << 2;
 
+    // Following a source: the usage rules, and standard input's end ending it.
+    QTest::newRow("--watch with --decode") << "\"$P\" --watch - --decode 1" << QByteArray() << noOutput
+                                           << usage("--watch and --decode do not go together.") << 2;
+    QTest::newRow("--baud without --watch") << "\"$P\" --decode --baud 9600 1" << QByteArray() << noOutput
+                                            << usage("--baud works only with --watch.") << 2;
+    QTest::newRow("--watch with a code") << "\"$P\" --watch - 00000001" << QByteArray() << noOutput
+                                         << usage("--watch takes no CODE, BIT or FILE.") << 2;
+    QTest::newRow("--watch: a TCP source without a port") << "\"$P\" --watch tcp:localhost" << QByteArray()
+                                                          << noOutput
+                                                          << usage("--watch: 'tcp:localhost' names no source.") << 2;
+    QTest::newRow("--watch: a Modbus source with a pattern")
+        << "\"$P\" --watch modbus-tcp:localhost --pattern '(x)'" << QByteArray() << noOutput
+        << usage("--pattern does not go with a Modbus source.") << 2;
+    QTest::newRow("--watch: a register of a file") << "\"$P\" --watch log --register 3" << QByteArray() << noOutput
+                                                   << usage("--register works only with a Modbus source.") << 2;
+    QTest::newRow("--watch: a baud rate for TCP") << "\"$P\" --watch tcp:[::1]:4001 --baud 9600" << QByteArray()
+                                                  << noOutput
+                                                  << usage("--baud works only with a serial port or modbus-rtu:DEVICE.")
+                                                  << 2;
+    QTest::newRow("--watch: no such baud rate")
+        << "\"$P\" --watch /dev/ttyS0 --baud 9601" << QByteArray() << noOutput
+        << usage("--baud: '9601' is not a baud rate (1200 to 921600).") << 2;
+    QTest::newRow("--watch: an interval of nothing")
+        << "\"$P\" --watch modbus-rtu:/dev/ttyS0 --interval 0.0001" << QByteArray() << noOutput
+        << usage("--interval: '0.0001' is not a time in seconds (more than 0, at most 86400).") << 2;
+    QTest::newRow("--watch: a word order that is none")
+        << "\"$P\" --watch modbus-tcp:[::1]:5020 --word-order little" << QByteArray() << noOutput
+        << usage("--word-order is high-first or low-first.") << 2;
+    QTest::newRow("--watch -: each change stamped, the first whole; the input's end ends it")
+        << "\"$P\" --watch - --json" << QByteArray("a 0x00000003 b\r00000003\r\n00000002\nDEADBEEF1\n")
+        << "^\\{\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d\",\"code\":\"00000003\","
+           "\"raised\":\\[\\{\"bit\":0,[^\n]*\\},\\{\"bit\":1,[^\n]*\\}\\],\"cleared\":\\[\\]\\}\n"
+           "\\{\"time\":\"[^\"]+\",\"code\":\"00000002\",\"raised\":\\[\\],\"cleared\":\\[\\{\"bit\":0,[^\n]*\\}\\]\\}\n$"
+        << noOutput << 0;
+    QTest::newRow("--watch: plain, a time and the code, then its changes")
+        << "\"$P\" --watch - --stale 60" << QByteArray("00000001\n")
+        << "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d 00000001\n\\+ 0 0x00000001 [^\n]*\n$"
+        << noOutput << 0;
+
     // From bits to a code.
     QTest::newRow("--encode") << "\"$P\" --encode 0 4 5" << QByteArray() << exactly("00000031\n") << noOutput
                               << 0;

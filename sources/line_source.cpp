@@ -1,0 +1,53 @@
+#include "line_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t BLOCK_BYTES = std::size_t{64} * 1024;
+constexpr int MAX_BLOCKS_AT_ONCE = 16;
+} // namespace
+
+LineSource::LineSource(
+    SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale)
+    : health_(listener, stale),
+      lines_(pattern, health_)
+{
+}
+
+LineSource::Read LineSource::readAvailable(int fd, int &error)
+{
+    std::array<char, BLOCK_BYTES> block;
+    Read result = Read::Nothing;
+    for (int i = 0; i < MAX_BLOCKS_AT_ONCE; ++i) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got > 0) {
+            lines_.feed(std::string_view(block.data(), std::size_t(got)), std::chrono::system_clock::now());
+            result = Read::Some;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return result;
+        if (got == 0)
+            return result == Read::Some ? result : Read::End;
+        error = errno;
+        return Read::Failed;
+    }
+    return result;
+}
+
+std::optional<Deadline> LineSource::withStale(std::optional<Deadline> due) const
+{
+    const std::optional<Deadline> stale = health_.staleAt();
+    if (!stale)
+        return due;
+    if (!due)
+        return stale;
+    return std::min(*due, *stale);
+}

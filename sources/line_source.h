@@ -1,0 +1,26 @@
+#pragma once
+
+#include "line_codes.h"
+#include "source.h"
+#include "source_health.h"
+
+#include <optional>
+
+// What the sources that read lines from a descriptor share: the reading, the
+// lines and their codes, and the source's health.
+class LineSource : public Source {
+protected:
+    enum class Read { Some, Nothing, End, Failed };
+
+    LineSource(
+        SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale);
+
+    // Reads what fd holds now, a bounded amount so that the loop stays live;
+    // Some when anything came, else why not (error: the errno of Failed).
+    Read readAvailable(int fd, int &error);
+    // The earlier of the stale deadline and due, if any.
+    [[nodiscard]] std::optional<Deadline> withStale(std::optional<Deadline> due) const;
+
+    SourceHealth health_;
+    LineCodes lines_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "line_source.h"
+
+#include <string>
+
+// A serial port (any terminal device: a USB adapter, a pseudo-terminal), set
+// to raw 8N1 at a baud rate. Unplugged, it is lost; it is opened again, with
+// a backoff, until the device is back.
+class SerialSource : public LineSource {
+public:
+    static constexpr int DEFAULT_BAUD = 9600;
+    // Whether the system has this rate.
+    [[nodiscard]] static bool isKnownBaud(long baud);
+
+    SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
+        std::optional<SourceHealth::Duration> stale);
+    ~SerialSource() override;
+
+    void start() override;
+    [[nodiscard]] Wait waitFor() const override { return {fd_, false}; }
+    [[nodiscard]] std::optional<Deadline> deadline() const override;
+    void process() override;
+
+private:
+    void open();
+    void lose(int error);
+
+    std::string path_;
+    int baud_;
+    int fd_ = -1;
+};

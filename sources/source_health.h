@@ -1,0 +1,45 @@
+#pragma once
+
+#include "source.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// What every source keeps of its state for its listener: a code's time, lost
+// and back told once each, stale told once per quiet spell, and the backoff
+// between attempts to open again.
+class SourceHealth {
+public:
+    using Duration = std::chrono::steady_clock::duration;
+    static constexpr Duration FIRST_RETRY = std::chrono::milliseconds(250);
+    static constexpr Duration LONGEST_RETRY = std::chrono::seconds(4);
+
+    // stale: the quiet time after which stale is told; none: never.
+    SourceHealth(SourceListener &listener, std::optional<Duration> stale);
+
+    // Starts the stale clock.
+    void start();
+    [[nodiscard]] SourceListener &listener() const { return listener_; }
+    void codeSeen(std::uint32_t code, SeenTime seen);
+    // The first loss is told; the source waits for the backoff's next delay.
+    void lost(int error, std::string words = {});
+    // An open or a read that works again; told only after a loss.
+    void back();
+    [[nodiscard]] bool isLost() const { return lost_; }
+    // When to try again after a loss.
+    [[nodiscard]] Deadline retryAt() const { return retryAt_; }
+    // The stale deadline, while one is to come.
+    [[nodiscard]] std::optional<Deadline> staleAt() const;
+    // Tells stale once it is due.
+    void checkStale();
+
+private:
+    SourceListener &listener_;
+    std::optional<Duration> stale_;
+    Deadline lastCode_{};
+    bool staleTold_ = false;
+    bool lost_ = false;
+    Duration nextDelay_ = FIRST_RETRY;
+    Deadline retryAt_{};
+};

@@ -1,0 +1,117 @@
+#include "tcp_source.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using std::chrono::steady_clock;
+
+TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, const CodePattern *pattern,
+    std::optional<SourceHealth::Duration> stale)
+    : LineSource(listener, pattern, stale),
+      host_(std::move(host)),
+      port_(std::move(port))
+{
+}
+
+TcpSource::~TcpSource()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TcpSource::start()
+{
+    health_.start();
+    connect();
+}
+
+std::optional<Deadline> TcpSource::deadline() const
+{
+    if (fd_ < 0)
+        return withStale(health_.retryAt());
+    return withStale(connecting_ ? std::optional(connectBy_) : std::nullopt);
+}
+
+void TcpSource::connect()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (const int failed = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found); failed != 0) {
+        if (failed == EAI_SYSTEM)
+            health_.lost(errno);
+        else
+            health_.lost(0, ::gai_strerror(failed));
+        return;
+    }
+    int error = 0;
+    for (const addrinfo *address = found; address != nullptr; address = address->ai_next) {
+        const int fd = ::socket(
+            address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) {
+            fd_ = fd;
+            break;
+        }
+        error = errno;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (fd_ < 0) {
+        health_.lost(error);
+        return;
+    }
+    connecting_ = true;
+    connectBy_ = steady_clock::now() + CONNECT_TIMEOUT;
+}
+
+void TcpSource::lose(int error, std::string words)
+{
+    ::close(fd_);
+    fd_ = -1;
+    connecting_ = false;
+    lines_.endStream(std::chrono::system_clock::now());
+    health_.lost(error, std::move(words));
+}
+
+void TcpSource::process()
+{
+    if (fd_ < 0) {
+        if (steady_clock::now() >= health_.retryAt())
+            connect();
+    } else if (connecting_) {
+        pollfd ready{fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, 0) > 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+            if (error != 0) {
+                lose(error);
+            } else {
+                connecting_ = false;
+                health_.back();
+            }
+        } else if (steady_clock::now() >= connectBy_) {
+            lose(ETIMEDOUT);
+        }
+    } else {
+        int error = 0;
+        switch (readAvailable(fd_, error)) {
+        case Read::Some:
+        case Read::Nothing: break;
+        case Read::End: lose(0); break;
+        case Read::Failed: lose(error); break;
+        }
+    }
+    health_.checkStale();
+}
