@@ -81,17 +81,17 @@ void appendScriptSafeJson(std::string &out, std::string_view text)
 
 std::string tableFingerprint(const ErrorDefinitions &definitions)
 {
+    // Of what the page shows, so that a texts file and the table --table
+    // makes of it are one table.
     Digest digest;
     for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
-        const std::optional<ErrorDefinition> *definition =
-            std::size_t(bit) < definitions.size() ? &definitions[std::size_t(bit)] : nullptr;
-        if (definition == nullptr || !definition->has_value()) {
+        const ActiveError error = activeError(bit, definitions);
+        if (!error.text) {
             digest.add("-");
             continue;
         }
-        const ErrorDefinition &defined = **definition;
         digest.add("+");
-        for (const std::string *field : {&defined.text, &defined.severity, &defined.cause, &defined.remedy})
+        for (const std::string *field : {&*error.text, &error.severity, &error.cause, &error.remedy})
             digest.addField(*field);
     }
     std::string fingerprint;

@@ -38,6 +38,7 @@
             notPasted: '"%1" was not pasted: %2',
             blankInside: 'a code has no blanks or line breaks inside.',
             notLetterOrDigit: 'a code has only letters and digits.',
+            notAscii: 'a code has only the digits 0-9 and A-F.',
             tooManyDigits: 'a code has at most %1 digits.',
             tooManyCharacters: 'a code has at most %1 characters.',
             invalid: '"%1" is an invalid integer',
@@ -71,6 +72,7 @@
             notPasted: '„%1“ wurde nicht eingefügt: %2',
             blankInside: 'Ein Code enthält keine Leerzeichen oder Zeilenumbrüche.',
             notLetterOrDigit: 'Ein Code besteht nur aus Buchstaben und Ziffern.',
+            notAscii: 'Ein Code hat nur die Ziffern 0-9 und A-F.',
             tooManyDigits: 'Ein Code hat höchstens %1 Ziffern.',
             tooManyCharacters: 'Ein Code hat höchstens %1 Zeichen.',
             invalid: '„%1“ ist keine gültige Zahl',
@@ -102,25 +104,31 @@
     const maskText = (mask) => '0x' + (mask >>> 0).toString(16).padStart(8, '0');
 
     function readPastedCode(pasted) {
-        const SPACE = ' \t\r\n';
+        // Blanks around a code, the no-break spaces of web pages and PDFs
+        // among them, are no part of it.
+        const BLANKS = ' \t\r\n\u00a0\u202f\u2007';
         let first = 0;
         let last = pasted.length;
-        while (first < last && SPACE.includes(pasted[first]))
+        while (first < last && BLANKS.includes(pasted[first]))
             ++first;
-        while (last > first && SPACE.includes(pasted[last - 1]))
+        while (last > first && BLANKS.includes(pasted[last - 1]))
             --last;
         const text = pasted.slice(first, last);
         if (text === '')
             return { kind: 'nothing' };
-        if ([...text].some((c) => SPACE.includes(c)))
+        if ([...text].some((c) => BLANKS.includes(c)))
             return { kind: 'refused', text, why: 'blankInside' };
+        if ([...text].some((c) => c.codePointAt(0) >= 0x80))
+            return { kind: 'refused', text, why: 'notAscii' };
         if (![...text].every(isLetterOrDigit))
             return { kind: 'refused', text, why: 'notLetterOrDigit' };
-        if (text.length > DIGITS)
-            return { kind: 'refused', text, why: [...text].every(isHexDigit) ? 'tooManyDigits' : 'tooManyCharacters' };
-        if (parseCode(text) === null)
-            return { kind: 'letters', text };
-        return { kind: 'code', text: padded(text) };
+        // A code as C and the terminal's --scan write it.
+        const digits = /^0[xX][0-9A-Fa-f]+$/.test(text) ? text.slice(2) : text;
+        if (digits.length > DIGITS)
+            return { kind: 'refused', text, why: [...digits].every(isHexDigit) ? 'tooManyDigits' : 'tooManyCharacters' };
+        if (parseCode(digits) === null)
+            return { kind: 'letters', text: digits };
+        return { kind: 'code', text: padded(digits) };
     }
 
     // As the window echoes a refused paste: at most 40 bytes of UTF-8, cut at

@@ -243,6 +243,7 @@ def paste_cases(browser, url):
     not_pasted = '"{}" was not pasted: {}'
     blanks = 'a code has no blanks or line breaks inside.'
     letters_digits = 'a code has only letters and digits.'
+    hex_digits = 'a code has only the digits 0-9 and A-F.'
     cases = [
         ('12345678', 4, 0, 'DEADBEEF', 'DEADBEEF', 'DEADBEEF', ''),
         ('', 4, 0, 'dead', '0000dead', '0000DEAD', ''),
@@ -258,7 +259,11 @@ def paste_cases(browser, url):
          not_pasted.format('GHIJKLMNO', 'a code has at most 8 characters.')),
         ('', 0, 0, 'A' * 50, '00000000', '00000000', not_pasted.format('A' * 40 + '...', 'a code has at most 8 digits.')),
         ('12345678', 0, 0, '12-34', '12345678', '12345678', not_pasted.format('12-34', letters_digits)),
-        ('12345678', 0, 0, '1\u00e92', '12345678', '12345678', not_pasted.format('1\u00e92', letters_digits)),
+        ('12345678', 0, 0, '1\u00e92', '12345678', '12345678', not_pasted.format('1\u00e92', hex_digits)),
+        ('12345678', 0, 0, '\uff11\uff12', '12345678', '12345678', not_pasted.format('\uff11\uff12', hex_digits)),
+        ('', 0, 0, '\u00a000A0b0F1\u202f\u2007', '00A0b0F1', '00A0B0F1', ''),
+        ('12345678', 4, 0, '0x00A0B0F1', '00A0B0F1', '00A0B0F1', ''),
+        ('12345678', 4, 0, '0x1F', '0000001F', '0000001F', ''),
         ('', 0, 0, '\0' + '1', '00000000', '00000000', not_pasted.format('\\x001', letters_digits)),
         ('12345678', 3, 0, 'G', '123G5678', '12345678', '"$123G5678" is an invalid integer'),
         ('12345678', 3, 0, '', '12345678', '12345678', ''),
@@ -288,13 +293,14 @@ def paste_cases(browser, url):
 
 def paste_differential(browser, url, oracle, rng, count):
     # Random texts pasted into the page at the caret, against the core's rule.
-    alphabet = '0123456789abcdefABCDEF' * 3 + 'GgZz \t\r\n-_.\0\x1b\x9b\u00e9\u20ac\U0001F600'
-    texts = [''.join(rng.choice(alphabet) for _ in range(rng.choice((0, 1, 2, 3, 5, 8, 8, 8, 9, 12, 45))))
-             for _ in range(count)]
+    alphabet = '0123456789abcdefABCDEF' * 3 + 'GgZz \t\r\n-_.\0\x1b\x9b\u00e9\u20ac\U0001F600\u00a0\u202f\u2007\uff11'
+    texts = [rng.choice(('', '', '', '0x', '0X', '\u00a0')) + ''.join(
+        rng.choice(alphabet) for _ in range(rng.choice((0, 1, 2, 3, 5, 8, 8, 8, 9, 12, 45)))) for _ in range(count)]
     answers = subprocess.run([oracle], input=''.join(t.encode().hex() + '\n' for t in texts), capture_output=True,
                              text=True, check=True).stdout.splitlines()
     why = {'blankInside': 'a code has no blanks or line breaks inside.',
            'notLetterOrDigit': 'a code has only letters and digits.',
+           'notAscii': 'a code has only the digits 0-9 and A-F.',
            'tooManyDigits': 'a code has at most 8 digits.', 'tooManyCharacters': 'a code has at most 8 characters.'}
     start, caret = '12345678', 3
     browser.open(url)

@@ -36,7 +36,7 @@ int main()
 {
     constexpr const char *KINDS[] = {"nothing", "code", "letters", "refused"};
     constexpr const char *REFUSALS[] = {
-        "none", "blankInside", "notLetterOrDigit", "tooManyDigits", "tooManyCharacters"};
+        "none", "blankInside", "notLetterOrDigit", "notAscii", "tooManyDigits", "tooManyCharacters"};
     std::string line;
     while (std::getline(std::cin, line)) {
         const PastedCode pasted = readPastedCode(fromHex(line));
