@@ -59,7 +59,7 @@ void PlatformStart::fail(const QString &fatal) const
     std::string out;
     const auto addLine = [this, &out](std::string_view lead, const QString &text) {
         out.append(programName_).append(": ").append(lead);
-        appendTerminalSafe(out, text.toStdString());
+        appendMessageSafe(out, text.toStdString());
         out += '\n';
     };
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")

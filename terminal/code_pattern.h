@@ -11,7 +11,11 @@
 // and matched against a line's bytes; its first capturing group is the code.
 class CodePattern {
 public:
-    // Null, with why in error, when the pattern does not compile or has no group.
+    // Why PCRE2 cannot be loaded, or empty when it can: no fault of the
+    // pattern's, so asked before one is compiled.
+    static const std::string &libraryFailure();
+    // Null, with why in error, when the pattern does not compile or has no
+    // group; std::bad_alloc when memory runs out.
     static std::unique_ptr<CodePattern> compile(std::string_view pattern, std::string &error);
     ~CodePattern();
     CodePattern(const CodePattern &) = delete;

@@ -47,6 +47,14 @@ int TerminalModes::usageError(std::string_view message)
     return EXIT_TROUBLE;
 }
 
+int TerminalModes::memoryExhausted()
+{
+    if (!output_.flush())
+        messages_.say(TerminalTexts::writeError(output_.failure()));
+    messages_.say(TerminalTexts::MEMORY_EXHAUSTED);
+    return EXIT_TROUBLE;
+}
+
 ErrorDefinitions TerminalModes::loadDefinitions(
     const std::optional<std::string> &errorTextsPath, bool &unreadable)
 {
@@ -129,6 +137,10 @@ int TerminalModes::scan(const std::vector<std::string> &files,
     const OutputFormat &format, bool changes)
 {
     std::unique_ptr<CodePattern> compiled;
+    if (pattern && !CodePattern::libraryFailure().empty()) {
+        messages_.say(CodePattern::libraryFailure());
+        return EXIT_TROUBLE;
+    }
     if (pattern) {
         std::string patternError;
         compiled = CodePattern::compile(*pattern, patternError);

@@ -38,6 +38,9 @@ public:
         const std::optional<std::string> &pattern, const OutputFormat &format, bool changes);
     // The definitions in use, as an error table.
     int printTable(const std::optional<std::string> &errorTextsPath);
+    // After a run was stopped by std::bad_alloc: writes out what it had
+    // written so far and says so, without asking for memory.
+    int memoryExhausted();
 
 private:
     ErrorDefinitions loadDefinitions(const std::optional<std::string> &errorTextsPath, bool &unreadable);

@@ -43,6 +43,18 @@ const QByteArray TABLE = "Bit;Text;Severity;Cause;Remedy\r\n"
 const QByteArray UTF8_MARKED_TEXTS = "\xef\xbb\xbf"
                                      "First\n";
 
+// Its shadow memory takes more address space than a limit leaves.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORT5_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(QORT5_UNDER_ADDRESS_SANITIZER) || defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
 QString exactly(const QByteArray &text)
 {
     return QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromLatin1(text)));
@@ -188,6 +200,9 @@ void TestCommandLine::runs_data()
     QTest::newRow("messages escape what they echo")
         << "\"$P\" --decode \"$(printf '\\033[2J\\351')\"" << QByteArray() << noOutput
         << exactly("qort5-decoder: \"$\\x1b[2J\\xe9\" is an invalid integer\n") << 1;
+    QTest::newRow("messages show what would be unseen: a byte order mark, DEL, a no-break space")
+        << "\"$P\" --decode \"$(printf '\\357\\273\\2771\\177\\302\\240')\"" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"$\\ufeff1\\x7f\\u00a0\" is an invalid integer\n") << 1;
     QTest::newRow("a long line: blanks first, then the code")
         << "printf '%1022s%s\\n' '' 3 | \"$P\" --decode -" << QByteArray() << exactly(code3) << noOutput << 0;
     QTest::newRow("a long argument: blanks first, then the code")
@@ -359,12 +374,12 @@ void TestCommandLine::runs_data()
         return exactly("qort5-decoder: " + message + "\nTry 'qort5-decoder --help'.\n");
     };
     QTest::newRow("unknown option") << "\"$P\" --bogus" << QByteArray() << noOutput
-                                    << usage("Unknown option 'bogus'.") << 2;
+                                    << usage("Unknown option '--bogus'.") << 2;
     QTest::newRow("a long unknown option, cut as a code is")
         << "\"$P\" --\"$(printf '%1030s' '' | tr ' ' x)\" --decode 1" << QByteArray() << noOutput
-        << usage("Unknown option '" + QByteArray(1024, 'x') + "...'.") << 2;
-    QTest::newRow("unknown options, all named")
-        << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput << usage("Unknown options: x, y.") << 2;
+        << usage("Unknown option '--" + QByteArray(1024, 'x') + "...'.") << 2;
+    QTest::newRow("unknown options, all named") << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput
+                                                << usage("Unknown options: -x, --y.") << 2;
     QTest::newRow("an option's missing value")
         << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput << usage("Missing value after '--texts'.")
         << 2;
@@ -380,7 +395,7 @@ void TestCommandLine::runs_data()
         << "\"$P\" --decode --texts --json 1" << QByteArray() << noOutput
         << "(?s).*Unable to open file \"--json\": No such file or directory \\[EFOpenError\\]\n" << 2;
     QTest::newRow("--help-all is no option")
-        << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option 'help-all'.") << 2;
+        << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option '--help-all'.") << 2;
     QTest::newRow("--decode without codes")
         << "\"$P\" --decode" << QByteArray() << noOutput
         << usage("--decode needs at least one CODE, or - for standard input.") << 2;
@@ -389,8 +404,9 @@ void TestCommandLine::runs_data()
         << usage("-title is an option of the window; it does not go with --decode.") << 2;
     QTest::newRow("codes without --decode")
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
-    QTest::newRow("--json without --decode") << "\"$P\" --json" << QByteArray() << noOutput
-                                             << usage("--json works only with --decode or --encode.") << 2;
+    QTest::newRow("--json without --decode")
+        << "\"$P\" --json" << QByteArray() << noOutput
+        << usage("--json works only with --decode, --encode or --scan.") << 2;
 
     // Codes over time, and codes in a log.
     QTest::newRow("--decode --changes")
@@ -443,6 +459,18 @@ void TestCommandLine::runs_data()
         << "trap '' PIPE; { yes 00000001 2>/dev/null | \"$P\" --decode --changes -; echo \"status $?\" >&2; } | head -n 1"
         << QByteArray() << exactly("00000001\n")
         << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
+    if (!UNDER_ADDRESS_SANITIZER) {
+        // A line of 116,000 codes, whose JSON object alone needs far more
+        // than the 20 MB the program may have; the lines before it fit.
+        const QString log =
+            QStringLiteral("yes 'E 00000001' | head -n 500 > oom && yes 00A0B0F1 | head -n 116000 "
+                           "| tr '\\n' ' ' >> oom && echo >> oom && echo 'E 00000003' >> oom && ");
+        QTest::newRow("out of memory: what was written is kept")
+            << log + "ulimit -v 20000 && \"$P\" --scan --json oom" << QByteArray()
+            << "(?s)^(\\{\"file\":\"oom\",\"line\":\\d+,[^\n]*\n){499}\\{\"file\":\"oom\",\"line\":500,[^\n]*"
+               "\n$"
+            << exactly("qort5-decoder: memory exhausted\n") << 2;
+    }
     QTest::newRow("--scan: the input is the output")
         << "echo 00000001 > same && \"$P\" --scan same >>same; \"$P\" --scan <same >>same" << QByteArray()
         << noOutput
@@ -460,6 +488,13 @@ void TestCommandLine::runs_data()
     QTest::newRow("a pattern that does not compile")
         << "\"$P\" --scan --pattern '(['" << QByteArray() << noOutput
         << usage("--pattern does not compile at offset 2: missing terminating ] for character class.") << 2;
+    QTest::newRow("a PCRE2 that cannot be loaded is no usage error")
+        << "mkdir -p nopcre && : > nopcre/libpcre2-8.so.0 && LD_LIBRARY_PATH=nopcre \"$P\" --scan --pattern "
+           "'(1)'"
+        << QByteArray("1\n") << noOutput
+        << exactly("qort5-decoder: --pattern needs PCRE2 (libpcre2-8.so.0): nopcre/libpcre2-8.so.0: file too "
+                   "short.\n")
+        << 2;
     QTest::newRow("a pattern without a group")
         << "\"$P\" --scan --pattern '[0-9]{8}'" << QByteArray() << noOutput
         << usage("--pattern needs a group, ( ), around the code.") << 2;
