@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -632,7 +633,7 @@ void TestCommandLine::findsTextsBesideItInAnyFolder()
 void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QByteArray>("module");
+    QTest::addColumn<QByteArray>("module"); // the file's bytes; none for a FIFO
     QTest::addColumn<QString>("reason"); // after the module's path, as it is shown
 
     const auto bytesOf = [](const QString &path) {
@@ -643,23 +644,24 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
     const QString notOwn = QStringLiteral(": not the window module built with this program");
     QTest::newRow("another program's entry, with another signature")
         << "foreign" << bytesOf(QStringLiteral(QORT5_ANOTHER_SIGNATURE)) << notOwn;
-    QTest::newRow("the identifier a function")
-        << "function" << bytesOf(QStringLiteral(QORT5_BUILD_AS_FUNCTION)) << notOwn;
-    QTest::newRow("a stale identifier") << "stale" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
-    QTest::newRow("the identifier copied, data for the entry")
+    QTest::newRow("a constructor, which must not run")
+        << "constructor" << bytesOf(QStringLiteral(QORT5_CONSTRUCTOR)) << notOwn;
+    QTest::newRow("the window's own parts, linked again with one string changed")
+        << "rebuilt" << bytesOf(QStringLiteral(QORT5_REBUILT)) << notOwn;
+    QTest::newRow("the build ID copied, data for the entry")
         << "forged" << bytesOf(QStringLiteral(QORT5_ENTRY_AS_DATA)) << notOwn;
-    QTest::newRow("an empty file") << "empty" << QByteArray() << QStringLiteral(": file too short");
+    QTest::newRow("a FIFO, not opened") << "fifo" << QByteArray() << QStringLiteral(": not a regular file");
+    QTest::newRow("an empty file") << "empty" << QByteArray("") << QStringLiteral(": file too short");
     // Past its header, a cut file's segments lie beyond its end.
     QTest::newRow("a file cut short") << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
     QTest::newRow("a file cut in its header") << "header" << own.first(100) << QStringLiteral(": .+");
     QByteArray otherMachine = own;
     otherMachine[18] = char(otherMachine.at(18) ^ 0x7f); // e_machine
-    otherMachine += QByteArray(1, 0); // not the same file as the real one
     QTest::newRow("a module for another kind of processor")
         << "machine" << otherMachine << QStringLiteral(": built for another kind of processor");
     QTest::newRow("a text") << "text" << QByteArray("#!/bin/sh\n").leftJustified(100, '#') << QStringLiteral(": invalid ELF header");
     QTest::newRow("in a folder named with an escape sequence")
-        << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
+        << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_REBUILT)) << notOwn;
 }
 
 void TestCommandLine::refusesAModuleNotBuiltWithIt()
@@ -667,13 +669,19 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt()
     QFETCH(QString, folder);
     QFETCH(QByteArray, module);
     QFETCH(QString, reason);
-    QVERIFY(module.size() != QFileInfo(QStringLiteral(QORT5_WINDOW_MODULE)).size());
+    QFile ownModule(QStringLiteral(QORT5_WINDOW_MODULE));
+    QVERIFY(ownModule.open(QIODevice::ReadOnly));
+    QVERIFY(module != ownModule.readAll());
 
     const QString path = dir_.filePath(folder);
     QVERIFY(QDir().mkpath(path + "/window"));
     QVERIFY(QFile::copy(program_, path + "/qort5-decoder") || QFile::exists(path + "/qort5-decoder"));
-    QFile::remove(path + "/window/qort5-window.so");
-    QVERIFY(writeFile(path + "/window/qort5-window.so", module));
+    const QString modulePath = path + "/window/qort5-window.so";
+    QFile::remove(modulePath);
+    if (module.isNull())
+        QCOMPARE(::mkfifo(QFile::encodeName(modulePath).constData(), 0644), 0);
+    else
+        QVERIFY(writeFile(modulePath, module));
 
     QProcess process;
     // A display to open, were the module let in.
