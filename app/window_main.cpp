@@ -37,5 +37,6 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const cha
     // The program found this module through its own path, so it is known.
     DecoderWindow window(runningExecutablePath(), textsPath);
     window.show();
+    platformStart.shown();
     return QApplication::exec();
 }

@@ -357,6 +357,23 @@ void TestCommandLine::runs_data()
     QTest::newRow("--display=VALUE reaches Qt")
         << "DISPLAY=:4731 \"$P\" --display=:4732" << QByteArray() << noOutput
         << qtSays("could not connect to display :4732") << 2;
+    QTest::newRow("a Wayland display that cannot be opened is named")
+        << "XDG_RUNTIME_DIR=\"$PWD\" WAYLAND_DISPLAY=nosuch QT_QPA_PLATFORM=wayland \"$P\"" << QByteArray()
+        << noOutput
+        << qtSays("could not connect to Wayland display nosuch: Failed to create wl_display (No such file or "
+                  "directory)")
+        << 2;
+    // Qt gives up after start-up: no screen to make the window on. Its
+    // warnings before show what they echo escaped.
+    const QString noScreen =
+        "(?s)^(?!.*\x1b).*invalid style override 'x\\\\x1b\\[2J\\\\x7f'.*\n"
+        "qort5-decoder: cannot open a window: Cannot create window: no screens available\n$";
+    QTest::newRow("-platform linuxfb without a frame buffer, -style with an escape sequence")
+        << "\"$P\" -platform linuxfb:fb=nosuch -style \"$(printf 'x\\033[2J\\177')\"" << QByteArray()
+        << noOutput << noScreen << 2;
+    QTest::newRow("QT_QPA_PLATFORM=linuxfb without a frame buffer, QT_STYLE_OVERRIDE with an escape sequence")
+        << "QT_QPA_PLATFORM=linuxfb:fb=nosuch QT_STYLE_OVERRIDE=\"$(printf 'x\\033[2J\\177')\" \"$P\""
+        << QByteArray() << noOutput << noScreen << 2;
 
     // Options.
     QTest::newRow("--version") << "\"$P\" --version" << QByteArray()
