@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t CODE_RUN = 8;         // a code's digits alone
 constexpr std::size_t PREFIXED_CODE_RUN = 10; // after 0x
-constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
+constexpr std::size_t SCAN_ECHO_BYTES = 1024; // as ReportWriter echoes a code
 constexpr unsigned char ESCAPE = 0x1B;
 
 // Word bytes make a code no code when right before or after it.
@@ -238,7 +238,7 @@ void LogScanner::appendEntry(std::string &out, std::size_t column, std::string_v
     const std::optional<std::uint32_t> value = parseErrorCode(code);
     if (!value) {
         someUndecodable_ = true;
-        std::string echo(cutAtCharacter(code, MAX_ECHO_BYTES));
+        std::string echo(cutAtCharacter(code, SCAN_ECHO_BYTES));
         if (echo.size() < code.size())
             echo += "...";
         message_.clear();
