@@ -171,7 +171,10 @@ bool isWordByte(char c)
 void scanReference(std::string_view input, bool changes, std::string &out)
 {
     out.clear();
-    std::vector<bool> word(input.size());
+    // Bytes, kept from one input to the next: a vector<bool> made for each
+    // input took a fifth of a run.
+    static std::vector<std::uint8_t> word;
+    word.assign(input.size(), 0);
     enum { None, AfterEscape, Sequence } state = None;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto c = std::uint8_t(input[i]);
@@ -189,7 +192,7 @@ void scanReference(std::string_view input, bool changes, std::string &out)
         if (c == 0x1B)
             state = AfterEscape;
         else
-            word[i] = isWordByte(input[i]);
+            word[i] = std::uint8_t(isWordByte(input[i]));
     }
     std::uint32_t previous = 0;
     std::size_t copied = 0;
@@ -332,6 +335,15 @@ std::string_view expanded(std::string_view input)
 }
 
 } // namespace
+
+// AddressSanitizer keeps 256 MB of freed memory from reuse by default: each
+// run's allocations then land on fresh pages, and the page faults and the
+// fill of new memory took a third of the time. One run frees far less than
+// 16 MB, so a use after free within it is still caught.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
