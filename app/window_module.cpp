@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The program's own ELF header, as the linker maps it: no file to read.
+extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
+
 namespace WindowModule {
 namespace {
 
@@ -80,13 +83,8 @@ std::optional<std::string> problemBeforeLoading(const std::string &path)
         return std::string("file too short");
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
         return std::string("invalid ELF header");
-    ElfW(Ehdr) own{};
-    const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    const bool ownRead = self >= 0 && readAt(self, &own, sizeof own, 0);
-    if (self >= 0)
-        ::close(self);
     if (header.e_ident[EI_CLASS] != (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
-        || (ownRead && own.e_machine != header.e_machine))
+        || __ehdr_start.e_machine != header.e_machine)
         return std::string("built for another kind of processor");
     if (header.e_phentsize != sizeof(ElfW(Phdr)))
         return std::string(NOT_OWN);
