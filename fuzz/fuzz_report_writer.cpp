@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -129,11 +130,15 @@ std::string_view shownText(int bit)
 }
 
 // As a log line's entry names a bit: by its text, or by its number.
-std::string scanText(int bit)
+void appendScanText(std::string &out, int bit)
 {
+    if (std::size_t(bit) < SHOWN.size() && !shownText(bit).empty()) {
+        out += shownText(bit);
+        return;
+    }
+    (out += "bit ") += std::to_string(bit);
     if (std::size_t(bit) >= SHOWN.size())
-        return "bit " + std::to_string(bit) + ": no text";
-    return shownText(bit).empty() ? "bit " + std::to_string(bit) : std::string(shownText(bit));
+        out += ": no text";
 }
 
 void appendChangeOf(std::string &changes, std::string_view digits, std::uint32_t &previous)
@@ -216,25 +221,28 @@ void scanReference(std::string_view input, bool changes, std::string &out)
             continue;
         out.append(input.substr(copied, end - copied));
         copied = end;
-        std::vector<std::string> entries;
-        for (int bit = 0; bit < 32; ++bit) {
-            const bool raised = (value >> bit & 1) != 0 && (!changes || (previous >> bit & 1) == 0);
-            const bool cleared = changes && (previous >> bit & 1) != 0 && (value >> bit & 1) == 0;
-            if (!raised && !cleared)
-                continue;
-            const std::string text = scanText(bit);
-            entries.push_back(changes ? (raised ? "+" : "-") + text : text);
-        }
-        // Raised before cleared, each lowest bit first.
-        std::stable_sort(entries.begin(), entries.end(), [changes](const std::string &a, const std::string &b) {
-            return changes && a[0] == '+' && b[0] == '-';
-        });
+        // Raised before cleared, each lowest bit first; appended in place,
+        // as a string for each entry cost a run more than the engine's pass.
+        const std::uint32_t raised = changes ? value & ~previous : value;
+        const std::uint32_t cleared = changes ? previous & ~value : 0;
         if (!changes)
-            out += entries.empty() ? " [no active errors" : " [" + std::to_string(entries.size()) + " active: ";
+            out +=
+                value == 0 ? " [no active errors" : " [" + std::to_string(std::popcount(value)) + " active: ";
         else
             out += " [";
-        for (std::size_t k = 0; k < entries.size(); ++k)
-            (out += k > 0 ? "; " : "") += entries[k];
+        bool first = true;
+        for (const char sign : {'+', '-'}) {
+            const std::uint32_t bits = sign == '+' ? raised : cleared;
+            for (int bit = 0; bit < 32; ++bit) {
+                if ((bits >> bit & 1) == 0)
+                    continue;
+                out += first ? "" : "; ";
+                first = false;
+                if (changes)
+                    out += sign;
+                appendScanText(out, bit);
+            }
+        }
         out += ']';
         previous = value;
     }
