@@ -152,7 +152,8 @@ With --history, a watch prints each error raised or cleared as it happens
 instead of the changes, and when it ends, each error's summary.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
-2 for a usage error, an unreadable input or texts file, or a failed write.
+2 for a usage error, an unreadable input or texts file, a failed write, or
+memory exhausted.
 )HELP";
 
 // Every option by each of its names. Qt's own, which reach the window's
@@ -212,13 +213,11 @@ struct Arguments {
     {
         if (!error.empty())
             return error;
-        // Cut as an echoed code is: an option can be as long as the system allows.
-        constexpr std::size_t ECHO_BYTES = 1024;
         if (unknown.size() == 1)
-            return "Unknown option '" + shortenedForEcho(unknown.front(), ECHO_BYTES) + "'.";
+            return "Unknown option '" + unknown.front() + "'.";
         std::string text = "Unknown options: ";
         for (const std::string &name : unknown)
-            text += (&name == &unknown.front() ? "" : ", ") + shortenedForEcho(name, ECHO_BYTES);
+            text += (&name == &unknown.front() ? "" : ", ") + name;
         return text + ".";
     }
 };
@@ -252,7 +251,11 @@ bool parse(int argc, char *argv[], Arguments &arguments)
         const std::size_t assignment = word.find('=');
         const Option *option = knownOption(word.substr(0, assignment));
         if (!option) {
-            arguments.unknown.emplace_back(word.substr(0, assignment));
+            // With the dashes typed; the name cut as an echoed code is: an
+            // option can be as long as the system allows.
+            constexpr std::size_t ECHO_BYTES = 1024;
+            arguments.unknown.push_back(std::string(argument.substr(0, argument.size() - word.size()))
+                + shortenedForEcho(word.substr(0, assignment), ECHO_BYTES));
             continue;
         }
         arguments.given.insert(option->meaning);
@@ -582,7 +585,7 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
             return usageError("--encode needs at least one BIT.");
         request.mode = Mode::Encode;
     } else if (&format != &plainOutput()) {
-        return usageError("--json works only with --decode or --encode.");
+        return usageError("--json works only with --decode, --encode or --scan.");
     } else if (arguments.isSet("table")) {
         if (!codes.empty())
             return usageError("--table takes no CODE or BIT.");

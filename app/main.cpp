@@ -2,8 +2,11 @@
 #include "command_line.h"
 #include "error_text_file.h"
 #include "terminal_modes.h"
+#include "terminal_texts.h"
 #include "window_module.h"
 
+#include <new>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,40 +42,59 @@ int openWindow(CommandLine::Request &request)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
-    // First of all, before any file is opened that could take their numbers.
-    const ClosedStandardStreams closed = guardStandardStreams();
-    auto read = CommandLine::read(argc, argv);
-    auto *request = std::get_if<CommandLine::Request>(&read);
-    if (request && request->mode == CommandLine::Mode::Window)
-        return openWindow(*request);
+namespace {
 
-    TerminalModes modes(closed, CommandLine::PROGRAM_NAME);
-    if (!request)
-        return modes.usageError(std::get<CommandLine::UsageError>(read).message);
-    switch (request->mode) {
+int runTerminalMode(TerminalModes &modes, const CommandLine::Request &request)
+{
+    switch (request.mode) {
     case CommandLine::Mode::Help: return modes.print(CommandLine::helpText());
     case CommandLine::Mode::Version:
         return modes.print(std::string(CommandLine::PROGRAM_NAME) + " " QORT5_VERSION "\n");
     case CommandLine::Mode::Decode:
-        return modes.decode(request->operands, request->errorTextsPath, *request->format, request->changes);
-    case CommandLine::Mode::Encode: return modes.encode(request->operands, *request->format);
+        return modes.decode(request.operands, request.errorTextsPath, *request.format, request.changes);
+    case CommandLine::Mode::Encode: return modes.encode(request.operands, *request.format);
     case CommandLine::Mode::Scan:
-        return modes.scan(request->operands, request->errorTextsPath, request->pattern, *request->format,
-            request->changes, request->unitPattern);
+        return modes.scan(request.operands, request.errorTextsPath, request.pattern, *request.format,
+            request.changes, request.unitPattern);
     case CommandLine::Mode::History:
-        return modes.history(request->operands, request->errorTextsPath,
-            {request->pattern, request->timePattern, request->unitPattern}, *request->format);
-    case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath, request->separator);
-    case CommandLine::Mode::ExportHtml: return modes.exportPage(*request->pagePath, request->errorTextsPath);
+        return modes.history(request.operands, request.errorTextsPath,
+            {request.pattern, request.timePattern, request.unitPattern}, *request.format);
+    case CommandLine::Mode::Table: return modes.printTable(request.errorTextsPath, request.separator);
+    case CommandLine::Mode::ExportHtml: return modes.exportPage(*request.pagePath, request.errorTextsPath);
     case CommandLine::Mode::Qr:
-        return modes.printQrCode(*request->qrCode, request->baseUrl, request->pagePath, request->qrPngPath,
-            request->errorTextsPath);
+        return modes.printQrCode(*request.qrCode, request.baseUrl, request.pagePath, request.qrPngPath,
+            request.errorTextsPath);
     case CommandLine::Mode::Watch:
-        return modes.watch(request->source, request->sourceSettings, request->errorTextsPath,
-            request->pattern, *request->format, request->watchHistory);
-    case CommandLine::Mode::Window: break; // opened above
+        return modes.watch(request.source, request.sourceSettings, request.errorTextsPath,
+            request.pattern, *request.format, request.watchHistory);
+    case CommandLine::Mode::Window: break; // opened before
     }
     return TerminalModes::EXIT_TROUBLE;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // First of all, before any file is opened that could take their numbers.
+    const ClosedStandardStreams closed = guardStandardStreams();
+    std::optional<TerminalModes> modes;
+    // Out of memory, as under a ulimit: what was written is kept and the
+    // user told, where an uncaught exception would abort and lose the
+    // output still held.
+    try {
+        auto read = CommandLine::read(argc, argv);
+        auto *request = std::get_if<CommandLine::Request>(&read);
+        if (request && request->mode == CommandLine::Mode::Window)
+            return openWindow(*request);
+        modes.emplace(closed, CommandLine::PROGRAM_NAME);
+        if (!request)
+            return modes->usageError(std::get<CommandLine::UsageError>(read).message);
+        return runTerminalMode(*modes, *request);
+    } catch (const std::bad_alloc &) {
+        if (modes)
+            return modes->memoryExhausted();
+        MessageStream(STDERR_FILENO, CommandLine::PROGRAM_NAME, nullptr).say(TerminalTexts::MEMORY_EXHAUSTED);
+        return TerminalModes::EXIT_TROUBLE;
+    }
 }

@@ -45,13 +45,32 @@ void PlatformStart::done()
     if (done_)
         return;
     done_ = true;
-    qInstallMessageHandler(previous_);
-    current = nullptr;
     for (const HeldMessage &message : held_) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
-        previous_(message.type, context, message.text);
+        passOn(message.type, context, message.text);
     }
     held_.clear();
+}
+
+PlatformStart::~PlatformStart()
+{
+    done();
+    qInstallMessageHandler(previous_);
+    current = nullptr;
+}
+
+void PlatformStart::passOn(QtMsgType type, const QMessageLogContext &context, const QString &text) const
+{
+    // Qt echoes what it was given (a style's name, a display's): shown as
+    // every message of the program shows what it echoes, line by line.
+    std::string safe;
+    const QStringList lines = text.split(u'\n');
+    for (const QString &line : lines) {
+        if (&line != &lines.front())
+            safe += '\n';
+        appendMessageSafe(safe, line.toStdString());
+    }
+    previous_(type, context, QString::fromStdString(safe));
 }
 
 void PlatformStart::fail(const QString &fatal) const
@@ -59,10 +78,19 @@ void PlatformStart::fail(const QString &fatal) const
     std::string out;
     const auto addLine = [this, &out](std::string_view lead, const QString &text) {
         out.append(programName_).append(": ").append(lead);
-        appendTerminalSafe(out, text.toStdString());
+        appendMessageSafe(out, text.toStdString());
         out += '\n';
     };
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+    if (done_) {
+        // Qt gives up after start-up: no screen for the window (linuxfb
+        // without a frame buffer), or the display went away.
+        const QStringList lines = fatal.split(u'\n', Qt::SkipEmptyParts);
+        const char *lead = shown_ ? "the window system failed: " : "cannot open a window: ";
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            addLine(i == 0 ? lead : "", lines[i]);
+        if (lines.isEmpty())
+            addLine(lead, QStringLiteral("the window system gave up"));
+    } else if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && needsDisplay(platform_)) {
         // What Qt's "could not connect to display" means then, in the user's words.
         addLine("cannot open a window: ", QStringLiteral("no display (use --decode CODE to decode without one)"));
@@ -71,6 +99,15 @@ void PlatformStart::fail(const QString &fatal) const
         for (const HeldMessage &message : held_) {
             if (message.type != QtDebugMsg)
                 reasons += message.text.split(u'\n', Qt::SkipEmptyParts);
+        }
+        for (QString &reason : reasons) {
+            // Qt names the X display it could not reach, not the Wayland one.
+            if (reason.startsWith(QLatin1String("Failed to create wl_display"))) {
+                const QString display = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                    ? qEnvironmentVariable("WAYLAND_DISPLAY")
+                    : QStringLiteral("wayland-0");
+                reason = QStringLiteral("could not connect to Wayland display %1: %2").arg(display, reason);
+            }
         }
         QStringList closing = fatal.split(u'\n', Qt::SkipEmptyParts);
         // Qt's closing words open with a general sentence that its reasons
@@ -94,9 +131,11 @@ void PlatformStart::onMessage(QtMsgType type, const QMessageLogContext &context,
     if (type == QtFatalMsg)
         current->fail(text);
     // The platform's own, and errors of any kind, which may be why it fails.
-    if (type == QtCriticalMsg || (context.category && QByteArray(context.category).startsWith("qt.qpa"))) {
+    if (!current->done_
+        && (type == QtCriticalMsg
+            || (context.category && QByteArray(context.category).startsWith("qt.qpa")))) {
         current->held_.append({type, QByteArray(context.category), text});
         return;
     }
-    current->previous_(type, context, text);
+    current->passOn(type, context, text);
 }

@@ -10,22 +10,6 @@
 #include <QApplication>
 #include <QIcon>
 
-// AddressSanitizer pads a global with a red zone that the symbol's size
-// then counts: the program checks that size, so this one goes unpadded.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QORT5_UNPADDED __attribute__((no_sanitize("address")))
-#endif
-#endif
-#ifndef QORT5_UNPADDED
-#define QORT5_UNPADDED
-#endif
-
-// Exported with the entry alone (window_module.map); the program compares
-// it before it calls the entry.
-extern "C" Q_DECL_EXPORT QORT5_UNPADDED const char qort5_window_build[sizeof WindowModule::BUILD] =
-    QORT5_WINDOW_BUILD;
-
 extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const char *errorTextsPath)
 {
     static_assert(std::is_same_v<decltype(qort5_window_main), Qort5WindowMain>);
@@ -53,5 +37,6 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const cha
     // The program found this module through its own path, so it is known.
     DecoderWindow window(runningExecutablePath(), textsPath);
     window.show();
+    platformStart.shown();
     return QApplication::exec();
 }

@@ -1,8 +1,13 @@
 #include "window_module.h"
 
+#include "window_build_id.h"
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <dlfcn.h>
@@ -11,77 +16,110 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The program's own ELF header, as the linker maps it: no file to read.
+extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
+
 namespace WindowModule {
 namespace {
 
-bool readHeader(int fd, ElfW(Ehdr) &header)
+const char *const NOT_OWN = "not the window module built with this program";
+
+// Notes are small; a segment past this is no note of a module of ours.
+constexpr std::uint64_t MAX_NOTES_BYTES = 64 * 1024;
+
+bool readAt(int fd, void *into, std::size_t bytes, std::uint64_t offset)
 {
-    return ::pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header)
-        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
+    return ::pread(fd, into, bytes, off_t(offset)) == ssize_t(bytes);
 }
 
-// What is wrong with the file that dlopen() would misreport: a module for
-// another machine is "No such file" to it, and a segment past the end of a
-// cut file faults (SIGBUS) when the loader reads it. Anything else wrong
-// with it, dlopen() reports itself.
+// Whether the notes hold the GNU build ID that the module linked with the
+// program has.
+bool holdsOwnBuildId(std::string_view notes)
+{
+    const auto padded = [](std::uint64_t size) { return (size + 3) & ~std::uint64_t{3}; };
+    while (notes.size() >= sizeof(ElfW(Nhdr))) {
+        ElfW(Nhdr) header{};
+        std::memcpy(&header, notes.data(), sizeof header);
+        notes.remove_prefix(sizeof header);
+        const std::uint64_t nameBytes = padded(header.n_namesz);
+        const std::uint64_t descriptionBytes = padded(header.n_descsz);
+        if (nameBytes > notes.size() || descriptionBytes > notes.size() - nameBytes)
+            return false;
+        const std::string_view name = notes.substr(0, header.n_namesz);
+        const std::string_view description = notes.substr(nameBytes, header.n_descsz);
+        if (header.n_type == NT_GNU_BUILD_ID && name == std::string_view("GNU", 4))
+            return description.size() == sizeof QORT5_WINDOW_BUILD_ID
+                && std::memcmp(description.data(), QORT5_WINDOW_BUILD_ID, sizeof QORT5_WINDOW_BUILD_ID) == 0;
+        notes.remove_prefix(nameBytes + descriptionBytes);
+    }
+    return false;
+}
+
+// What is wrong with the file, read with plain reads before dlopen() maps it
+// and runs its constructors: none when it is a regular file, whole, for this
+// machine, with the build ID of the module linked with the program.
 std::optional<std::string> problemBeforeLoading(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not opened unless regular: opening a FIFO waits for a writer, and a
+    // device may act on being opened.
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0)
+        return "cannot open shared object file: " + std::generic_category().message(errno);
+    if (!S_ISREG(status.st_mode))
+        return std::string("not a regular file");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return std::nullopt;
-    struct stat status {};
+        return "cannot open shared object file: " + std::generic_category().message(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Replaced by something else meanwhile.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::string("not a regular file");
+
     ElfW(Ehdr) header{};
-    std::optional<std::string> problem;
-    if (::fstat(fd, &status) == 0 && readHeader(fd, header) && header.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)) {
-        ElfW(Ehdr) own{};
-        const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-        if (self >= 0 && readHeader(self, own) && own.e_machine != header.e_machine)
-            problem = "built for another kind of processor";
-        if (self >= 0)
-            ::close(self);
-        if (!problem && header.e_phentsize == sizeof(ElfW(Phdr))) {
-            const auto size = std::uint64_t(status.st_size);
-            std::vector<ElfW(Phdr)> segments(header.e_phnum);
-            const auto bytes = ssize_t(segments.size() * sizeof(ElfW(Phdr)));
-            bool pastEnd = ::pread(fd, segments.data(), std::size_t(bytes), off_t(header.e_phoff)) != bytes;
-            for (const ElfW(Phdr) &segment : segments)
-                pastEnd = pastEnd || segment.p_offset > size || segment.p_filesz > size - segment.p_offset;
-            if (pastEnd)
-                problem = "the file is cut short";
-        }
+    if (!readAt(fd, &header, sizeof header, 0))
+        return std::string("file too short");
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return std::string("invalid ELF header");
+    if (header.e_ident[EI_CLASS] != (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
+        || __ehdr_start.e_machine != header.e_machine)
+        return std::string("built for another kind of processor");
+    if (header.e_phentsize != sizeof(ElfW(Phdr)))
+        return std::string(NOT_OWN);
+
+    // A segment past the end of a cut file faults (SIGBUS) when the loader
+    // reads it.
+    const auto size = std::uint64_t(status.st_size);
+    std::vector<ElfW(Phdr)> segments(header.e_phnum);
+    if (!readAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff))
+        return std::string("the file is cut short");
+    for (const ElfW(Phdr) & segment : segments) {
+        if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
+            return std::string("the file is cut short");
     }
-    ::close(fd);
-    return problem;
+    for (const ElfW(Phdr) & segment : segments) {
+        if (segment.p_type != PT_NOTE || segment.p_filesz > MAX_NOTES_BYTES)
+            continue;
+        std::string notes(segment.p_filesz, '\0');
+        if (readAt(fd, notes.data(), notes.size(), segment.p_offset) && holdsOwnBuildId(notes))
+            return std::nullopt;
+    }
+    return std::string(NOT_OWN);
 }
 
-// The symbol that address is, by its name; none where it is another.
-const ElfW(Sym) *symbolNamed(const void *address, const char *name)
+// Whether address is the entry as a function: data of that name, in a file
+// that copied the build ID, would be called into.
+bool isEntry(const void *address)
 {
     Dl_info info{};
     ElfW(Sym) *symbol = nullptr;
-    if (!address || !::dladdr1(address, &info, reinterpret_cast<void **>(&symbol), RTLD_DL_SYMENT) || !symbol
-        || !info.dli_sname || std::strcmp(info.dli_sname, name) != 0)
-        return nullptr;
-    return symbol;
-}
-
-// Whether address is the module's build identifier: a data object of
-// exactly BUILD's size that holds BUILD. A function or a longer or shorter
-// object of that name is not read as one.
-bool isOwnBuild(const void *address)
-{
-    const ElfW(Sym) *symbol = symbolNamed(address, BUILD_NAME);
-    // ELF32_ST_TYPE: the same for either class.
-    return symbol && ELF32_ST_TYPE(symbol->st_info) == STT_OBJECT && symbol->st_size == sizeof BUILD
-        && std::memcmp(address, BUILD, sizeof BUILD) == 0;
-}
-
-// Whether address is the entry as a function: data of that name, behind a
-// copied identifier, would be called into.
-bool isEntry(const void *address)
-{
-    const ElfW(Sym) *symbol = symbolNamed(address, ENTRY_NAME);
-    return symbol && ELF32_ST_TYPE(symbol->st_info) == STT_FUNC;
+    return address && ::dladdr1(address, &info, reinterpret_cast<void **>(&symbol), RTLD_DL_SYMENT) && symbol
+        && info.dli_sname
+        && std::strcmp(info.dli_sname, ENTRY_NAME) == 0
+        // ELF32_ST_TYPE: the same for either class.
+        && ELF32_ST_TYPE(symbol->st_info) == STT_FUNC;
 }
 
 } // namespace
@@ -93,12 +131,10 @@ std::variant<Qort5WindowMain *, std::string> load(const std::string &path)
     void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return std::string(::dlerror());
-    void *entry = nullptr;
-    if (isOwnBuild(::dlsym(module, BUILD_NAME)))
-        entry = ::dlsym(module, ENTRY_NAME);
+    void *entry = ::dlsym(module, ENTRY_NAME);
     // Left loaded: closing it would run more of a foreign module's code.
     if (!isEntry(entry))
-        return path + ": not the window module built with this program";
+        return path + ": " + NOT_OWN;
     return reinterpret_cast<Qort5WindowMain *>(entry);
 }
 

@@ -12,12 +12,6 @@ namespace WindowModule {
 // folders that ldconfig keeps, where a private module has no business.
 inline constexpr const char *PATH = "window/qort5-window.so";
 inline constexpr const char *ENTRY_NAME = "qort5_window_main";
-// A character array, not a function, holding BUILD: the module answers with
-// it that it was built with the program, before anything of it is called.
-inline constexpr const char *BUILD_NAME = "qort5_window_build";
-// The version and a digest of this header, which holds the entry's
-// signature: a module of another version or contract differs.
-inline constexpr char BUILD[] = QORT5_WINDOW_BUILD;
 
 } // namespace WindowModule
 

@@ -68,10 +68,14 @@ std::string_view withoutBlanksAround(std::string_view text)
     // The usual case, a code alone, costs two comparisons.
     if (text.empty() || (!isBlank(text.front()) && !isBlank(text.back())))
         return text;
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    // A loop, not find_first_not_of(), which calls memchr() for each byte.
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first]))
+        ++first;
+    std::size_t end = text.size();
+    while (end > first && isBlank(text[end - 1]))
+        --end;
+    return text.substr(first, end - first);
 }
 
 std::array<char, CODE_DIGITS> withBitToggled(const std::array<char, CODE_DIGITS> &digits, int bit)

@@ -231,7 +231,27 @@ std::string shortenedForEcho(std::string_view text, std::size_t maxBytes)
     return std::string(cutAtCharacter(text, maxBytes)) + "...";
 }
 
-void appendTerminalSafe(std::string &out, std::string_view text)
+namespace {
+
+// Characters that show nothing, or only a blank: in an echo they would hide
+// what the user typed (a byte order mark, a no-break space, a direction mark).
+bool isInvisible(char32_t c)
+{
+    return c == 0xA0 || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F || c == 0x1160 || c == 0x180E
+        || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F)
+        || c == 0x3000 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0
+        || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+void appendCodePointEscape(std::string &out, char32_t codePoint)
+{
+    const bool wide = codePoint > 0xFFFF;
+    out += wide ? "\\U" : "\\u";
+    for (int shift = wide ? 24 : 8; shift >= 0; shift -= 8)
+        appendHexByte(out, std::uint8_t(codePoint >> shift));
+}
+
+void appendSafe(std::string &out, std::string_view text, bool invisibleEscaped)
 {
     while (!text.empty()) {
         // Printable ASCII, most of any text, goes in one piece.
@@ -253,10 +273,9 @@ void appendTerminalSafe(std::string &out, std::string_view text)
         }
         const bool control =
             (codePoint < 0x20 && codePoint != '\t') || (codePoint >= 0x7F && codePoint < 0xA0);
-        if (control && codePoint >= 0x80) {
+        if ((control && codePoint >= 0x80) || (invisibleEscaped && isInvisible(codePoint))) {
             // By code point: "\x9b" would read as the raw byte.
-            out += "\\u00";
-            appendHexByte(out, std::uint8_t(codePoint));
+            appendCodePointEscape(out, codePoint);
         } else if (control) {
             appendByteEscape(out, std::uint8_t(codePoint));
         } else {
@@ -264,6 +283,18 @@ void appendTerminalSafe(std::string &out, std::string_view text)
         }
         text.remove_prefix(length);
     }
+}
+
+} // namespace
+
+void appendTerminalSafe(std::string &out, std::string_view text)
+{
+    appendSafe(out, text, false);
+}
+
+void appendMessageSafe(std::string &out, std::string_view text)
+{
+    appendSafe(out, text, true);
 }
 
 std::string escapedCell(std::string_view cell)

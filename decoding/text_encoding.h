@@ -43,6 +43,10 @@ inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Appends text so that a terminal shows it and obeys none of it: C0 controls
 // but tab, DEL and bytes that are not UTF-8 become "\xNN", C1 controls "\u00NN".
 void appendTerminalSafe(std::string &out, std::string_view text);
+// As appendTerminalSafe, for a message that echoes what it was given: also
+// characters that show nothing or only a blank (a byte order mark, a no-break
+// space, a direction mark) become "\uNNNN", so that the echo shows them.
+void appendMessageSafe(std::string &out, std::string_view text);
 
 // A spreadsheet cell that should hold a number, shown so that every
 // character that is not visible ASCII can be seen: "9\u00A0", "\u200B1";

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,11 +132,15 @@ std::string_view shownText(int bit)
 }
 
 // As a log line's entry names a bit: by its text, or by its number.
-std::string scanText(int bit)
+void appendScanText(std::string &out, int bit)
 {
+    if (std::size_t(bit) < SHOWN.size() && !shownText(bit).empty()) {
+        out += shownText(bit);
+        return;
+    }
+    (out += "bit ") += std::to_string(bit);
     if (std::size_t(bit) >= SHOWN.size())
-        return "bit " + std::to_string(bit) + ": no text";
-    return shownText(bit).empty() ? "bit " + std::to_string(bit) : std::string(shownText(bit));
+        out += ": no text";
 }
 
 void appendChangeOf(std::string &changes, std::string_view digits, std::uint32_t &previous)
@@ -173,7 +178,10 @@ bool isWordByte(char c)
 void scanReference(std::string_view input, bool changes, std::string &out)
 {
     out.clear();
-    std::vector<bool> word(input.size());
+    // Bytes, kept from one input to the next: a vector<bool> made for each
+    // input took a fifth of a run.
+    static std::vector<std::uint8_t> word;
+    word.assign(input.size(), 0);
     enum { None, AfterEscape, Sequence } state = None;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const auto c = std::uint8_t(input[i]);
@@ -191,7 +199,7 @@ void scanReference(std::string_view input, bool changes, std::string &out)
         if (c == 0x1B)
             state = AfterEscape;
         else
-            word[i] = isWordByte(input[i]);
+            word[i] = std::uint8_t(isWordByte(input[i]));
     }
     std::uint32_t previous = 0;
     std::size_t copied = 0;
@@ -215,25 +223,28 @@ void scanReference(std::string_view input, bool changes, std::string &out)
             continue;
         out.append(input.substr(copied, end - copied));
         copied = end;
-        std::vector<std::string> entries;
-        for (int bit = 0; bit < 32; ++bit) {
-            const bool raised = (value >> bit & 1) != 0 && (!changes || (previous >> bit & 1) == 0);
-            const bool cleared = changes && (previous >> bit & 1) != 0 && (value >> bit & 1) == 0;
-            if (!raised && !cleared)
-                continue;
-            const std::string text = scanText(bit);
-            entries.push_back(changes ? (raised ? "+" : "-") + text : text);
-        }
-        // Raised before cleared, each lowest bit first.
-        std::stable_sort(entries.begin(), entries.end(), [changes](const std::string &a, const std::string &b) {
-            return changes && a[0] == '+' && b[0] == '-';
-        });
+        // Raised before cleared, each lowest bit first; appended in place,
+        // as a string for each entry cost a run more than the engine's pass.
+        const std::uint32_t raised = changes ? value & ~previous : value;
+        const std::uint32_t cleared = changes ? previous & ~value : 0;
         if (!changes)
-            out += entries.empty() ? " [no active errors" : " [" + std::to_string(entries.size()) + " active: ";
+            out +=
+                value == 0 ? " [no active errors" : " [" + std::to_string(std::popcount(value)) + " active: ";
         else
             out += " [";
-        for (std::size_t k = 0; k < entries.size(); ++k)
-            (out += k > 0 ? "; " : "") += entries[k];
+        bool first = true;
+        for (const char sign : {'+', '-'}) {
+            const std::uint32_t bits = sign == '+' ? raised : cleared;
+            for (int bit = 0; bit < 32; ++bit) {
+                if ((bits >> bit & 1) == 0)
+                    continue;
+                out += first ? "" : "; ";
+                first = false;
+                if (changes)
+                    out += sign;
+                appendScanText(out, bit);
+            }
+        }
         out += ']';
         previous = value;
     }
@@ -334,6 +345,15 @@ std::string_view expanded(std::string_view input)
 }
 
 } // namespace
+
+// AddressSanitizer keeps 256 MB of freed memory from reuse by default: each
+// run's allocations then land on fresh pages, and the page faults and the
+// fill of new memory took a third of the time. One run frees far less than
+// 16 MB, so a use after free within it is still caught.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

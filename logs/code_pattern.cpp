@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -77,6 +78,11 @@ CodePattern::CodePattern(std::unique_ptr<Compiled> compiled) : compiled_(std::mo
 
 CodePattern::~CodePattern() = default;
 
+const std::string &CodePattern::libraryFailure()
+{
+    return pcre2().failure;
+}
+
 std::unique_ptr<CodePattern> CodePattern::compile(
     std::string_view pattern, std::string &error, std::string_view option, std::string_view grouped)
 {
@@ -91,6 +97,8 @@ std::unique_ptr<CodePattern> CodePattern::compile(
     // Bytes, not UTF-8: a log line may hold any.
     compiled->code = library.compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &errorCode,
         &errorOffset, nullptr);
+    if (compiled->code == nullptr && errorCode == PCRE2_ERROR_HEAP_FAILED)
+        throw std::bad_alloc();
     if (compiled->code == nullptr) {
         PCRE2_UCHAR text[256];
         library.getErrorMessage(errorCode, text, sizeof text);
@@ -107,6 +115,8 @@ std::unique_ptr<CodePattern> CodePattern::compile(
     // Without a JIT (another machine), the interpreter matches the same.
     library.jitCompile(compiled->code, PCRE2_JIT_COMPLETE);
     compiled->matchData = library.createMatchData(compiled->code, nullptr);
+    if (compiled->matchData == nullptr)
+        throw std::bad_alloc();
     std::uint32_t options = 0;
     library.patternInfo(compiled->code, PCRE2_INFO_ALLOPTIONS, &options);
     auto codePattern = std::unique_ptr<CodePattern>(new CodePattern(std::move(compiled)));
@@ -160,6 +170,9 @@ std::string CodePattern::forEachCode(
             oneCharacterOn();
             continue;
         }
+        // Not the line's fault: the run cannot go on.
+        if (result == PCRE2_ERROR_NOMEMORY)
+            throw std::bad_alloc();
         if (result < 0)
             return whyNotSearched(result);
         const PCRE2_SIZE *ovector = pcre2().ovectorPointer(compiled_->matchData);

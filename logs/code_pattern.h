@@ -11,9 +11,12 @@
 // and matched against a line's bytes; its first capturing group is the code.
 class CodePattern {
 public:
+    // Why PCRE2 cannot be loaded, or empty when it can: no fault of the
+    // pattern's, so asked before one is compiled.
+    static const std::string &libraryFailure();
     // Null, with why in error, when the pattern does not compile or has no
     // group; option: the option that gave it and grouped: what its group
-    // holds, which error names.
+    // holds, which error names; std::bad_alloc when memory runs out.
     static std::unique_ptr<CodePattern> compile(std::string_view pattern, std::string &error,
         std::string_view option = "--pattern", std::string_view grouped = "code");
     ~CodePattern();

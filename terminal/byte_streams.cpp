@@ -189,6 +189,8 @@ MessageStream::MessageStream(int fd, std::string programName, OutputStream *outp
       programName_(std::move(programName)),
       outputBefore_(outputBefore)
 {
+    // Room for a short message when memory has run out.
+    line_.reserve(MESSAGE_ROOM_BYTES);
 }
 
 MessageStream::MessageStream(std::string &memory, std::string programName)
@@ -218,7 +220,7 @@ void MessageStream::write(bool named, std::string_view text)
         line += programName_;
         line += ": ";
     }
-    appendTerminalSafe(line, text);
+    appendMessageSafe(line, text);
     line += '\n';
     if (!memory_)
         (void)writeAll(fd_, line); // nowhere left to tell of a failure to tell; the exit status still does

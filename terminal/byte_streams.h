@@ -104,6 +104,10 @@ private:
 // it, where both go to the same place.
 class MessageStream {
 public:
+    // A message this long, the program's name included, is told without
+    // asking for memory.
+    static constexpr std::size_t MESSAGE_ROOM_BYTES = 256;
+
     MessageStream(int fd, std::string programName, OutputStream *outputBefore);
     // Into memory, where a fuzz target or test wants no descriptor.
     MessageStream(std::string &memory, std::string programName);

@@ -136,16 +136,16 @@ bool CodeLineReader::takeText(std::string_view text, bool endsLine)
             goesOn_ = line.code.empty() || take_(line);
             return goesOn_;
         }
-        const std::size_t first = text.find_first_not_of(" \t");
-        if (first == std::string_view::npos)
+        const std::string_view code = withoutBlanksAround(text);
+        if (code.empty())
             return true;
-        text.remove_prefix(first);
+        text.remove_prefix(std::size_t(code.data() - text.data()));
         lineStarted_ = true;
     }
     kept_.append(text.substr(0, KEPT_BYTES - std::min(kept_.size(), KEPT_BYTES)));
-    const std::size_t last = text.find_last_not_of(" \t");
-    if (last != std::string_view::npos)
-        codeEnd_ = lineLength_ + last + 1;
+    // Blanks and tabs alone leave the code's end where it was.
+    if (const std::string_view code = withoutBlanksAround(text); !code.empty())
+        codeEnd_ = lineLength_ + std::size_t(code.data() - text.data()) + code.size();
     lineLength_ += text.size();
     if (!endsLine)
         return true;

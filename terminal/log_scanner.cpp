@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
+constexpr std::size_t SCAN_ECHO_BYTES = 1024; // as ReportWriter echoes a code
 
 } // namespace
 
@@ -34,7 +34,7 @@ void LogScanner::appendEntry(
     const std::optional<std::uint32_t> value = parseErrorCode(code);
     if (!value) {
         run_.noteUndecodable();
-        std::string echo(cutAtCharacter(text, MAX_ECHO_BYTES));
+        std::string echo(cutAtCharacter(text, SCAN_ECHO_BYTES));
         if (echo.size() < text.size())
             echo += "...";
         message_.clear();

@@ -60,6 +60,14 @@ int TerminalModes::usageError(std::string_view message)
     return EXIT_TROUBLE;
 }
 
+int TerminalModes::memoryExhausted()
+{
+    if (!output_.flush())
+        messages_.say(TerminalTexts::writeError(output_.failure()));
+    messages_.say(TerminalTexts::MEMORY_EXHAUSTED);
+    return EXIT_TROUBLE;
+}
+
 ErrorDefinitions TerminalModes::loadDefinitions(
     const std::optional<std::string> &errorTextsPath, bool &unreadable, bool *failed)
 {
@@ -192,6 +200,11 @@ bool TerminalModes::compilePattern(const std::optional<std::string> &pattern, st
 {
     if (!pattern)
         return true;
+    // No fault of the pattern's, so no usage error.
+    if (!CodePattern::libraryFailure().empty()) {
+        messages_.say(CodePattern::libraryFailure());
+        return false;
+    }
     std::string patternError;
     compiled = CodePattern::compile(*pattern, patternError, option, grouped);
     if (!compiled)

@@ -68,6 +68,9 @@ public:
     int printQrCode(const std::string &code, const std::optional<std::string> &baseUrl,
         const std::optional<std::string> &pagePath, const std::optional<std::string> &pngPath,
         const std::optional<std::string> &errorTextsPath);
+    // After a run was stopped by std::bad_alloc: writes out what it had
+    // written so far and says so, without asking for memory.
+    int memoryExhausted();
 
 private:
     // A user's pattern compiled, or the usage error told (false).

@@ -23,6 +23,9 @@ void appendInvalidCode(std::string &message, std::string_view text);
 [[nodiscard]] std::string writeError(std::string_view reason);
 [[nodiscard]] std::string readError(std::string_view input, std::string_view reason);
 
+// Memory ran out: what was written so far stays written.
+inline constexpr std::string_view MEMORY_EXHAUSTED = "memory exhausted";
+
 // Why an error table was refused and where: "line N (row R): <why>", the
 // row only where it differs, and no line for a fault of the whole file.
 [[nodiscard]] std::string tableFaultText(const TableFault &fault);

@@ -13,9 +13,9 @@ program=$prefix/lib/qort5-decoder/qort5-decoder
 [ -x "$program" ] || fail "no executable at lib/qort5-decoder/"
 module=$prefix/lib/qort5-decoder/window/qort5-window.so
 [ -f "$module" ] || fail "no window module beside the executable"
-# The module exports its entry and its build identifier, nothing of what it links.
+# The module exports its entry alone, nothing of what it links.
 exported=$(nm -D --defined-only "$module" | awk '{print $3}' | sort | tr '\n' ' ')
-[ "$exported" = "qort5_window_build qort5_window_main " ] || fail "the window module exports: $exported"
+[ "$exported" = "qort5_window_main " ] || fail "the window module exports: $exported"
 # Started through the command's link, it still finds its texts and its window.
 decoded=$("$prefix/bin/qort5-decoder" --decode 1) && [[ $decoded == *$'\n0 0x00000001 '?* ]] \
     || fail "the installed program does not decode"

@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,18 @@ const QByteArray TABLE = "Bit;Text;Severity;Cause;Remedy\r\n"
                          "0;Power &low;;;\r\n";
 const QByteArray UTF8_MARKED_TEXTS = "\xef\xbb\xbf"
                                      "First\n";
+
+// Its shadow memory takes more address space than a limit leaves.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORT5_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(QORT5_UNDER_ADDRESS_SANITIZER) || defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
 
 QString exactly(const QByteArray &text)
 {
@@ -188,6 +201,9 @@ void TestCommandLine::runs_data()
     QTest::newRow("messages escape what they echo")
         << "\"$P\" --decode \"$(printf '\\033[2J\\351')\"" << QByteArray() << noOutput
         << exactly("qort5-decoder: \"$\\x1b[2J\\xe9\" is an invalid integer\n") << 1;
+    QTest::newRow("messages show what would be unseen: a byte order mark, DEL, a no-break space")
+        << "\"$P\" --decode \"$(printf '\\357\\273\\2771\\177\\302\\240')\"" << QByteArray() << noOutput
+        << exactly("qort5-decoder: \"$\\ufeff1\\x7f\\u00a0\" is an invalid integer\n") << 1;
     QTest::newRow("a long line: blanks first, then the code")
         << "printf '%1022s%s\\n' '' 3 | \"$P\" --decode -" << QByteArray() << exactly(code3) << noOutput << 0;
     QTest::newRow("a long argument: blanks first, then the code")
@@ -367,6 +383,23 @@ void TestCommandLine::runs_data()
     QTest::newRow("--display=VALUE reaches Qt")
         << "DISPLAY=:4731 \"$P\" --display=:4732" << QByteArray() << noOutput
         << qtSays("could not connect to display :4732") << 2;
+    QTest::newRow("a Wayland display that cannot be opened is named")
+        << "XDG_RUNTIME_DIR=\"$PWD\" WAYLAND_DISPLAY=nosuch QT_QPA_PLATFORM=wayland \"$P\"" << QByteArray()
+        << noOutput
+        << qtSays("could not connect to Wayland display nosuch: Failed to create wl_display (No such file or "
+                  "directory)")
+        << 2;
+    // Qt gives up after start-up: no screen to make the window on. Its
+    // warnings before show what they echo escaped.
+    const QString noScreen =
+        "(?s)^(?!.*\x1b).*invalid style override 'x\\\\x1b\\[2J\\\\x7f'.*\n"
+        "qort5-decoder: cannot open a window: Cannot create window: no screens available\n$";
+    QTest::newRow("-platform linuxfb without a frame buffer, -style with an escape sequence")
+        << "\"$P\" -platform linuxfb:fb=nosuch -style \"$(printf 'x\\033[2J\\177')\"" << QByteArray()
+        << noOutput << noScreen << 2;
+    QTest::newRow("QT_QPA_PLATFORM=linuxfb without a frame buffer, QT_STYLE_OVERRIDE with an escape sequence")
+        << "QT_QPA_PLATFORM=linuxfb:fb=nosuch QT_STYLE_OVERRIDE=\"$(printf 'x\\033[2J\\177')\" \"$P\""
+        << QByteArray() << noOutput << noScreen << 2;
 
     // Options.
     QTest::newRow("--version") << "\"$P\" --version" << QByteArray()
@@ -385,14 +418,15 @@ void TestCommandLine::runs_data()
         return exactly("qort5-decoder: " + message + "\nTry 'qort5-decoder --help'.\n");
     };
     QTest::newRow("unknown option") << "\"$P\" --bogus" << QByteArray() << noOutput
-                                    << usage("Unknown option 'bogus'.") << 2;
+                                    << usage("Unknown option '--bogus'.") << 2;
     QTest::newRow("a long unknown option, cut as a code is")
         << "\"$P\" --\"$(printf '%1030s' '' | tr ' ' x)\" --decode 1" << QByteArray() << noOutput
-        << usage("Unknown option '" + QByteArray(1024, 'x') + "...'.") << 2;
-    QTest::newRow("unknown options, all named")
-        << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput << usage("Unknown options: x, y.") << 2;
-    QTest::newRow("an option's missing value") << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput
-                                               << usage("Missing value after '--texts'.") << 2;
+        << usage("Unknown option '--" + QByteArray(1024, 'x') + "...'.") << 2;
+    QTest::newRow("unknown options, all named") << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput
+                                                << usage("Unknown options: -x, --y.") << 2;
+    QTest::newRow("an option's missing value")
+        << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput << usage("Missing value after '--texts'.")
+        << 2;
     QTest::newRow("a value for a flag") << "\"$P\" --decode --json=yes 1" << QByteArray() << noOutput
                                         << usage("Unexpected value after '--json'.") << 2;
     QTest::newRow("one dash, and a value after =")
@@ -405,7 +439,7 @@ void TestCommandLine::runs_data()
         << "(?s).*Unable to open file \"--json\": No such file or directory \\[EFOpenError\\]\n"
         << 2;
     QTest::newRow("--help-all is no option")
-        << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option 'help-all'.") << 2;
+        << "\"$P\" --help-all" << QByteArray() << noOutput << usage("Unknown option '--help-all'.") << 2;
     QTest::newRow("--decode without codes")
         << "\"$P\" --decode" << QByteArray() << noOutput
         << usage("--decode needs at least one CODE, or - for standard input.") << 2;
@@ -414,8 +448,9 @@ void TestCommandLine::runs_data()
         << usage("-title is an option of the window; it does not go with --decode.") << 2;
     QTest::newRow("codes without --decode")
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
-    QTest::newRow("--json without --decode") << "\"$P\" --json" << QByteArray() << noOutput
-                                             << usage("--json works only with --decode or --encode.") << 2;
+    QTest::newRow("--json without --decode")
+        << "\"$P\" --json" << QByteArray() << noOutput
+        << usage("--json works only with --decode, --encode or --scan.") << 2;
 
     // Codes over time, and codes in a log.
     QTest::newRow("--decode --changes")
@@ -474,6 +509,18 @@ void TestCommandLine::runs_data()
            "} | head -n 1"
         << QByteArray() << exactly("00000001\n")
         << exactly("qort5-decoder: write error: Broken pipe\nstatus 2\n") << 0;
+    if (!UNDER_ADDRESS_SANITIZER) {
+        // A line of 116,000 codes, whose JSON object alone needs far more
+        // than the 20 MB the program may have; the lines before it fit.
+        const QString log =
+            QStringLiteral("yes 'E 00000001' | head -n 500 > oom && yes 00A0B0F1 | head -n 116000 "
+                           "| tr '\\n' ' ' >> oom && echo >> oom && echo 'E 00000003' >> oom && ");
+        QTest::newRow("out of memory: what was written is kept")
+            << log + "ulimit -v 20000 && \"$P\" --scan --json oom" << QByteArray()
+            << "(?s)^(\\{\"file\":\"oom\",\"line\":\\d+,[^\n]*\n){499}\\{\"file\":\"oom\",\"line\":500,[^\n]*"
+               "\n$"
+            << exactly("qort5-decoder: memory exhausted\n") << 2;
+    }
     QTest::newRow("--scan: the input is the output")
         << "echo 00000001 > same && \"$P\" --scan same >>same; \"$P\" --scan <same >>same" << QByteArray()
         << noOutput
@@ -492,6 +539,13 @@ void TestCommandLine::runs_data()
     QTest::newRow("a pattern that does not compile")
         << "\"$P\" --scan --pattern '(['" << QByteArray() << noOutput
         << usage("--pattern does not compile at offset 2: missing terminating ] for character class.") << 2;
+    QTest::newRow("a PCRE2 that cannot be loaded is no usage error")
+        << "mkdir -p nopcre && : > nopcre/libpcre2-8.so.0 && LD_LIBRARY_PATH=nopcre \"$P\" --scan --pattern "
+           "'(1)'"
+        << QByteArray("1\n") << noOutput
+        << exactly("qort5-decoder: --pattern needs PCRE2 (libpcre2-8.so.0): nopcre/libpcre2-8.so.0: file too "
+                   "short.\n")
+        << 2;
     QTest::newRow("a pattern without a group")
         << "\"$P\" --scan --pattern '[0-9]{8}'" << QByteArray() << noOutput
         << usage("--pattern needs a group, ( ), around the code.") << 2;
@@ -744,7 +798,7 @@ void TestCommandLine::findsTextsBesideItInAnyFolder()
 void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QByteArray>("module");
+    QTest::addColumn<QByteArray>("module"); // the file's bytes; none for a FIFO
     QTest::addColumn<QString>("reason"); // after the module's path, as it is shown
 
     const auto bytesOf = [](const QString &path) {
@@ -755,25 +809,26 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
     const QString notOwn = QStringLiteral(": not the window module built with this program");
     QTest::newRow("another program's entry, with another signature")
         << "foreign" << bytesOf(QStringLiteral(QORT5_ANOTHER_SIGNATURE)) << notOwn;
-    QTest::newRow("the identifier a function")
-        << "function" << bytesOf(QStringLiteral(QORT5_BUILD_AS_FUNCTION)) << notOwn;
-    QTest::newRow("a stale identifier") << "stale" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
-    QTest::newRow("the identifier copied, data for the entry")
+    QTest::newRow("a constructor, which must not run")
+        << "constructor" << bytesOf(QStringLiteral(QORT5_CONSTRUCTOR)) << notOwn;
+    QTest::newRow("the window's own parts, linked again with one string changed")
+        << "rebuilt" << bytesOf(QStringLiteral(QORT5_REBUILT)) << notOwn;
+    QTest::newRow("the build ID copied, data for the entry")
         << "forged" << bytesOf(QStringLiteral(QORT5_ENTRY_AS_DATA)) << notOwn;
-    QTest::newRow("an empty file") << "empty" << QByteArray() << QStringLiteral(": file too short");
+    QTest::newRow("a FIFO, not opened") << "fifo" << QByteArray() << QStringLiteral(": not a regular file");
+    QTest::newRow("an empty file") << "empty" << QByteArray("") << QStringLiteral(": file too short");
     // Past its header, a cut file's segments lie beyond its end.
     QTest::newRow("a file cut short")
         << "cut" << own.first(100000) << QStringLiteral(": the file is cut short");
     QTest::newRow("a file cut in its header") << "header" << own.first(100) << QStringLiteral(": .+");
     QByteArray otherMachine = own;
     otherMachine[18] = char(otherMachine.at(18) ^ 0x7f); // e_machine
-    otherMachine += QByteArray(1, 0);                    // not the same file as the real one
     QTest::newRow("a module for another kind of processor")
         << "machine" << otherMachine << QStringLiteral(": built for another kind of processor");
     QTest::newRow("a text") << "text" << QByteArray("#!/bin/sh\n").leftJustified(100, '#')
                             << QStringLiteral(": invalid ELF header");
     QTest::newRow("in a folder named with an escape sequence")
-        << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_STALE_BUILD)) << notOwn;
+        << "\x1b[2J" << bytesOf(QStringLiteral(QORT5_REBUILT)) << notOwn;
 }
 
 void TestCommandLine::refusesAModuleNotBuiltWithIt()
@@ -781,13 +836,19 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt()
     QFETCH(QString, folder);
     QFETCH(QByteArray, module);
     QFETCH(QString, reason);
-    QVERIFY(module.size() != QFileInfo(QStringLiteral(QORT5_WINDOW_MODULE)).size());
+    QFile ownModule(QStringLiteral(QORT5_WINDOW_MODULE));
+    QVERIFY(ownModule.open(QIODevice::ReadOnly));
+    QVERIFY(module != ownModule.readAll());
 
     const QString path = dir_.filePath(folder);
     QVERIFY(QDir().mkpath(path + "/window"));
     QVERIFY(QFile::copy(program_, path + "/qort5-decoder") || QFile::exists(path + "/qort5-decoder"));
-    QFile::remove(path + "/window/qort5-window.so");
-    QVERIFY(writeFile(path + "/window/qort5-window.so", module));
+    const QString modulePath = path + "/window/qort5-window.so";
+    QFile::remove(modulePath);
+    if (module.isNull())
+        QCOMPARE(::mkfifo(QFile::encodeName(modulePath).constData(), 0644), 0);
+    else
+        QVERIFY(writeFile(modulePath, module));
 
     QProcess process;
     // A display to open, were the module let in.

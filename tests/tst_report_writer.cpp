@@ -178,8 +178,7 @@ void TestReportWriter::decodesLines_data()
     QTest::newRow("byte order mark later is no mark") << QByteArray("0\n\xef\xbb\xbf"
                                                                     "1")
                                                       << false << false << none
-                                                      << QByteArray("prog: line 2: \"$\xef\xbb\xbf"
-                                                                    "1\" is an invalid integer\n")
+                                                      << QByteArray("prog: line 2: \"$\\ufeff1\" is an invalid integer\n")
                                                       << Outcome::SomeUndecodable;
     QTest::newRow("the start of a mark is given back")
         << QByteArray("\xef\xbb") << false << false << QByteArray()

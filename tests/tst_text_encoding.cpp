@@ -161,24 +161,42 @@ void TestTextEncoding::terminalSafe_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("shown");
-    QTest::newRow("plain and tab kept") << QByteArray("a\tb \xc3\xa9") << QByteArray("a\tb \xc3\xa9");
-    QTest::newRow("escape sequence") << QByteArray("\x1b]0;t\x07") << QByteArray("\\x1b]0;t\\x07");
-    QTest::newRow("line end and NUL") << QByteArray("a\nb\0", 4) << QByteArray("a\\x0ab\\x00");
-    QTest::newRow("DEL") << QByteArray("\x7f") << QByteArray("\\x7f");
+    QTest::addColumn<QByteArray>("inMessage"); // where a message echoes it
+    QTest::newRow("plain and tab kept")
+        << QByteArray("a\tb \xc3\xa9") << QByteArray("a\tb \xc3\xa9") << QByteArray("a\tb \xc3\xa9");
+    QTest::newRow("escape sequence") << QByteArray("\x1b]0;t\x07") << QByteArray("\\x1b]0;t\\x07")
+                                     << QByteArray("\\x1b]0;t\\x07");
+    QTest::newRow("line end and NUL")
+        << QByteArray("a\nb\0", 4) << QByteArray("a\\x0ab\\x00") << QByteArray("a\\x0ab\\x00");
+    QTest::newRow("DEL") << QByteArray("\x7f") << QByteArray("\\x7f") << QByteArray("\\x7f");
     QTest::newRow("C1 control by code point") << QByteArray("\xc2\x9b"
                                                             "2J")
-                                              << QByteArray("\\u009b2J");
-    QTest::newRow("no-break space is no control") << QByteArray("\xc2\xa0") << QByteArray("\xc2\xa0");
-    QTest::newRow("bytes that are not UTF-8") << QByteArray("\x9b\xe9") << QByteArray("\\x9b\\xe9");
+                                              << QByteArray("\\u009b2J") << QByteArray("\\u009b2J");
+    QTest::newRow("no-break space: no control, but unseen in an echo")
+        << QByteArray("1\xc2\xa0") << QByteArray("1\xc2\xa0") << QByteArray("1\\u00a0");
+    QTest::newRow("byte order mark, zero-width space, direction mark")
+        << QByteArray("\xef\xbb\xbf"
+                      "1\xe2\x80\x8b\xe2\x80\x8f")
+        << QByteArray("\xef\xbb\xbf"
+                      "1\xe2\x80\x8b\xe2\x80\x8f")
+        << QByteArray("\\ufeff1\\u200b\\u200f");
+    QTest::newRow("a tag character, past 16 bits")
+        << QByteArray("\xf3\xa0\x81\x81") << QByteArray("\xf3\xa0\x81\x81") << QByteArray("\\U000e0041");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("\x9b\xe9") << QByteArray("\\x9b\\xe9") << QByteArray("\\x9b\\xe9");
 }
 
 void TestTextEncoding::terminalSafe()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, inMessage);
     std::string out;
     appendTerminalSafe(out, stdBytes(text));
     QCOMPARE(bytes(out), shown);
+    std::string message;
+    appendMessageSafe(message, stdBytes(text));
+    QCOMPARE(bytes(message), inMessage);
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
