@@ -11,8 +11,9 @@
 // and matched against a line's bytes; its first capturing group is the code.
 class CodePattern {
 public:
-    // Why PCRE2 cannot be loaded, or empty when it can: no fault of the
-    // pattern's, so asked before one is compiled.
+    // Why PCRE2 cannot be loaded, after the option that needs it (" needs
+    // PCRE2 ..."), or empty when it can: no fault of the pattern's, so asked
+    // before one is compiled.
     static const std::string &libraryFailure();
     // Null, with why in error, when the pattern does not compile or has no
     // group; option: the option that gave it and grouped: what its group

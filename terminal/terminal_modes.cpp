@@ -202,7 +202,7 @@ bool TerminalModes::compilePattern(const std::optional<std::string> &pattern, st
         return true;
     // No fault of the pattern's, so no usage error.
     if (!CodePattern::libraryFailure().empty()) {
-        messages_.say(CodePattern::libraryFailure());
+        messages_.say(std::string(option) + CodePattern::libraryFailure());
         return false;
     }
     std::string patternError;
