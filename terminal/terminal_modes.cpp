@@ -149,6 +149,53 @@ int TerminalModes::decode(const std::vector<std::string> &codes,
     return EXIT_TROUBLE;
 }
 
+namespace {
+
+// Each log of files (none: standard input) opened and handed to read(fd,
+// name), name empty for standard input, which says whether the run goes on.
+// One that cannot be opened, or that is the output (read back, it would be
+// read again, as cat refuses it), is told and passed over: then false.
+template <typename Read>
+bool readEachLog(const std::vector<std::string> &files, MessageStream &messages, Read &&read)
+{
+    static const std::vector<std::string> STANDARD_INPUT = {"-"};
+    bool allRead = true;
+    for (const std::string &file : files.empty() ? STANDARD_INPUT : files) {
+        const bool fromInput = file == "-";
+        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            messages.say(file + ": " + std::generic_category().message(errno));
+            allRead = false;
+            continue;
+        }
+        bool goesOn = true;
+        if (sameRegularFile(fd, STDOUT_FILENO)) {
+            messages.say(file + ": input file is output file");
+            allRead = false;
+        } else {
+            goesOn = read(fd, fromInput ? std::string_view() : std::string_view(file));
+        }
+        if (!fromInput)
+            ::close(fd);
+        if (!goesOn)
+            break;
+    }
+    return allRead;
+}
+
+int exitStatus(StreamRun::Outcome outcome, bool allRead)
+{
+    switch (outcome) {
+    case StreamRun::Outcome::AllDecoded: return allRead ? EXIT_SUCCESS : TerminalModes::EXIT_TROUBLE;
+    case StreamRun::Outcome::SomeUndecodable:
+        return allRead ? TerminalModes::EXIT_UNDECODABLE : TerminalModes::EXIT_TROUBLE;
+    case StreamRun::Outcome::RunFailed: break;
+    }
+    return TerminalModes::EXIT_TROUBLE;
+}
+
+} // namespace
+
 int TerminalModes::scan(const std::vector<std::string> &files,
     const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
     const OutputFormat &format, bool changes, const std::optional<std::string> &unitPattern)
@@ -165,34 +212,10 @@ int TerminalModes::scan(const std::vector<std::string> &files,
 
     const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
     LogScanner scanner(formatter, output_, messages_, changes, compiled.get(), units.get());
-    const std::vector<std::string> standardInput = {"-"};
-    bool trouble = false;
-    for (const std::string &file : files.empty() ? standardInput : files) {
-        const bool fromInput = file == "-";
-        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            messages_.say(file + ": " + std::generic_category().message(errno));
-            trouble = true;
-            continue;
-        }
-        // As cat refuses it: the output read back would be scanned again.
-        if (sameRegularFile(fd, STDOUT_FILENO)) {
-            messages_.say(file + ": input file is output file");
-            trouble = true;
-        } else if (!scanner.scanStream(fd, fromInput && closed_.input, fromInput ? "" : file)) {
-            if (!fromInput)
-                ::close(fd);
-            break;
-        }
-        if (!fromInput)
-            ::close(fd);
-    }
-    switch (scanner.finish()) {
-    case LogScanner::Outcome::AllDecoded: return trouble ? EXIT_TROUBLE : EXIT_SUCCESS;
-    case LogScanner::Outcome::SomeUndecodable: return trouble ? EXIT_TROUBLE : EXIT_UNDECODABLE;
-    case LogScanner::Outcome::RunFailed: break;
-    }
-    return EXIT_TROUBLE;
+    const bool allRead = readEachLog(files, messages_, [&](int fd, std::string_view name) {
+        return scanner.scanStream(fd, name.empty() && closed_.input, name);
+    });
+    return exitStatus(scanner.finish(), allRead);
 }
 
 bool TerminalModes::compilePattern(const std::optional<std::string> &pattern, std::string_view option,
@@ -217,7 +240,7 @@ namespace {
 // When a log was last written: its stamps without a year are read as of then.
 std::chrono::system_clock::time_point lastWritten(int fd)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::chrono::system_clock::now();
     return std::chrono::system_clock::time_point(
@@ -245,35 +268,11 @@ int TerminalModes::history(const std::vector<std::string> &files,
     const ReportFormatter formatter(definitions, format, onTerminal);
     HistoryWriter writer(
         formatter, onTerminal, output_, messages_, pattern.get(), timePattern.get(), unitPattern.get());
-    const std::vector<std::string> standardInput = {"-"};
-    bool trouble = false;
-    for (const std::string &file : files.empty() ? standardInput : files) {
-        const bool fromInput = file == "-";
-        const int fd = fromInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            messages_.say(file + ": " + std::generic_category().message(errno));
-            trouble = true;
-            continue;
-        }
-        // As --scan: the masks it writes would be read back as codes.
-        bool goesOn = true;
-        if (sameRegularFile(fd, STDOUT_FILENO)) {
-            messages_.say(file + ": input file is output file");
-            trouble = true;
-        } else {
-            goesOn = writer.readStream(fd, fromInput && closed_.input, fromInput ? "" : file, lastWritten(fd));
-        }
-        if (!fromInput)
-            ::close(fd);
-        if (!goesOn)
-            break;
-    }
-    switch (writer.finish()) {
-    case StreamRun::Outcome::AllDecoded: return trouble ? EXIT_TROUBLE : EXIT_SUCCESS;
-    case StreamRun::Outcome::SomeUndecodable: return trouble ? EXIT_TROUBLE : EXIT_UNDECODABLE;
-    case StreamRun::Outcome::RunFailed: break;
-    }
-    return EXIT_TROUBLE;
+    // As --scan: the masks it writes would be read back as codes.
+    const bool allRead = readEachLog(files, messages_, [&](int fd, std::string_view name) {
+        return writer.readStream(fd, name.empty() && closed_.input, name, lastWritten(fd));
+    });
+    return exitStatus(writer.finish(), allRead);
 }
 
 int TerminalModes::watch(const std::string &source, const SourceSettings &settings,
@@ -293,8 +292,7 @@ int TerminalModes::watch(const std::string &source, const SourceSettings &settin
 
     const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
     WatchPrinter printer(formatter, output_, messages_, history);
-    const std::unique_ptr<Source> watched =
-        makeSource(*address, settings, printer, compiled.get());
+    const std::unique_ptr<Source> watched = makeSource(*address, settings, printer, compiled.get());
     runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); });
     // Interrupted is how a watch ends: all it saw is out, and that is success.
     return printer.finish() ? EXIT_SUCCESS : EXIT_TROUBLE;

@@ -194,7 +194,8 @@ void DecoderWindow::showTextsSource()
     if (!QGuiApplication::applicationDisplayName().isEmpty())
         QGuiApplication::setApplicationDisplayName(titleWithFile);
     setWindowTitle(titleWithFile);
-    errorGrid_->setHeadingToolTip((QStringList{fullPath(textsFile_->path())} + unused).join(QLatin1Char('\n')));
+    errorGrid_->setHeadingToolTip(
+        (QStringList{fullPath(textsFile_->path())} + unused).join(QLatin1Char('\n')));
 }
 
 void DecoderWindow::openTexts()
@@ -202,8 +203,8 @@ void DecoderWindow::openTexts()
     // Through URLs, which keep a file name's bytes where a QString would not.
     const std::string current = textsFile_->path();
     const QUrl folder = urlOfPath(current).adjusted(QUrl::RemoveFilename);
-    const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Open error texts"), folder,
-        tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
+    const QUrl chosen = QFileDialog::getOpenFileUrl(
+        this, tr("Open error texts"), folder, tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
     const std::string path = localPathBytes(chosen);
     if (!path.empty())
         textsFile_->openFile(path);
