@@ -174,6 +174,10 @@ std::string withMarksEscaped(std::string text)
 
 // The rows libcsv gives, turned into definitions as they come; the first
 // fault found ends the reading.
+// Below a title, the rows where a header may stand: a few, so that a file
+// that is no table is not read to its end.
+constexpr int TITLE_ROWS = 10;
+
 class TableBuilder {
 public:
     // linesBeforeRows: lines before the first that are no row of the sheet.
@@ -282,10 +286,6 @@ private:
             fail(TableProblem::NoTextColumn, rowLine_);
         }
     }
-
-    // Below a title, the rows where a header may stand: a few, so that a
-    // file that is no table is not read to its end.
-    static constexpr int TITLE_ROWS = 10;
 
     void lookForHeader()
     {
@@ -396,6 +396,44 @@ TableText tableText(std::string_view fileBytes)
     return table;
 }
 
+// Whether line, cut at separator, is a header naming bit and text. Calc
+// quotes every text cell it saves, the headings too.
+bool namesBitAndTextBetween(std::string_view line, char separator)
+{
+    if (line.find(separator) == std::string_view::npos)
+        return false;
+    std::vector<std::string_view> cells;
+    for (std::size_t at = line.find(separator); at != std::string_view::npos; at = line.find(separator)) {
+        cells.push_back(line.substr(0, at));
+        line.remove_prefix(at + 1);
+    }
+    cells.push_back(line);
+    for (std::string_view &cell : cells) {
+        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+            cell = cell.substr(1, cell.size() - 2);
+    }
+    return namesBitAndText(cells);
+}
+
+// The separator of the header: the first of , ; and tab in its line. Where
+// that line names no bit and text, as a title above the header does, the
+// header a few lines further down says, so that the title is refused as
+// one rather than read as a header without a bit column.
+char headerSeparator(std::string_view text, std::size_t lookAhead)
+{
+    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    for (std::size_t line = 0; line < lookAhead && !text.empty(); ++line) {
+        const std::string_view candidate = text.substr(0, text.find_first_of("\r\n"));
+        for (const char separator : {',', ';', '\t'}) {
+            if (namesBitAndTextBetween(candidate, separator))
+                return separator;
+        }
+        text.remove_prefix(lineLength(text));
+    }
+    const std::size_t at = first.find_first_of(",;\t");
+    return at == std::string_view::npos ? ',' : first[at];
+}
+
 // The separator Excel's first line "sep=;" names, if that is the line.
 std::optional<char> separatorHint(std::string_view firstLine)
 {
@@ -422,21 +460,7 @@ bool startsWithTabSeparatedHeader(std::string_view fileBytes)
     while (!text.empty()
         && text.substr(0, lineLength(text)).find_first_not_of("\t \r\n") == std::string_view::npos)
         text.remove_prefix(lineLength(text));
-    std::string_view line = text.substr(0, text.find_first_of("\r\n"));
-    if (line.find('\t') == std::string_view::npos)
-        return false;
-    std::vector<std::string_view> cells;
-    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t')) {
-        cells.push_back(line.substr(0, tab));
-        line.remove_prefix(tab + 1);
-    }
-    cells.push_back(line);
-    // Calc quotes every text cell it saves, the headings too.
-    for (std::string_view &cell : cells) {
-        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
-            cell = cell.substr(1, cell.size() - 2);
-    }
-    return namesBitAndText(cells);
+    return namesBitAndTextBetween(text.substr(0, text.find_first_of("\r\n")), '\t');
 }
 
 ErrorTableResult readErrorTable(std::string_view fileBytes)
@@ -473,11 +497,8 @@ ErrorTableResult readErrorTable(std::string_view fileBytes)
         text.remove_prefix(length);
         ++line;
     }
-    if (!separator) {
-        const std::string_view headerLine = text.substr(0, text.find_first_of("\r\n"));
-        const std::size_t separatorAt = headerLine.find_first_of(",;\t");
-        separator = separatorAt == std::string_view::npos ? ',' : headerLine[separatorAt];
-    }
+    if (!separator)
+        separator = headerSeparator(text, TITLE_ROWS);
 
     const std::unique_ptr<csv_parser, ParserFree> parser(new csv_parser);
     constexpr unsigned char STRICT = CSV_STRICT | CSV_STRICT_FINI;

@@ -209,6 +209,12 @@ void TestErrorTable::refuses_data()
     QTest::newRow("a title row above the header")
         << QByteArray("Fehlertabelle QORT5;;\r\n;;\r\nBit;Text;Ursache\r\n3;Pumpe;Ventil\r\n")
         << "line 3: the header must be the first row: delete the rows above it";
+    QTest::newRow("a title row with a comma above a ';' header")
+        << QByteArray("QORT5 error table, rev 3;;\r\nbit;text;cause\r\n0;Power low;x\r\n")
+        << "line 2: the header must be the first row: delete the rows above it";
+    QTest::newRow("a title of one cell above a tab header")
+        << QByteArray("QORT5 error table\r\n\r\nbit\ttext\r\n0\ta\r\n")
+        << "line 3: the header must be the first row: delete the rows above it";
     QTest::newRow("a title block of ten rows above the header")
         << "Fehlertabelle QORT5;\r\n" + QByteArray("Stand 2026;\r\n").repeated(8) + "Bit;Text\r\n3;Pumpe\r\n"
         << "line 10: the header must be the first row: delete the rows above it";
