@@ -206,9 +206,38 @@ Reference referenceTable(std::string_view bytes)
             skipLineEnd();
     }
     if (!separator) {
-        const std::string_view header = text.substr(pos, lineEnd() - pos);
-        const std::size_t at = header.find_first_of(",;\t");
-        separator = at == std::string_view::npos ? ',' : header[at];
+        // The header's own: the first line, or one of the nine below it that
+        // a title leaves, cut at a separator into bit and text headings.
+        const auto cutAt = [](std::string_view line, char by) {
+            std::vector<std::string> cells(1);
+            for (const char c : line) {
+                if (c == by)
+                    cells.emplace_back();
+                else
+                    cells.back() += c;
+            }
+            for (std::string &cell : cells) {
+                if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+                    cell = cell.substr(1, cell.size() - 2);
+            }
+            return cells;
+        };
+        std::size_t at = pos;
+        for (int looked = 0; looked < 10 && at < text.size() && !separator; ++looked) {
+            const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+            for (const char by : {',', ';', '\t'}) {
+                const std::string_view candidate = text.substr(at, end - at);
+                if (!separator && candidate.find(by) != std::string_view::npos
+                    && isHeader(cutAt(candidate, by)))
+                    separator = by;
+            }
+            at = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+        }
+        if (!separator) {
+            const std::string_view header = text.substr(pos, lineEnd() - pos);
+            const std::size_t first = header.find_first_of(",;\t");
+            separator = first == std::string_view::npos ? ',' : header[first];
+        }
     }
 
     std::optional<TableFault> titleRow;
