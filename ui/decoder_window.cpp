@@ -9,6 +9,8 @@
 #include "error_texts_file.h"
 #include "failure_report.h"
 #include "fitted_label.h"
+#include "follow_dialog.h"
+#include "live_following.h"
 #include "object_names.h"
 #include "picture_box.h"
 #include "spoken_summary.h"
@@ -110,6 +112,11 @@ void DecoderWindow::createParts()
     addAction(openTextsAction_);
     connect(openTextsAction_, &QAction::triggered, this,
         [this] { FailureReport::guarded([this] { openTexts(); }); });
+    followAction_ = new QAction(tr("Follow device..."), this);
+    followAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    addAction(followAction_);
+    connect(followAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { followOrResume(); }); });
     // A file dropped on the window is opened the same way.
     setAcceptDrops(true);
 
@@ -146,22 +153,69 @@ void DecoderWindow::useTexts(const ErrorDefinitions &definitions)
 
 void DecoderWindow::showTextsSource()
 {
-    if (textsFile_->isBesideProgram()) {
-        if (!QGuiApplication::applicationDisplayName().isEmpty())
-            QGuiApplication::setApplicationDisplayName(title());
-        setWindowTitle(title());
-        errorGrid_->setHeadingToolTip({});
-        return;
+    errorGrid_->setHeadingToolTip(textsFile_->isBesideProgram()
+            ? QString()
+            : QFile::decodeName(QByteArray::fromStdString(textsFile_->path())));
+    updateTitle();
+}
+
+void DecoderWindow::updateTitle()
+{
+    QString fullTitle = title();
+    if (!textsFile_->isBesideProgram()) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
+        fullTitle = tr("%1 - %2", "window title: the program, then the texts file")
+                        .arg(fullTitle, QFileInfo(path).fileName());
     }
-    const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
-    const QString titleWithFile = tr("%1 - %2", "window title: the program, then the texts file")
-                                      .arg(title(), QFileInfo(path).fileName());
+    if (following_ && following_->isFollowing())
+        fullTitle = tr("%1 - following %2", "window title: the program, then the device followed")
+                        .arg(fullTitle, following_->stateText());
     // Qt appends the application's display name to a title that does not
     // end with it; the name of the application is that of its window.
     if (!QGuiApplication::applicationDisplayName().isEmpty())
-        QGuiApplication::setApplicationDisplayName(titleWithFile);
-    setWindowTitle(titleWithFile);
-    errorGrid_->setHeadingToolTip(path);
+        QGuiApplication::setApplicationDisplayName(fullTitle);
+    setWindowTitle(fullTitle);
+}
+
+LiveFollowing &DecoderWindow::liveFollowing()
+{
+    if (following_)
+        return *following_;
+    following_ = new LiveFollowing(this, [this](int bit) {
+        const ActiveError error = activeError(bit, definitions_);
+        return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
+    });
+    connect(following_, &LiveFollowing::stateChanged, this, &DecoderWindow::updateTitle);
+    connect(following_, &LiveFollowing::showCode, this,
+        [this](quint32 code) { codeField_->setCode(QString::asprintf("%08X", unsigned(code))); });
+    // Only the user's edits pause: the live code is set, not edited.
+    connect(codeField_, &QLineEdit::textEdited, following_, &LiveFollowing::pause);
+    return *following_;
+}
+
+QString DecoderWindow::follow(
+    const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
+{
+    return liveFollowing().follow(source, settings, pattern);
+}
+
+void DecoderWindow::followOrResume()
+{
+    if (following_ && following_->isPaused()) {
+        following_->resume();
+        return;
+    }
+    askForDevice();
+}
+
+void DecoderWindow::askForDevice()
+{
+    FollowDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString why = follow(dialog.source(), dialog.settings());
+    if (!why.isEmpty())
+        FailureReport::showError(this, why);
 }
 
 void DecoderWindow::openTexts()
@@ -169,8 +223,8 @@ void DecoderWindow::openTexts()
     // Through URLs, which keep a file name's bytes where a QString would not.
     const std::string current = textsFile_->path();
     const QUrl folder = urlOfPath(current).adjusted(QUrl::RemoveFilename);
-    const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Open error texts"), folder,
-        tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
+    const QUrl chosen = QFileDialog::getOpenFileUrl(
+        this, tr("Open error texts"), folder, tr("Error texts (*.dat *.csv *.tsv);;All files (*)"));
     const std::string path = localPathBytes(chosen);
     if (!path.empty())
         textsFile_->openFile(path);
@@ -281,5 +335,10 @@ void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
         menu->addSeparator();
     menu->addAction(copyReportAction_);
     menu->addAction(openTextsAction_);
+    menu->addAction(followAction_);
+    if (following_ && following_->isPaused())
+        menu->addAction(tr("Resume"), following_, &LiveFollowing::resume);
+    if (following_ && following_->isFollowing())
+        menu->addAction(tr("Stop following"), following_, &LiveFollowing::stop);
     menu->popup(widget->mapToGlobal(position));
 }

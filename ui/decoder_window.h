@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
+struct SourceSettings;
+
 class CodeField;
 class ErrorTextsFile;
 class ErrorGrid;
+class LiveFollowing;
 class QAction;
 class SpokenSummary;
 
@@ -33,6 +36,12 @@ public:
     [[nodiscard]] const ErrorReport &report() const { return report_; }
     // Puts the report on the clipboard as plain text.
     void copyReport() const;
+    // Follows a device (source as --watch names it): the field and the grid
+    // show its live code until the user types. Why not, or empty.
+    QString follow(const QString &source, const SourceSettings &settings,
+        const std::optional<std::string> &pattern = std::nullopt);
+    // Null until following was first asked for.
+    [[nodiscard]] LiveFollowing *following() const { return following_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -50,11 +59,18 @@ private:
     void openTexts();
     void showContextMenu(QWidget *widget, const QPoint &position);
     void onCodeChanged();
+    void updateTitle();
+    // Ctrl+L: resumes a paused follow, else asks which device to follow.
+    void followOrResume();
+    void askForDevice();
+    LiveFollowing &liveFollowing();
 
     CodeField *codeField_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
     QAction *copyReportAction_ = nullptr;
     QAction *openTextsAction_ = nullptr;
+    QAction *followAction_ = nullptr;
+    LiveFollowing *following_ = nullptr; // made when first asked for
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use
