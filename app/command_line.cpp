@@ -114,6 +114,8 @@ with --json, a change is the --changes object with "time", and an event
 {"time":...,"event":"lost","reason":...}. Times are local, RFC 3339. A lost
 source is tried again, less often each time, up to every 4 seconds; the watch
 ends on Ctrl+C (SIGINT) or SIGTERM with status 0, or at standard input's end.
+With --history, a watch prints each error raised or cleared as it happens
+instead of the changes, and when it ends, each error's summary.
 
 Exit status: 0 when every code was decoded, 1 when some code could not be,
 2 for a usage error, an unreadable input or texts file, or a failed write.
@@ -360,6 +362,7 @@ std::optional<std::string> readWatch(const Arguments &arguments, Request &reques
         (name == "interval" ? settings.interval : settings.stale.emplace()) = *value;
     }
     request.source = source;
+    request.watchHistory = arguments.isSet("history");
     request.mode = Mode::Watch;
     return std::nullopt;
 }
@@ -421,7 +424,7 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         return usageError("--changes works only with --decode or --scan.");
     if (arguments.pattern && !arguments.isSet("scan") && !arguments.isSet("history") && !arguments.isSet("watch"))
         return usageError("--pattern works only with --scan.");
-    for (const std::string_view name : {"time-pattern", "unit-pattern", "history"}) {
+    for (const std::string_view name : {"time-pattern", "unit-pattern"}) {
         if (arguments.isSet(name) && arguments.isSet("watch"))
             return usageError(std::string("--").append(name).append(" does not go with --watch yet."));
     }

@@ -30,6 +30,7 @@ struct Request {
     // --watch: the source and how it is read.
     std::string source;
     SourceSettings sourceSettings;
+    bool watchHistory = false; // episodes and summaries instead of changes
     // The codes, bits or files.
     std::vector<std::string> operands;
     // The arguments for the window's application object, with each of Qt's

@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Table: return modes.printTable(request->errorTextsPath);
     case CommandLine::Mode::Watch:
         return modes.watch(request->source, request->sourceSettings, request->errorTextsPath,
-            request->pattern, *request->format);
+            request->pattern, *request->format, request->watchHistory);
     case CommandLine::Mode::Window: break; // opened above
     }
     return TerminalModes::EXIT_TROUBLE;

@@ -24,3 +24,11 @@ void appendTimestamp(std::string &out, std::chrono::system_clock::time_point tim
             milliseconds, offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
     out.append(text.data(), std::size_t(size));
 }
+
+std::chrono::minutes localOffsetAt(std::chrono::system_clock::time_point time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    return std::chrono::minutes(local.tm_gmtoff / 60);
+}

@@ -256,7 +256,7 @@ int TerminalModes::history(const std::vector<std::string> &files,
 
 int TerminalModes::watch(const std::string &source, const SourceSettings &settings,
     const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
-    const OutputFormat &format)
+    const OutputFormat &format, bool history)
 {
     const std::optional<SourceAddress> address = SourceAddress::read(source);
     if (!address)
@@ -270,7 +270,7 @@ int TerminalModes::watch(const std::string &source, const SourceSettings &settin
         return EXIT_TROUBLE;
 
     const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
-    WatchPrinter printer(formatter, output_, messages_);
+    WatchPrinter printer(formatter, output_, messages_, history);
     const std::unique_ptr<Source> watched =
         makeSource(*address, settings, printer, compiled.get());
     runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); });

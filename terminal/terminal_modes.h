@@ -49,10 +49,11 @@ public:
     int history(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
         const LogRules &rules, const OutputFormat &format);
     // Follows source until SIGINT or SIGTERM (or until standard input ends),
-    // printing each change with its time and what happens to the source.
+    // printing each change with its time (history: each episode, and the
+    // summaries at the end) and what happens to the source.
     int watch(const std::string &source, const SourceSettings &settings,
         const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
-        const OutputFormat &format);
+        const OutputFormat &format, bool history = false);
     // The definitions in use, as an error table.
     int printTable(const std::optional<std::string> &errorTextsPath);
 

@@ -3,15 +3,29 @@
 #include "terminal_texts.h"
 #include "timestamp.h"
 
-WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages)
+WatchPrinter::WatchPrinter(
+    const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool history)
     : formatter_(formatter),
       output_(output),
       messages_(messages)
 {
+    if (history) {
+        history_.emplace([this](const HistoryEpisode &episode) {
+            piece_.clear();
+            formatter_.format().appendEpisode(piece_, {}, episode, formatter_.error(episode.bit));
+            output_.write(piece_);
+        });
+    }
 }
 
 void WatchPrinter::codeSeen(std::uint32_t code, SeenTime seen)
 {
+    if (history_) {
+        history_->feed(LogTime::fromSystemClock(seen, localOffsetAt(seen)), code);
+        first_ = false;
+        writeOut();
+        return;
+    }
     if (!first_ && code == previous_)
         return;
     time_.clear();
@@ -53,6 +67,18 @@ void WatchPrinter::writeOut()
 
 bool WatchPrinter::finish()
 {
+    if (history_ && !failed_) {
+        // Still active until now, not only until the last code.
+        if (first_ == false || history_->code() != 0) {
+            const SeenTime now = std::chrono::system_clock::now();
+            history_->feed(LogTime::fromSystemClock(now, localOffsetAt(now)), history_->code());
+        }
+        for (const ErrorSummary &summary : history_->summaries()) {
+            piece_.clear();
+            formatter_.format().appendSummary(piece_, {}, summary, formatter_.error(summary.bit));
+            output_.write(piece_);
+        }
+    }
     writeOut();
     return !failed_;
 }

@@ -132,6 +132,7 @@ private slots:
     void modbusRegisters();
     void modbusServerStoppedAndStarted();
     void interruptedMidStream();
+    void historyLiveWithSummaryOnInterrupt();
 };
 
 void TestWatch::followsALogThroughRotation_data()
@@ -414,6 +415,45 @@ void TestWatch::interruptedMidStream()
         QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
     }
     QVERIFY(watch.readAllStandardError().isEmpty());
+}
+
+void TestWatch::historyLiveWithSummaryOnInterrupt()
+{
+    QProcess watch;
+    startProgram(watch,
+        {QStringLiteral("--watch"), QStringLiteral("-"), QStringLiteral("--history"),
+            QStringLiteral("--json")});
+    Running output(watch);
+    const QString error0 =
+        QStringLiteral("\\{\"bit\":0,\"mask\":\"0x00000001\",\"text\":\"Example: power low\"\\}");
+    watch.write("00000001\n");
+    QVERIFY2(output
+                 .waitForLine(QStringLiteral("^\\{\"episode\":\"raised\",\"time\":\"%1\",\"error\":%2\\}$")
+                                  .arg(STAMP, error0))
+                 .size(),
+        qPrintable(output.seen()));
+    watch.write("00000000\n");
+    QVERIFY2(output
+                 .waitForLine(QStringLiteral("^\\{\"episode\":\"cleared\",\"time\":\"%1\",\"raised\":\"%1\","
+                                             "\"after_seconds\":[0-9.]+,\"error\":%2\\}$")
+                                  .arg(STAMP, error0))
+                 .size(),
+        qPrintable(output.seen()));
+    watch.write("00000004\n");
+    QVERIFY2(output.waitForLine(QStringLiteral("^\\{\"episode\":\"raised\",.*\"bit\":2,")).size(),
+        qPrintable(output.seen()));
+    interrupt(watch);
+    // The summaries, in the grid's order, once the watch is interrupted.
+    QVERIFY2(output
+                 .waitForLine(
+                     QStringLiteral("^\\{\"summary\":%1,\"episodes\":1,.*\"active\":false\\}$").arg(error0))
+                 .size(),
+        qPrintable(output.seen()));
+    QVERIFY2(output
+                 .waitForLine(
+                     QStringLiteral("^\\{\"summary\":\\{\"bit\":2,.*\"episodes\":1,.*\"active\":true\\}$"))
+                 .size(),
+        qPrintable(output.seen()));
 }
 
 QTEST_GUILESS_MAIN(TestWatch)
