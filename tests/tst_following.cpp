@@ -1,16 +1,23 @@
 // The window following a device: a real log being appended, and a socat
 // pseudo-terminal pair unplugged and plugged back.
 
+#include "history_lanes.h"
+#include "history_pane.h"
+#include "history_record.h"
 #include "live_following.h"
 #include "source_settings.h"
 #include "window_fixture.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +48,34 @@ bool startPortPair(QProcess &socat, const QString &a, const QString &b)
     return QFile::exists(a) && QFile::exists(b);
 }
 
+// A log with known spans: a bit toggling fast, overlapping bits, two
+// changes at one moment, midnight, a line without a code, a bit still
+// active at the end.
+const QByteArray LOG = "2026-12-17T23:59:58.500+01:00 boot err=00000000\n"
+                       "2026-12-17T23:59:59.000+01:00 err=00000003\n"
+                       "2026-12-17T23:59:59.010+01:00 err=0x00000013\n"
+                       "2026-12-17T23:59:59.020+01:00 err=00000003\n"
+                       "2026-12-18T00:00:01.250+01:00 err=00000001\n"
+                       "2026-12-18T00:00:01.250+01:00 err=00000005\n"
+                       "2026-12-18T00:00:02+01:00 nothing here\n"
+                       "2026-12-18T00:00:04+01:00 err=00000000\n"
+                       "2026-12-18T00:00:06+01:00 err=80000000\n";
+
+qint64 msOf(const QString &stamp)
+{
+    return QDateTime::fromString(stamp, Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// What the program prints for arguments (its standard output).
+QByteArray programSays(const QStringList &arguments)
+{
+    QProcess program;
+    program.start(QStringLiteral(QORT5_PROGRAM), arguments);
+    if (!program.waitForFinished(20000))
+        return {};
+    return program.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestFollowing : public QObject {
@@ -51,6 +86,10 @@ private slots:
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
     void titleInGerman();
+    void closedPaneLeavesTheDesign();
+    void lanesAreTheTerminalsHistory();
+    void cursorShowsTheCodeOfItsMoment_data();
+    void cursorShowsTheCodeOfItsMoment();
 };
 
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
@@ -119,9 +158,17 @@ void TestFollowing::staleAndLiveAgain()
     QTRY_VERIFY2(window.decoder().windowTitle().endsWith(QStringLiteral("(stale)")),
         qPrintable(window.decoder().windowTitle()));
     QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Source stale"));
+    const HistoryRecord &record = window.decoder().historyPane()->record();
+    QCOMPARE(record.gaps().size(), std::size_t(1));
+    QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Stale);
+    QVERIFY(!record.gaps().front().to);
     QVERIFY(append(log, "00000000\n"));
     QTRY_VERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(live)")));
     QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+    // The stale spell ends where the next code came.
+    QVERIFY(record.gaps().front().to);
+    QCOMPARE(record.spans().size(), std::size_t(1));
+    QCOMPARE(*record.spans().front().to, *record.gaps().front().to);
 }
 
 void TestFollowing::serialPortUnpluggedAndBack()
@@ -164,6 +211,10 @@ void TestFollowing::serialPortUnpluggedAndBack()
     QVERIFY(startPortPair(socat, port, device));
     QTRY_VERIFY_WITH_TIMEOUT(decoder.windowTitle().endsWith(QStringLiteral("(live)")), 10000);
     QCOMPARE(decoder.following()->lastSpoken(), QStringLiteral("Source back"));
+    const HistoryRecord &record = decoder.historyPane()->record();
+    QCOMPARE(record.gaps().size(), std::size_t(1));
+    QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Lost);
+    QVERIFY(record.gaps().front().to);
     for (int i = 0; i < 50 && window.field().shownText() != QLatin1String("00000000"); ++i) {
         QVERIFY(writeTo(device, "ERR 00000000\n"));
         QTest::qWait(100);
@@ -192,7 +243,138 @@ void TestFollowing::titleInGerman()
     QStringList actions;
     for (const QAction *action : window.decoder().actions())
         actions << action->text();
-    QVERIFY2(actions.contains(QStringLiteral("Gerät folgen...")), qPrintable(actions.join(u',')));
+    for (const char *german : {"Gerät folgen...", "Verlauf", "Protokoll öffnen..."})
+        QVERIFY2(actions.contains(QString::fromUtf8(german)), qPrintable(actions.join(u',')));
+}
+
+void TestFollowing::closedPaneLeavesTheDesign()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&decoder));
+    const QImage design = decoder.grab().toImage();
+    QCOMPARE(decoder.historyPane(), nullptr); // nothing of it is made before it is asked for
+    QTest::keyClick(&window.field(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(decoder.historyPane()->isVisible());
+    QVERIFY(decoder.width() > design.width());
+    QVERIFY(decoder.historyPane()->lanes().hasFocus());
+    QVERIFY(decoder.openLog(log).isEmpty());
+    QTest::keyClick(&decoder.historyPane()->lanes(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(!decoder.historyPane()->isVisible());
+    QVERIFY(window.field().hasFocus());
+    QCOMPARE(decoder.grab().toImage(), design);
+}
+
+void TestFollowing::lanesAreTheTerminalsHistory()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    QVERIFY(window.decoder().openLog(log).isEmpty());
+    const HistoryPane &pane = *window.decoder().historyPane();
+    QVERIFY(pane.isVisible());
+
+    // Every span drawn is an episode of --history --json, and none is missing.
+    const QByteArray json = programSays({QStringLiteral("--history"), QStringLiteral("--json"),
+        QStringLiteral("--texts"), window.errorTextsPath(), log});
+    QVERIFY(!json.isEmpty());
+    QList<std::tuple<int, qint64, qint64>> expected; // bit, from, to (-1: still active)
+    for (const QByteArray &line : json.split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const int bit = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("bit")).toInt();
+        const QString episode = object.value(QStringLiteral("episode")).toString();
+        if (episode == QLatin1String("cleared")) {
+            expected.append({bit, msOf(object.value(QStringLiteral("raised")).toString()),
+                msOf(object.value(QStringLiteral("time")).toString())});
+        } else if (episode == QLatin1String("raised")) {
+            expected.append({bit, msOf(object.value(QStringLiteral("time")).toString()), -1});
+        }
+    }
+    QList<std::tuple<int, qint64, qint64>> drawn;
+    for (const HistoryRecord::Span &span : pane.record().spans()) {
+        drawn.append({span.bit, span.from, span.to.value_or(-1)});
+        if (span.to) // its raise is told as an episode of its own
+            drawn.append({span.bit, span.from, -1});
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(drawn.begin(), drawn.end());
+    QCOMPARE(drawn, expected);
+    QCOMPARE(pane.episodes().rowCount(), 5);
+    QCOMPARE(pane.summaries().rowCount(), 5);
+
+    // Copied, the lines are the terminal's, word for word.
+    const QByteArray plain =
+        programSays({QStringLiteral("--history"), QStringLiteral("--texts"), window.errorTextsPath(), log});
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(pane.historyLines(), QString::fromUtf8(plain));
+}
+
+void TestFollowing::cursorShowsTheCodeOfItsMoment_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("before the first raise") << "2026-12-17T23:59:58.999+01:00"
+                                            << "00000000";
+    QTest::newRow("at a raise") << "2026-12-17T23:59:59.000+01:00"
+                                << "00000003";
+    QTest::newRow("a fast toggle, raised") << "2026-12-17T23:59:59.010+01:00"
+                                           << "00000013";
+    QTest::newRow("a fast toggle, cleared") << "2026-12-17T23:59:59.020+01:00"
+                                            << "00000003";
+    QTest::newRow("two changes at one moment: the last") << "2026-12-18T00:00:01.250+01:00"
+                                                         << "00000005";
+    QTest::newRow("just before a clearing") << "2026-12-18T00:00:03.999+01:00"
+                                            << "00000005";
+    QTest::newRow("at a clearing") << "2026-12-18T00:00:04+01:00"
+                                   << "00000000";
+    QTest::newRow("still active at the end") << "2026-12-18T00:00:06+01:00"
+                                             << "80000000";
+}
+
+void TestFollowing::cursorShowsTheCodeOfItsMoment()
+{
+    QFETCH(QString, moment);
+    QFETCH(QString, code);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryLanes &lanes = decoder.historyPane()->lanes();
+    lanes.setCursor(msOf(moment));
+    QCOMPARE(window.field().shownText(), code);
+    QCOMPARE(window.grid().shownCode(), code.toUInt(nullptr, 16));
+    // Read only until Resume.
+    QVERIFY(window.field().isReadOnly());
+    QTest::keyClick(&window.field(), '7');
+    QCOMPARE(window.field().shownText(), code);
+    // The keyboard reaches the same moments: Home (the first code), then
+    // from change to change.
+    QTest::keyClick(&lanes, Qt::Key_Home);
+    QCOMPARE(lanes.cursor(), msOf(QStringLiteral("2026-12-17T23:59:58.500+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+    QTest::keyClick(&lanes, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&lanes, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(lanes.cursor(), msOf(QStringLiteral("2026-12-17T23:59:59.010+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000013"));
+    QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!window.field().isReadOnly());
+    QTest::keyClick(&window.field(), Qt::Key_End);
+    QTest::keyClick(&window.field(), Qt::Key_Backspace);
+    QTest::keyClick(&window.field(), '8');
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000018"));
 }
 
 QTEST_MAIN(TestFollowing)

@@ -10,6 +10,9 @@
 #include "failure_report.h"
 #include "fitted_label.h"
 #include "follow_dialog.h"
+#include "history_lanes.h"
+#include "history_pane.h"
+#include "history_record.h"
 #include "live_following.h"
 #include "object_names.h"
 #include "picture_box.h"
@@ -24,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -117,6 +121,17 @@ void DecoderWindow::createParts()
     addAction(followAction_);
     connect(followAction_, &QAction::triggered, this,
         [this] { FailureReport::guarded([this] { followOrResume(); }); });
+    historyAction_ = new QAction(tr("History"), this);
+    historyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    historyAction_->setCheckable(true);
+    addAction(historyAction_);
+    connect(historyAction_, &QAction::toggled, this,
+        [this](bool shown) { FailureReport::guarded([this, shown] { showHistory(shown); }); });
+    openLogAction_ = new QAction(tr("Open log..."), this);
+    openLogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    addAction(openLogAction_);
+    connect(openLogAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { askForLog(); }); });
     // A file dropped on the window is opened the same way.
     setAcceptDrops(true);
 
@@ -144,6 +159,8 @@ void DecoderWindow::loadTexts()
 void DecoderWindow::useTexts(const ErrorDefinitions &definitions)
 {
     definitions_ = definitions;
+    if (historyPane_)
+        historyPane_->setDefinitions(definitions_);
     errorGrid_->setDefinitions(definitions_);
     showTextsSource();
     // The code and its colours stay; what is said of them follows the texts.
@@ -190,19 +207,121 @@ LiveFollowing &DecoderWindow::liveFollowing()
         [this](quint32 code) { codeField_->setCode(QString::asprintf("%08X", unsigned(code))); });
     // Only the user's edits pause: the live code is set, not edited.
     connect(codeField_, &QLineEdit::textEdited, following_, &LiveFollowing::pause);
+    connect(following_, &LiveFollowing::codeSeen, this, [this](quint32 code, qint64 seen) {
+        const auto offset = std::chrono::minutes(QDateTime::fromMSecsSinceEpoch(seen).offsetFromUtc() / 60);
+        history().record().feed(
+            LogTime::fromSystemClock(
+                std::chrono::system_clock::time_point(std::chrono::milliseconds(seen)), offset),
+            code);
+        historyPane_->refresh();
+    });
+    connect(
+        following_, &LiveFollowing::healthChanged, this, [this](DeviceFollower::Health health, qint64 seen) {
+            if (health == DeviceFollower::Health::Lost || health == DeviceFollower::Health::Stale)
+                history().record().gapFrom(health == DeviceFollower::Health::Lost ? HistoryRecord::Gap::Lost
+                                                                                  : HistoryRecord::Gap::Stale,
+                    seen);
+            else
+                history().record().gapEnds(seen);
+            historyPane_->refresh();
+        });
     return *following_;
+}
+
+HistoryPane &DecoderWindow::history()
+{
+    if (historyPane_)
+        return *historyPane_;
+    historyPane_ = new HistoryPane(this);
+    historyPane_->setDefinitions(definitions_);
+    historyPane_->hide();
+    connect(historyPane_, &HistoryPane::cursorCode, this, &DecoderWindow::showMoment);
+    return *historyPane_;
+}
+
+void DecoderWindow::showHistory(bool shown)
+{
+    // The design's panel stays where it is; the pane opens to its right.
+    constexpr int DESIGN_WIDTH = 368;
+    constexpr int DESIGN_HEIGHT = 554;
+    constexpr int PANE_WIDTH = 640;
+    if (historyAction_->isChecked() != shown) {
+        historyAction_->setChecked(shown); // comes back here
+        return;
+    }
+    if (!shown && !historyPane_)
+        return;
+    if (shown) {
+        history().setGeometry(DESIGN_WIDTH, 0, PANE_WIDTH, std::max(DESIGN_HEIGHT, height()));
+        historyPane_->show();
+        resize(DESIGN_WIDTH + PANE_WIDTH, std::max(DESIGN_HEIGHT, height()));
+        historyPane_->lanes().setFocus();
+    } else {
+        historyPane_->hide();
+        resize(DESIGN_WIDTH, DESIGN_HEIGHT);
+        codeField_->setFocus();
+    }
+}
+
+QString DecoderWindow::openLog(const QString &path)
+{
+    if (following_)
+        following_->stop();
+    history().restart();
+    const QString why = readHistoryLog(path, historyPane_->record());
+    historyPane_->refresh();
+    historyPane_->lanes().showAll();
+    showHistory(true);
+    return why;
+}
+
+void DecoderWindow::askForLog()
+{
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, tr("Open log"), QString(), tr("Logs (*.log *.txt);;All files (*)"));
+    if (chosen.isEmpty())
+        return;
+    const QString why = openLog(chosen);
+    if (!why.isEmpty())
+        FailureReport::showError(this, why);
+}
+
+void DecoderWindow::showMoment(quint32 code)
+{
+    browsing_ = true;
+    if (following_)
+        following_->pause();
+    codeField_->setReadOnly(true);
+    codeField_->setCode(QString::asprintf("%08X", unsigned(code)));
+}
+
+void DecoderWindow::resume()
+{
+    if (browsing_) {
+        browsing_ = false;
+        codeField_->setReadOnly(false);
+    }
+    if (following_)
+        following_->resume();
 }
 
 QString DecoderWindow::follow(
     const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
 {
-    return liveFollowing().follow(source, settings, pattern);
+    const QString why = liveFollowing().follow(source, settings, pattern);
+    if (why.isEmpty()) {
+        history().restart();
+        showHistory(true);
+        // Typing pauses following: the field keeps the focus.
+        codeField_->setFocus();
+    }
+    return why;
 }
 
 void DecoderWindow::followOrResume()
 {
-    if (following_ && following_->isPaused()) {
-        following_->resume();
+    if (browsing_ || (following_ && following_->isPaused())) {
+        resume();
         return;
     }
     askForDevice();
@@ -336,8 +455,10 @@ void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
     menu->addAction(copyReportAction_);
     menu->addAction(openTextsAction_);
     menu->addAction(followAction_);
-    if (following_ && following_->isPaused())
-        menu->addAction(tr("Resume"), following_, &LiveFollowing::resume);
+    menu->addAction(historyAction_);
+    menu->addAction(openLogAction_);
+    if (browsing_ || (following_ && following_->isPaused()))
+        menu->addAction(tr("Resume"), this, &DecoderWindow::resume);
     if (following_ && following_->isFollowing())
         menu->addAction(tr("Stop following"), following_, &LiveFollowing::stop);
     menu->popup(widget->mapToGlobal(position));

@@ -12,6 +12,7 @@ struct SourceSettings;
 class CodeField;
 class ErrorTextsFile;
 class ErrorGrid;
+class HistoryPane;
 class LiveFollowing;
 class QAction;
 class SpokenSummary;
@@ -42,6 +43,14 @@ public:
         const std::optional<std::string> &pattern = std::nullopt);
     // Null until following was first asked for.
     [[nodiscard]] LiveFollowing *following() const { return following_; }
+    // Null until the history was first opened.
+    [[nodiscard]] HistoryPane *historyPane() const { return historyPane_; }
+    // Opens or closes the history beside the design's panel.
+    void showHistory(bool shown);
+    // Reads a log's history (by --history's rules) into the pane. Why not, or empty.
+    QString openLog(const QString &path);
+    // Leaves the code of a moment in the history, and a pause, for the live code.
+    void resume();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -64,6 +73,10 @@ private:
     void followOrResume();
     void askForDevice();
     LiveFollowing &liveFollowing();
+    HistoryPane &history();
+    // The cursor's moment: its code in the field and grid, read only.
+    void showMoment(quint32 code);
+    void askForLog();
 
     CodeField *codeField_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
@@ -71,6 +84,10 @@ private:
     QAction *openTextsAction_ = nullptr;
     QAction *followAction_ = nullptr;
     LiveFollowing *following_ = nullptr; // made when first asked for
+    QAction *historyAction_ = nullptr;
+    QAction *openLogAction_ = nullptr;
+    HistoryPane *historyPane_ = nullptr; // made when first opened
+    bool browsing_ = false;              // the field shows a moment of the history
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use

@@ -57,6 +57,22 @@
         <source>Stop following</source>
         <translation>Folgen beenden</translation>
     </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Open log...</source>
+        <translation>Protokoll öffnen...</translation>
+    </message>
+    <message>
+        <source>Open log</source>
+        <translation>Protokoll öffnen</translation>
+    </message>
+    <message>
+        <source>Logs (*.log *.txt);;All files (*)</source>
+        <translation>Protokolle (*.log *.txt);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>DeviceFollower</name>
@@ -202,6 +218,117 @@
     <message>
         <source>&amp;Follow</source>
         <translation>&amp;Folgen</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryLanes</name>
+    <message>
+        <source>Error history</source>
+        <translation>Fehlerverlauf</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryPane</name>
+    <message>
+        <source>line %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 d %2</source>
+        <translation>%1 T %2</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Moment under the cursor</source>
+        <translation>Zeitpunkt unter dem Cursor</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>Episoden</translation>
+    </message>
+    <message>
+        <source>Bit</source>
+        <translation>Bit</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Raised</source>
+        <translation>Aufgetreten</translation>
+    </message>
+    <message>
+        <source>Cleared</source>
+        <translation>Behoben</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Summary per error</source>
+        <translation>Zusammenfassung je Fehler</translation>
+    </message>
+    <message>
+        <source>First raised</source>
+        <translation>Zuerst aufgetreten</translation>
+    </message>
+    <message>
+        <source>Last cleared</source>
+        <translation>Zuletzt behoben</translation>
+    </message>
+    <message>
+        <source>Active in all</source>
+        <translation>Aktiv insgesamt</translation>
+    </message>
+    <message>
+        <source>Longest</source>
+        <translation>Längste</translation>
+    </message>
+    <message>
+        <source>&amp;Episodes</source>
+        <translation>&amp;Episoden</translation>
+    </message>
+    <message>
+        <source>S&amp;ummary</source>
+        <translation>&amp;Zusammenfassung</translation>
+    </message>
+    <message>
+        <source>&amp;Copy as --history lines</source>
+        <translation>Als --history-Zeilen &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>still active</source>
+        <translation>noch aktiv</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>the cursor&apos;s moment, then the code</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>1 line</source>
+        <translation>1 Zeile</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 Zeilen</translation>
     </message>
 </context>
 <context>
