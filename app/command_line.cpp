@@ -36,11 +36,22 @@ Options:
   --changes          With --decode or --scan, tell only what changed from one
                      code to the next: + for a raised error, - for a cleared
                      one. The first code is compared with 00000000.
-  --pattern <REGEX>  With --scan or --watch, find codes where REGEX matches
-                     instead: its first group is the code. PCRE2 syntax
-                     (Perl's), matched against a line's bytes.
-  --json             With --decode, --encode, --scan or --watch, print one
-                     JSON object per code, change, line or event.
+  --pattern <REGEX>  With --scan, --history or --watch, find codes where REGEX
+                     matches instead: its first group is the code. PCRE2
+                     syntax (Perl's), matched against a line's bytes.
+  --history          Read each FILE (or standard input) as a log and print
+                     each error raised or cleared, with its time, then a
+                     summary per error: episodes, first raised, last
+                     cleared, active time in all and longest, still active.
+  --time-pattern <REGEX>
+                     With --history, the time is REGEX's first group (a
+                     stamp, or seconds since 1970), not the line's start.
+  --unit-pattern <REGEX>
+                     With --history or --scan --changes, REGEX's first group
+                     names the device a line is from; each has its own.
+  --json             With --decode, --encode, --scan, --history or --watch,
+                     print one JSON object per code, change, line, episode
+                     or event.
   --texts <FILE>     Read the error texts from FILE instead of Qort5_Error.dat
                      beside the program. A FILE named *.csv or *.tsv is an
                      error table (see below).
@@ -67,7 +78,7 @@ Options:
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
                   a bit's number, 0 to 31 (with --encode), or a log file, -
-                  for standard input (with --scan).
+                  for standard input (with --scan or --history).
 
 Examples:
   qort5-decoder --decode 00A0B0F1
@@ -75,6 +86,7 @@ Examples:
   tail -f service.log | qort5-decoder --scan
   tail -f codes.log | qort5-decoder --decode --changes -
   qort5-decoder --scan --pattern 'ERR=(\w+)' service.log
+  qort5-decoder --history --unit-pattern 'unit=(\d+)' gateway.log
   qort5-decoder --decode --json - < codes.txt | jq .
   qort5-decoder --table > errors.csv
   qort5-decoder --watch /dev/ttyUSB0 --baud 115200
@@ -100,6 +112,12 @@ standard error. With --scan, a code is 8 hexadecimal digits, after 0x or not,
 with no letter, digit or _ right before or after it; or what --pattern's first
 group matched. Lines are counted in each FILE; messages and JSON objects name
 the FILE they come from.
+
+With --history, a line's time is the stamp at its start: RFC 3339 or ISO 8601
+(2026-12-17T21:43:09.123+01:00), journalctl's short-iso, or syslog's and
+journalctl's short (Dec 17 21:43:09, the year from the FILE's last change);
+a line without one takes the time of the last line that had one. Without any,
+times are line numbers (at line 12, after 3 lines).
 
 --watch follows a SOURCE: a log file (as tail -F follows it: appended lines,
 a file cut short, renamed and made again, or not made yet), - for standard

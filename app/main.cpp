@@ -64,8 +64,8 @@ int main(int argc, char *argv[])
         return modes.decode(request->operands, request->errorTextsPath, *request->format, request->changes);
     case CommandLine::Mode::Encode: return modes.encode(request->operands, *request->format);
     case CommandLine::Mode::Scan:
-        return modes.scan(
-            request->operands, request->errorTextsPath, request->pattern, *request->format, request->changes);
+        return modes.scan(request->operands, request->errorTextsPath, request->pattern, *request->format,
+            request->changes, request->unitPattern);
     case CommandLine::Mode::History:
         return modes.history(request->operands, request->errorTextsPath,
             {request->pattern, request->timePattern, request->unitPattern}, *request->format);

@@ -89,7 +89,7 @@ void appendJsonTime(std::string &out, std::string_view name, const LogTime &time
     if (time.hasTime()) {
         out += name;
         out += "\":\"";
-        out += time.text();
+        time.appendText(out);
         out += '"';
         return;
     }
@@ -244,13 +244,18 @@ public:
         return true;
     }
 
-    void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
-        std::string_view entries) const override
+    void appendScanLine(std::string &out, std::string_view file, std::string_view unit, std::size_t line,
+        std::string_view text, std::string_view entries) const override
     {
         out += '{';
         if (!file.empty()) {
             out += R"("file":)";
             appendJsonBytes(out, file);
+            out += ',';
+        }
+        if (!unit.empty()) {
+            out += R"("unit":)";
+            appendJsonBytes(out, unit);
             out += ',';
         }
         out += R"("line":)";
@@ -262,19 +267,24 @@ public:
         out += "]}\n";
     }
 
-    void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
-        const ActiveError &error) const override
+    std::string episodeLead(
+        std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const override
     {
-        const bool raised = episode.change == HistoryEpisode::Change::Raised;
-        out += raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
-        appendJsonUnit(out, unit);
-        appendJsonTime(out, "time", episode.at);
-        if (!raised) {
+        std::string lead = change == HistoryEpisode::Change::Raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
+        appendJsonUnit(lead, unit);
+        lead += R"(,"error":)";
+        lead += activeObject(error);
+        return lead;
+    }
+
+    void appendEpisodeTime(std::string &out, const LogTime &at) const override { appendJsonTime(out, "time", at); }
+
+    void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
+    {
+        if (episode.change == HistoryEpisode::Change::Cleared) {
             appendJsonTime(out, "raised", episode.raisedAt);
             appendJsonDuration(out, "after", episode.after);
         }
-        out += R"(,"error":)";
-        out += activeObject(error);
         out += "}\n";
     }
 

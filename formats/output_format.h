@@ -81,15 +81,28 @@ public:
     virtual bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
         std::string_view message) const = 0;
     // A line with at least one entry, where entries are not in the line;
-    // file: the named input it came from, or empty.
-    virtual void appendScanLine(std::string &out, std::string_view file, std::size_t line, std::string_view text,
-        std::string_view entries) const = 0;
+    // file: the named input it came from, or empty; unit: the device the line
+    // is from (--unit-pattern), or empty.
+    virtual void appendScanLine(std::string &out, std::string_view file, std::string_view unit, std::size_t line,
+        std::string_view text, std::string_view entries) const = 0;
 
     // --history: an error raised or cleared, as it happens, and at the end
     // each error's summary; error: the bit's entry as reports show it; unit:
     // the device it came from (--unit-pattern), or empty.
-    virtual void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
-        const ActiveError &error) const = 0;
+    void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
+        const ActiveError &error) const
+    {
+        out += episodeLead(unit, episode.change, error);
+        appendEpisodeTime(out, episode.at);
+        appendEpisodeEnd(out, episode);
+    }
+    // An episode's line in three pieces, so that a stream of them builds each
+    // bit's lead once and each time's text once: what comes before the time,
+    // the time, and the rest, line end included.
+    [[nodiscard]] virtual std::string episodeLead(
+        std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const = 0;
+    virtual void appendEpisodeTime(std::string &out, const LogTime &at) const = 0;
+    virtual void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const = 0;
     virtual void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
         const ActiveError &error) const = 0;
 

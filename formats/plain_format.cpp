@@ -52,7 +52,7 @@ void appendAt(std::string &out, const LogTime &time)
 {
     if (time.hasTime()) {
         out += "at ";
-        out += time.text();
+        time.appendText(out);
     } else {
         out += "at line ";
         out += std::to_string(time.line());
@@ -71,27 +71,42 @@ void appendDuration(std::string &out, const LogDuration &duration)
         out += duration.amount == 1 ? " line" : " lines";
         return;
     }
+    // Digit by digit: a history tells one for every cleared error.
+    const auto appendTwo = [&out](std::int64_t value) {
+        out += char('0' + value / 10);
+        out += char('0' + value % 10);
+    };
     const std::int64_t millis = duration.amount % 1000;
     std::int64_t seconds = duration.amount / 1000;
     const std::int64_t days = seconds / 86400;
     const std::int64_t hours = seconds / 3600 % 24;
     const std::int64_t minutes = seconds / 60 % 60;
     seconds %= 60;
-    char text[64];
-    if (days > 0)
-        std::snprintf(text, sizeof text, "%lldd%02lldh%02lldm%02lld", (long long)days, (long long)hours,
-            (long long)minutes, (long long)seconds);
-    else if (hours > 0)
-        std::snprintf(text, sizeof text, "%lldh%02lldm%02lld", (long long)hours, (long long)minutes,
-            (long long)seconds);
-    else if (minutes > 0)
-        std::snprintf(text, sizeof text, "%lldm%02lld", (long long)minutes, (long long)seconds);
-    else
-        std::snprintf(text, sizeof text, "%lld", (long long)seconds);
-    out += text;
+    if (days > 0) {
+        out += std::to_string(days);
+        out += 'd';
+        appendTwo(hours);
+        out += 'h';
+        appendTwo(minutes);
+        out += 'm';
+        appendTwo(seconds);
+    } else if (hours > 0) {
+        out += std::to_string(hours);
+        out += 'h';
+        appendTwo(minutes);
+        out += 'm';
+        appendTwo(seconds);
+    } else if (minutes > 0) {
+        out += std::to_string(minutes);
+        out += 'm';
+        appendTwo(seconds);
+    } else {
+        out += std::to_string(seconds);
+    }
     if (duration.showsMillis) {
-        std::snprintf(text, sizeof text, ".%03lld", (long long)millis);
-        out += text;
+        out += '.';
+        out += char('0' + millis / 100);
+        appendTwo(millis % 100);
     }
     out += 's';
 }
@@ -240,23 +255,29 @@ public:
         return false;
     }
 
-    void appendScanLine(std::string &out, std::string_view, std::size_t, std::string_view text,
+    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t, std::string_view text,
         std::string_view entries) const override
     {
         out += text;
         out += entries;
     }
 
-    void appendEpisode(std::string &out, std::string_view unit, const HistoryEpisode &episode,
-        const ActiveError &error) const override
+    std::string episodeLead(
+        std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const override
     {
-        appendUnit(out, unit);
-        const bool raised = episode.change == HistoryEpisode::Change::Raised;
-        out += raised ? "raised " : "cleared ";
-        appendErrorName(out, error);
-        out += ' ';
-        appendAt(out, episode.at);
-        if (!raised) {
+        std::string lead;
+        appendUnit(lead, unit);
+        lead += change == HistoryEpisode::Change::Raised ? "raised " : "cleared ";
+        appendErrorName(lead, error);
+        lead += ' ';
+        return lead;
+    }
+
+    void appendEpisodeTime(std::string &out, const LogTime &at) const override { appendAt(out, at); }
+
+    void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
+    {
+        if (episode.change == HistoryEpisode::Change::Cleared) {
             out += " after ";
             appendDuration(out, episode.after);
         }

@@ -8,7 +8,9 @@
 // code to the next; with --scan, the bytes copied and each code of 8 digits
 // (after 0x or not, no word byte around it, escape sequences no neighbours)
 // followed by its errors, alike by the default rule and by patterns that
-// spell it (one by an empty match), where no escape sequence is involved.
+// spell it (one by an empty match, one with the 0x in its group), where no
+// escape sequence is involved and no line starts with { (which a JSON-lines
+// log's object does: tst_report_writer checks those).
 #include "byte_streams.h"
 #include "code_pattern.h"
 #include "log_scanner.h"
@@ -375,15 +377,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::string_view EMPTY_SPELLED_RULE =
         "(?<![A-Za-z0-9_])(?=(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_]))";
     static const std::unique_ptr<CodePattern> emptyPattern = CodePattern::compile(EMPTY_SPELLED_RULE, why);
+    // The same with the 0x inside the group: the code is the digits after it.
+    static const std::string_view PREFIXED_SPELLED_RULE =
+        "(?<![A-Za-z0-9_])((?:0[xX])?[0-9A-Fa-f]{8})(?![A-Za-z0-9_])";
+    static const std::unique_ptr<CodePattern> prefixedPattern = CodePattern::compile(PREFIXED_SPELLED_RULE, why);
     static std::string scanned;
     const bool changes = (data[0] & 1) != 0;
     scanReference(input, changes, scanned);
     plain.scan(plainFormat, input, piece, changes, nullptr);
-    check(plain.out == scanned && plain.err.empty() && plain.outcome == ReportWriter::Outcome::AllDecoded);
+    check(plain.err.empty() && plain.outcome == ReportWriter::Outcome::AllDecoded);
+    // A line that starts with { may be a JSON object, annotated by a key: the
+    // reference knows lines of text alone.
+    const bool jsonLike = input.starts_with('{') || input.find("\n{") != std::string_view::npos
+        || input.find("\r{") != std::string_view::npos;
+    if (jsonLike)
+        return 0;
+    check(plain.out == scanned);
     if (input.find('\x1B') == std::string_view::npos) {
         plain.scan(plainFormat, input, piece, changes, pattern.get());
         check(plain.out == scanned && plain.err.empty());
         plain.scan(plainFormat, input, piece, changes, emptyPattern.get());
+        check(plain.out == scanned && plain.err.empty());
+        plain.scan(plainFormat, input, piece, changes, prefixedPattern.get());
         check(plain.out == scanned && plain.err.empty());
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "log_time.h"
 
-#include <cstdio>
+#include <algorithm>
 
 LogTime LogTime::atLine(std::uint64_t line)
 {
@@ -24,30 +24,67 @@ LogTime LogTime::fromSystemClock(std::chrono::system_clock::time_point seen, std
     return at(std::chrono::floor<std::chrono::milliseconds>(seen), offset, true);
 }
 
+namespace {
+
+// value's last count digits, with zeros in front.
+void appendDigits(std::string &out, unsigned value, int count)
+{
+    char digits[10];
+    for (int i = count - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, std::size_t(count));
+}
+
+} // namespace
+
 std::string LogTime::text() const
+{
+    std::string text;
+    appendText(text);
+    return text;
+}
+
+void LogTime::appendText(std::string &out) const
 {
     using namespace std::chrono;
     if (!hasTime_)
-        return {};
-    // The wall clock of the offset: the moment moved by it.
+        return;
+    // The wall clock of the offset: the moment moved by it. Written digit by
+    // digit: a history may tell a time for every episode.
     const Moment wall = moment_ + offset_.value_or(minutes(0));
     const sys_days day = floor<days>(wall);
     const year_month_day date(day);
-    const hh_mm_ss<milliseconds> clock(wall - day);
-    char text[48];
-    int length = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", int(date.year()),
-        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-        int(clock.minutes().count()), int(clock.seconds().count()));
-    if (millis_)
-        length += std::snprintf(
-            text + length, sizeof text - std::size_t(length), ".%03d", int(clock.subseconds().count()));
+    const auto sinceMidnight = unsigned((wall - day).count());
+    const int year = int(date.year());
+    if (year < 0 || year > 9999) {
+        out += year < 0 ? "0000" : "9999"; // beyond RFC 3339: never from a stamp read
+    } else {
+        appendDigits(out, unsigned(year), 4);
+    }
+    out += '-';
+    appendDigits(out, unsigned(date.month()), 2);
+    out += '-';
+    appendDigits(out, unsigned(date.day()), 2);
+    out += 'T';
+    appendDigits(out, sinceMidnight / 3600000, 2);
+    out += ':';
+    appendDigits(out, sinceMidnight / 60000 % 60, 2);
+    out += ':';
+    appendDigits(out, sinceMidnight / 1000 % 60, 2);
+    if (millis_) {
+        out += '.';
+        appendDigits(out, sinceMidnight % 1000, 3);
+    }
     if (offset_) {
         const auto total = offset_->count();
-        const auto magnitude = total < 0 ? -total : total;
-        std::snprintf(text + length, sizeof text - std::size_t(length), "%c%02d:%02d", total < 0 ? '-' : '+',
-            int(magnitude / 60), int(magnitude % 60));
+        const auto magnitude = unsigned(total < 0 ? -total : total);
+        out += total < 0 ? '-' : '+';
+        appendDigits(out, magnitude / 60, 2);
+        out += ':';
+        appendDigits(out, magnitude % 60, 2);
     }
-    return text;
 }
 
 LogDuration LogDuration::between(const LogTime &from, const LogTime &to)

@@ -34,6 +34,9 @@ public:
     // RFC 3339 ("2026-12-17T21:43:09.123+01:00"), the fraction where the
     // source had one; without an offset for a wall clock. Empty for a line.
     [[nodiscard]] std::string text() const;
+    void appendText(std::string &out) const;
+
+    friend bool operator==(const LogTime &, const LogTime &) = default;
 
 private:
     Moment moment_{};

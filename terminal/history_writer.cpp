@@ -96,6 +96,19 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
             found = true;
         });
     }
+    return unitNamed(name);
+}
+
+bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
+{
+    Unit &named = unitNamed(unit);
+    writing_ = &named;
+    named.history->feed(at, code);
+    return run_.checkOutput();
+}
+
+HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
+{
     // A unit's name as shown; a log holds a few.
     std::string shown;
     if (terminalSafe_)
@@ -108,12 +121,31 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
     }
     Unit &unit = units_.emplace_back();
     unit.name = std::move(shown);
-    unit.history = std::make_unique<ErrorHistory>([this](const HistoryEpisode &episode) {
-        episode_.clear();
-        format_.appendEpisode(episode_, writing_->name, episode, formatter_.error(episode.bit));
-        output_.write(episode_);
-    });
+    unit.history = std::make_unique<ErrorHistory>(
+        [this](const HistoryEpisode &episode) { writeEpisode(*writing_, episode); });
     return unit;
+}
+
+void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
+{
+    // A code changes many bits at one time: each piece is built once.
+    const std::size_t lead =
+        std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
+    if ((unit.built >> lead & 1) == 0) {
+        unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
+        unit.built |= std::uint64_t{1} << lead;
+    }
+    if (!timeTextBuilt_ || !(episode.at == timeShown_)) {
+        timeText_.clear();
+        format_.appendEpisodeTime(timeText_, episode.at);
+        timeShown_ = episode.at;
+        timeTextBuilt_ = true;
+    }
+    output_.write(unit.leads[lead]);
+    output_.write(timeText_);
+    episode_.clear();
+    format_.appendEpisodeEnd(episode_, episode);
+    output_.write(episode_);
 }
 
 void HistoryWriter::readLine(std::string_view line)
@@ -128,8 +160,33 @@ void HistoryWriter::readLine(std::string_view line)
     }
     if (lineNumber_ == 1 && line.starts_with(UTF8_BYTE_ORDER_MARK))
         line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    if (std::optional<LogTime> time = times_->read(line))
-        lastTime_ = *time;
+    // Most lines hold no code: a stamp with its year (a digit first) is only
+    // kept, and read when a code needs it. syslog's stamps are read at once,
+    // so that their years count on in order; a pattern may be anywhere.
+    const std::size_t start = line.find_first_not_of(" \t");
+    const bool yearStamp = timePattern_ == nullptr && start != std::string_view::npos
+        && line.size() > start + 10 && line[start] >= '0' && line[start] <= '9' && line[start + 4] == '-'
+        && line[start + 7] == '-';
+    bool timeTaken = false;
+    if (!yearStamp) {
+        if (std::optional<LogTime> time = times_->read(line)) {
+            lastTime_ = *time;
+            pendingStamp_.clear();
+        }
+        timeTaken = true;
+    }
+    const auto takeTime = [&] {
+        if (timeTaken)
+            return;
+        timeTaken = true;
+        if (std::optional<LogTime> time = times_->read(line)) {
+            lastTime_ = *time;
+        } else if (!pendingStamp_.empty()) {
+            if (std::optional<LogTime> kept = times_->read(pendingStamp_))
+                lastTime_ = *kept;
+        }
+        pendingStamp_.clear();
+    };
     const std::string why = finder_.forEachCode(line, [&](const FoundCode &code) {
         const std::optional<std::uint32_t> value = parseErrorCode(code.digits);
         if (!value) {
@@ -142,6 +199,7 @@ void HistoryWriter::readLine(std::string_view line)
             sayAboutLine(message);
             return;
         }
+        takeTime();
         Unit &unit = unitOf(line);
         writing_ = &unit;
         unit.history->feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), *value);
@@ -150,6 +208,8 @@ void HistoryWriter::readLine(std::string_view line)
         run_.noteUndecodable();
         sayAboutLine(why);
     }
+    if (!timeTaken)
+        pendingStamp_.assign(line.substr(start, LONGEST_STAMP));
 }
 
 bool HistoryWriter::endStream()

@@ -2,6 +2,7 @@
 
 #include "byte_streams.h"
 #include "code_pattern.h"
+#include "error_code_decoder.h"
 #include "error_history.h"
 #include "line_code_finder.h"
 #include "log_line_ends.h"
@@ -9,6 +10,7 @@
 #include "stream_run.h"
 #include "time_reader.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,10 @@ public:
         int fd, bool closed, std::string_view name, std::chrono::system_clock::time_point reference);
     bool feed(std::string_view bytes);
     bool endStream();
+    // A code seen by a live source (--watch --history), at the time it was
+    // seen; unit: the device's name, or empty. Episodes are written as for a
+    // log's codes, and finish() writes the summaries (on Ctrl+C too).
+    bool feedCode(std::string_view unit, const LogTime &at, std::uint32_t code);
     // Writes each unit's summaries, and says how the run went.
     Outcome finish();
 
@@ -56,12 +62,17 @@ private:
     struct Unit {
         std::string name; // as the output shows it
         std::unique_ptr<ErrorHistory> history;
+        // Each bit's episode leads, raised then cleared, built when first met.
+        std::array<std::string, 2 * ERROR_FLAG_COUNT> leads;
+        std::uint64_t built = 0;
     };
 
     bool takePart(std::string_view text, bool endsLine);
     void readLine(std::string_view line);
     Unit &unitOf(std::string_view line);
+    Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
+    void writeEpisode(Unit &unit, const HistoryEpisode &episode);
 
     const ReportFormatter &formatter_;
     const OutputFormat &format_;
@@ -74,8 +85,12 @@ private:
     bool terminalSafe_;
     std::optional<TimeReader> times_;
     std::optional<LogTime> lastTime_;
-    std::vector<Unit> units_;       // in the order they were first seen
-    const Unit *writing_ = nullptr; // whose episode is being written
+    // The start of the last line whose stamp is not read yet, as long as the
+    // longest stamp (2026-12-17T21:43:09.123456789+01:00) and what ends it.
+    static constexpr std::size_t LONGEST_STAMP = 40;
+    std::string pendingStamp_;
+    std::vector<Unit> units_; // in the order they were first seen
+    Unit *writing_ = nullptr; // whose episode is being written
 
     LogLineEnds lineEnds_;
     std::string held_; // a line's text that came in pieces
@@ -85,4 +100,7 @@ private:
     std::uint64_t lineOrdinal_ = 0; // across the inputs
     std::string inputName_;
     std::string episode_;
+    LogTime timeShown_; // the last episode time written, and its text
+    std::string timeText_;
+    bool timeTextBuilt_ = false;
 };

@@ -14,7 +14,7 @@ constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
 } // namespace
 
 LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
-    bool changes, const CodePattern *pattern)
+    bool changes, const CodePattern *pattern, const CodePattern *unitPattern)
     : formatter_(formatter),
       run_(output, messages),
       format_(formatter.format()),
@@ -22,7 +22,8 @@ LogScanner::LogScanner(const ReportFormatter &formatter, OutputStream &output, M
       messages_(messages),
       changes_(changes),
       pattern_(pattern),
-      holdsLines_(pattern != nullptr || !formatter.format().scansInLine()),
+      unitPattern_(changes ? unitPattern : nullptr),
+      holdsLines_(pattern != nullptr || unitPattern_ != nullptr || !formatter.format().scansInLine()),
       finder_(pattern)
 {
 }
@@ -52,7 +53,7 @@ void LogScanner::appendEntry(
     previous_ = *value;
 }
 
-void LogScanner::feedThrough(std::string_view bytes)
+void LogScanner::streamThrough(std::string_view bytes)
 {
     std::size_t copied = 0;
     rule_.feed(bytes, [this, bytes, &copied](std::size_t end, std::string_view digits) {
@@ -63,6 +64,58 @@ void LogScanner::feedThrough(std::string_view bytes)
         output_.write(entries_);
     });
     output_.write(bytes.substr(copied));
+    if (!bytes.empty())
+        atLineStart_ = bytes.back() == '\n' || bytes.back() == '\r';
+}
+
+void LogScanner::feedThrough(std::string_view bytes)
+{
+    // Bytes stream through, but for a line that starts with { (a JSON-lines
+    // log): it is held until it ends, so that its codes are told in a key
+    // added to the object rather than inside its strings.
+    while (!bytes.empty()) {
+        if (jsonHeld_) {
+            const std::size_t end = bytes.find_first_of("\r\n");
+            if (held_.size() + std::min(end, bytes.size()) > HELD_LINE_BYTES) {
+                // Too long to hold: annotated in the line, as any other.
+                jsonHeld_ = false;
+                const std::string held = std::move(held_);
+                held_.clear();
+                streamThrough(held);
+                continue;
+            }
+            if (end == std::string_view::npos) {
+                held_ += bytes;
+                return;
+            }
+            held_ += bytes.substr(0, end);
+            const std::size_t endLength = bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            lineEnd_ = bytes.substr(end, endLength);
+            scanHeldLine();
+            jsonHeld_ = false;
+            atLineStart_ = true;
+            bytes.remove_prefix(end + endLength);
+            continue;
+        }
+        std::size_t brace = std::string_view::npos;
+        for (std::size_t from = 0;;) {
+            const void *found = std::memchr(bytes.data() + from, '{', bytes.size() - from);
+            if (found == nullptr)
+                break;
+            const auto at = std::size_t(static_cast<const char *>(found) - bytes.data());
+            if (at == 0 ? atLineStart_ : bytes[at - 1] == '\n' || bytes[at - 1] == '\r') {
+                brace = at;
+                break;
+            }
+            from = at + 1;
+        }
+        streamThrough(bytes.substr(0, brace));
+        if (brace == std::string_view::npos)
+            return;
+        rule_.endEscape();
+        jsonHeld_ = true;
+        bytes.remove_prefix(brace);
+    }
 }
 
 bool LogScanner::feed(std::string_view bytes)
@@ -115,8 +168,115 @@ void LogScanner::sayAboutLine(std::string_view what)
 
 void LogScanner::startInput(std::string_view name)
 {
+    atLineStart_ = true;
     inputName_ = name;
     lineNumber_ = 0;
+}
+
+namespace {
+
+bool isJsonBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+bool LogScanner::isJsonObject(std::string_view text)
+{
+    // The shape of one JSON object: braces and brackets that pair, strings
+    // that close, and outside them only what JSON's values are made of.
+    while (!text.empty() && isJsonBlank(text.back()))
+        text.remove_suffix(1);
+    if (!text.starts_with('{') || !text.ends_with('}'))
+        return false;
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            else if (static_cast<unsigned char>(c) < 0x20)
+                return false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '{':
+        case '[': ++depth; break;
+        case '}':
+        case ']':
+            if (depth == 0 || (--depth == 0 && at + 1 != text.size()))
+                return false;
+            break;
+        default:
+            if (!isJsonBlank(c)
+                && std::string_view(",:-+.0123456789eEtruefalsn").find(c) == std::string_view::npos)
+                return false;
+        }
+    }
+    return depth == 0 && !inString;
+}
+
+void LogScanner::appendJsonText(std::string &out, std::string_view text)
+{
+    static constexpr std::string_view HEX = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            (out += '\\') += c;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += HEX[static_cast<unsigned char>(c) >> 4];
+            out += HEX[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void LogScanner::writeJsonLine(std::size_t start, std::string_view text)
+{
+    if (jsonEntries_.empty()) {
+        output_.write(held_);
+        output_.write(lineEnd_);
+        return;
+    }
+    jsonEntries_ += ']';
+    // Before the object's last brace: a comma where it has members.
+    const std::size_t close = start + text.rfind('}');
+    std::size_t last = close;
+    while (last > start && isJsonBlank(held_[last - 1]))
+        --last;
+    const bool empty = held_[last - 1] == '{';
+    output_.write(std::string_view(held_).substr(0, close));
+    output_.write(empty ? "\"qort5\":" : ",\"qort5\":");
+    output_.write(jsonEntries_);
+    output_.write(std::string_view(held_).substr(close));
+    output_.write(lineEnd_);
+}
+
+std::uint32_t *LogScanner::codeOfUnit(std::string_view line)
+{
+    unit_ = {};
+    if (unitPattern_ == nullptr)
+        return nullptr;
+    bool found = false;
+    unitPattern_->forEachCode(line, [&](std::size_t at, std::size_t length) {
+        if (!found)
+            unit_ = line.substr(at, length);
+        found = true;
+    });
+    // A log holds a few units: looked for one by one.
+    for (auto &[name, code] : unitCodes_) {
+        if (name == unit_)
+            return &code;
+    }
+    return &unitCodes_.emplace_back(std::string(unit_), 0).second;
 }
 
 void LogScanner::scanHeldLine()
@@ -148,21 +308,35 @@ void LogScanner::scanHeldLine()
     } else {
         entries_.clear();
         std::size_t copied = 0;
+        std::uint32_t *unitCode = found_.empty() ? nullptr : codeOfUnit(text);
+        if (unitCode != nullptr)
+            previous_ = *unitCode;
+        const bool jsonLine = inLine && !found_.empty() && isJsonObject(text);
+        jsonEntries_.clear();
         for (const FoundCode &code : found_) {
             const std::size_t before = entries_.size();
             appendEntry(entries_, code.column, code.text, code.digits);
             if (!inLine || entries_.size() == before)
                 continue;
+            if (jsonLine) {
+                jsonEntries_ += jsonEntries_.empty() ? "[" : ",";
+                appendJsonText(jsonEntries_, std::string(code.text).append(entries_, before));
+                continue;
+            }
             output_.write(std::string_view(held_).substr(copied, start + code.end - copied));
             copied = start + code.end;
             output_.write(std::string_view(entries_).substr(before));
         }
-        if (inLine) {
+        if (unitCode != nullptr)
+            *unitCode = previous_;
+        if (jsonLine) {
+            writeJsonLine(start, text);
+        } else if (inLine) {
             output_.write(std::string_view(held_).substr(copied));
             output_.write(lineEnd_);
         } else if (!entries_.empty()) {
             scanLine_.clear();
-            format_.appendScanLine(scanLine_, inputName_, lineNumber_, text, entries_);
+            format_.appendScanLine(scanLine_, inputName_, unit_, lineNumber_, text, entries_);
             output_.write(scanLine_);
         }
     }

@@ -30,9 +30,10 @@ public:
     using Outcome = ReportWriter::Outcome;
     static constexpr std::size_t HELD_LINE_BYTES = std::size_t{1} << 20;
 
-    // pattern: null for the default rule.
+    // pattern: null for the default rule; unitPattern: with changes, each
+    // unit (its first group in a line) compared with its own code before.
     LogScanner(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool changes,
-        const CodePattern *pattern);
+        const CodePattern *pattern, const CodePattern *unitPattern = nullptr);
 
     // A new input: its lines are counted from 1 again, and messages and JSON
     // objects name it (empty: standard input, named in neither).
@@ -51,8 +52,15 @@ public:
 
 private:
     void feedThrough(std::string_view bytes);
+    void streamThrough(std::string_view bytes);
+    // A JSON-lines log's line: its codes' entries in a key added to the object.
+    static bool isJsonObject(std::string_view text);
+    static void appendJsonText(std::string &out, std::string_view text);
+    void writeJsonLine(std::size_t start, std::string_view text);
     bool takeHeld(std::string_view part, std::string_view lineEnd, bool endsLine);
     void scanHeldLine();
+    // The last code of the line's unit, where units are told apart (unit_ names it).
+    std::uint32_t *codeOfUnit(std::string_view line);
     // A message about the line just read, after its input's name and number.
     void sayAboutLine(std::string_view what);
     // False when the code cannot be decoded and was told as a message.
@@ -66,6 +74,10 @@ private:
     MessageStream &messages_;
     bool changes_;
     const CodePattern *pattern_;
+    const CodePattern *unitPattern_;
+    // With a unit pattern: each unit's last code, in the order first seen.
+    std::vector<std::pair<std::string, std::uint32_t>> unitCodes_;
+    std::string_view unit_; // the held line's unit
     bool holdsLines_;
     std::uint32_t previous_ = 0;
 
@@ -74,6 +86,9 @@ private:
     LogLineEnds lineEnds_;
 
     std::string held_;         // a line's text, without its end
+    bool jsonHeld_ = false;    // streaming: a line that starts with { is held
+    bool atLineStart_ = true;  // streaming: the next byte starts a line
+    std::string jsonEntries_;  // a JSON line's entries, as a JSON array
     std::string_view lineEnd_; // the held line's end, while it is scanned
     bool lineOpen_ = false;
     bool tooLong_ = false;

@@ -132,22 +132,20 @@ int TerminalModes::decode(const std::vector<std::string> &codes,
 
 int TerminalModes::scan(const std::vector<std::string> &files,
     const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
-    const OutputFormat &format, bool changes)
+    const OutputFormat &format, bool changes, const std::optional<std::string> &unitPattern)
 {
     std::unique_ptr<CodePattern> compiled;
-    if (pattern) {
-        std::string patternError;
-        compiled = CodePattern::compile(*pattern, patternError);
-        if (!compiled)
-            return usageError(patternError);
-    }
+    std::unique_ptr<CodePattern> units;
+    if (!compilePattern(pattern, "--pattern", "code", compiled)
+        || !compilePattern(unitPattern, "--unit-pattern", "unit", units))
+        return EXIT_TROUBLE;
     bool unreadable = false;
     const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
     const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
-    LogScanner scanner(formatter, output_, messages_, changes, compiled.get());
+    LogScanner scanner(formatter, output_, messages_, changes, compiled.get(), units.get());
     const std::vector<std::string> standardInput = {"-"};
     bool trouble = false;
     for (const std::string &file : files.empty() ? standardInput : files) {

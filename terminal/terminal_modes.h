@@ -38,7 +38,8 @@ public:
     int encode(const std::vector<std::string> &bits, const OutputFormat &format);
     // files: none for standard input alone; pattern: none for codes alone.
     int scan(const std::vector<std::string> &files, const std::optional<std::string> &errorTextsPath,
-        const std::optional<std::string> &pattern, const OutputFormat &format, bool changes);
+        const std::optional<std::string> &pattern, const OutputFormat &format, bool changes,
+        const std::optional<std::string> &unitPattern = std::nullopt);
     // Each error's episodes and summary over logs (files: none for standard
     // input); patterns: none for the default rules.
     struct LogRules {

@@ -474,6 +474,27 @@ void TestCommandLine::runs_data()
     QTest::newRow("a pattern without a group")
         << "\"$P\" --scan --pattern '[0-9]{8}'" << QByteArray() << noOutput
         << usage("--pattern needs a group, ( ), around the code.") << 2;
+    QTest::newRow("--history: a log from standard input, a named log unreadable")
+        << "\"$P\" --history - nosuch.log" << QByteArray("Dec  7 10:00:00 h 00000001\nDec  7 10:00:02 h 00000000\n")
+        << QRegularExpression::anchoredPattern(
+               "raised 0 0x00000001 Power low at (\\d{4})-12-07T10:00:00\ncleared 0 0x00000001 Power low at "
+               "\\1-12-07T10:00:02 after 2s\nsummary 0 0x00000001 Power low: 1 episode, first raised at "
+               "\\1-12-07T10:00:00, last cleared at \\1-12-07T10:00:02, active 2s in all, longest 2s\n")
+        << exactly("qort5-decoder: nosuch.log: No such file or directory\n") << 2;
+    QTest::newRow("--history: the input is the output")
+        << "echo 00000001 > same && \"$P\" --history same >>same" << QByteArray() << noOutput
+        << exactly("qort5-decoder: same: input file is output file\n") << 2;
+    QTest::newRow("--history with --scan") << "\"$P\" --history --scan" << QByteArray() << noOutput
+                                           << usage("--history and --scan do not go together.") << 2;
+    QTest::newRow("--time-pattern without --history") << "\"$P\" --scan --time-pattern '(x)'" << QByteArray()
+                                                      << noOutput
+                                                      << usage("--time-pattern works only with --history.") << 2;
+    QTest::newRow("--unit-pattern without --changes or --history")
+        << "\"$P\" --scan --unit-pattern '(x)'" << QByteArray() << noOutput
+        << usage("--unit-pattern works only with --history or --scan --changes.") << 2;
+    QTest::newRow("a unit pattern without a group")
+        << "\"$P\" --history --unit-pattern 'x'" << QByteArray() << noOutput
+        << usage("--unit-pattern needs a group, ( ), around the unit.") << 2;
 
     // Following a source: the usage rules, and standard input's end ending it.
     QTest::newRow("--watch with --decode") << "\"$P\" --watch - --decode 1" << QByteArray() << noOutput

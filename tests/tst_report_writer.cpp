@@ -83,6 +83,7 @@ struct Mode {
     bool changes = false;
     bool terminalSafe = false;
     QByteArray pattern = {};
+    QByteArray unitPattern = {};
 };
 
 Run runMode(const QByteArray &stream, const Mode &mode, qsizetype pieceBytes)
@@ -95,8 +96,10 @@ Run runMode(const QByteArray &stream, const Mode &mode, qsizetype pieceBytes)
     std::string error;
     const std::unique_ptr<CodePattern> pattern =
         mode.pattern.isEmpty() ? nullptr : CodePattern::compile(view(mode.pattern), error);
+    const std::unique_ptr<CodePattern> unitPattern =
+        mode.unitPattern.isEmpty() ? nullptr : CodePattern::compile(view(mode.unitPattern), error);
     ReportWriter writer(formatter, output, messages, mode.changes);
-    LogScanner scanner(formatter, output, messages, mode.changes, pattern.get());
+    LogScanner scanner(formatter, output, messages, mode.changes, pattern.get(), unitPattern.get());
     const qsizetype step = pieceBytes > 0 ? pieceBytes : qMax<qsizetype>(stream.size(), 1);
     for (qsizetype at = 0; at < stream.size(); at += step) {
         const std::string_view piece = view(stream).substr(std::size_t(at), std::size_t(step));
@@ -366,6 +369,27 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
         << R"({"line":1,"text":"err=0x00000003 err=0XG","codes":[{"at":7,"code":"00000003","active":[)" + jsonBit0
             + "," + jsonBit1 + R"(]},{"at":22,"input":"0XG","error":"\"$0XG\" is an invalid integer"}]})" + "\n"
         << QByteArray() << Outcome::SomeUndecodable;
+    QTest::newRow("scan: changes per unit, interleaved; a line without one is a unit of its own")
+        << QByteArray("u1 00000001\nu2 00000002\nu1 00000001\r00000003\nu2 00000000\n")
+        << Mode{.scan = true, .changes = true, .unitPattern = "u(\\d)"}
+        << QByteArray("u1 00000001 [+Power low]\nu2 00000002 [+Fan stall]\nu1 00000001\r"
+                      "00000003 [+Power low; +Fan stall]\nu2 00000000 [-Fan stall]\n")
+        << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: changes per unit in JSON name the unit")
+        << QByteArray("u1 00000001\nu2 00000001\n") << Mode{.scan = true, .json = true, .changes = true, .unitPattern = "u(\\d)"}
+        << R"({"unit":"1","line":1,"text":"u1 00000001","codes":[{"at":4,"code":"00000001","raised":[)" + jsonBit0
+            + "],\"cleared\":[]}]}\n"
+            + R"({"unit":"2","line":2,"text":"u2 00000001","codes":[{"at":4,"code":"00000001","raised":[)" + jsonBit0
+            + "],\"cleared\":[]}]}\n"
+        << QByteArray() << Outcome::AllDecoded;
+    const QByteArray jsonLines = "{\"m\":\"00000001\"}\n{}\n{\"m\":\"x 00000002\"} \r\n{bad 00000001}\n";
+    const QByteArray jsonLinesOut = "{\"m\":\"00000001\",\"qort5\":[\"00000001 [1 active: Power low]\"]}\n{}\n"
+                                    "{\"m\":\"x 00000002\",\"qort5\":[\"00000002 [1 active: Fan stall]\"]} \r\n"
+                                    "{bad 00000001 [1 active: Power low]}\n";
+    QTest::newRow("scan: a JSON-lines log gets a key, not text inside its strings")
+        << jsonLines << scan << jsonLinesOut << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: the same by a pattern")
+        << jsonLines << Mode{.scan = true, .pattern = "(\\d{8})"} << jsonLinesOut << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: --pattern in JSON, a failure an entry")
         << QByteArray("a=1 b=Z\n") << Mode{.scan = true, .json = true, .pattern = "=(.)"}
         << R"({"line":1,"text":"a=1 b=Z","codes":[{"at":3,"code":"00000001","active":[)" + jsonBit0

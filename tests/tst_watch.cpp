@@ -96,17 +96,20 @@ bool startPortPair(QProcess &socat, const QString &a, const QString &b)
 }
 
 // The Modbus server script; its port once it listens, or 0.
-int startModbusServer(QProcess &server, int port)
+// TCP on port, or with device RTU on that serial port (its port then 0); -1
+// when it does not start.
+int startModbusServer(QProcess &server, int port, const QString &device = {})
 {
-    server.start(
-        QStringLiteral("/usr/bin/python3"), {QStringLiteral(QORT5_MODBUS_SERVER), QString::number(port)});
+    server.start(QStringLiteral("/usr/bin/python3"),
+        device.isEmpty() ? QStringList{QStringLiteral(QORT5_MODBUS_SERVER), QString::number(port)}
+                         : QStringList{QStringLiteral(QORT5_MODBUS_SERVER), QStringLiteral("rtu"), device});
     QDeadlineTimer deadline(EVENT_TIMEOUT_MS);
     while (!server.canReadLine() && server.state() != QProcess::NotRunning && !deadline.hasExpired())
         server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     const QByteArray line = server.readLine().trimmed();
     if (!line.startsWith("port "))
         qWarning("%s%s", line.constData(), server.readAllStandardError().constData());
-    return line.startsWith("port ") ? line.mid(5).toInt() : 0;
+    return line.startsWith("port ") ? line.mid(5).toInt() : -1;
 }
 
 bool setRegisters(QProcess &server, const QByteArray &command)
@@ -131,6 +134,7 @@ private slots:
     void modbusRegisters_data();
     void modbusRegisters();
     void modbusServerStoppedAndStarted();
+    void modbusRtuOnAPseudoTerminal();
     void interruptedMidStream();
     void historyLiveWithSummaryOnInterrupt();
 };
@@ -327,7 +331,7 @@ void TestWatch::modbusRegisters()
     QFETCH(QByteArray, registers);
     QProcess server;
     const int port = startModbusServer(server, 0);
-    if (port == 0)
+    if (port <= 0)
         QSKIP("no Modbus server: /usr/bin/python3 with python3-pymodbus (and python3-serial-asyncio) is "
               "needed");
     QVERIFY(setRegisters(server, registers));
@@ -350,7 +354,7 @@ void TestWatch::modbusServerStoppedAndStarted()
 {
     QProcess server;
     const int port = startModbusServer(server, 0);
-    if (port == 0)
+    if (port <= 0)
         QSKIP("no Modbus server: /usr/bin/python3 with python3-pymodbus (and python3-serial-asyncio) is "
               "needed");
     QVERIFY(setRegisters(server, "0 0000 0003"));
@@ -386,6 +390,40 @@ void TestWatch::modbusServerStoppedAndStarted()
     interrupt(watch);
     server.closeWriteChannel();
     server.waitForFinished(EVENT_TIMEOUT_MS);
+}
+
+void TestWatch::modbusRtuOnAPseudoTerminal()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed (the test profile of scripts/install-deps.sh has it)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString port = folder.filePath(QStringLiteral("port"));
+    const QString device = folder.filePath(QStringLiteral("device"));
+    QProcess socat;
+    QVERIFY(startPortPair(socat, port, device));
+    QProcess server;
+    if (startModbusServer(server, 0, device) != 0)
+        QSKIP("no Modbus server: /usr/bin/python3 with python3-pymodbus (and python3-serial-asyncio) is "
+              "needed");
+    QVERIFY(setRegisters(server, "4 00A0 B0F1"));
+
+    QProcess watch;
+    startProgram(watch,
+        {QStringLiteral("--watch"), QStringLiteral("modbus-rtu:") + port, QStringLiteral("--register"),
+            QStringLiteral("4"), QStringLiteral("--interval"), QStringLiteral("0.2")});
+    Running output(watch);
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 00A0B0F1$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    QVERIFY(setRegisters(server, "4 0000 0001"));
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 00000001$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    QCOMPARE(output.waitForLine(QStringLiteral(".")), QStringLiteral("- 4 0x00000010 Example: sensor A"));
+    interrupt(watch);
+    server.kill();
+    server.waitForFinished(EVENT_TIMEOUT_MS);
+    socat.terminate();
+    socat.waitForFinished(EVENT_TIMEOUT_MS);
 }
 
 void TestWatch::interruptedMidStream()
@@ -424,34 +462,45 @@ void TestWatch::historyLiveWithSummaryOnInterrupt()
         {QStringLiteral("--watch"), QStringLiteral("-"), QStringLiteral("--history"),
             QStringLiteral("--json")});
     Running output(watch);
+    // An object with each of these members, in any order.
+    const auto withMembers = [](const QStringList &members) {
+        QString pattern = QStringLiteral("^\\{");
+        for (const QString &member : members)
+            pattern += QStringLiteral("(?=.*%1)").arg(member);
+        return pattern;
+    };
     const QString error0 =
         QStringLiteral("\\{\"bit\":0,\"mask\":\"0x00000001\",\"text\":\"Example: power low\"\\}");
+    const QString stamp = QStringLiteral("\"%1\"").arg(STAMP);
     watch.write("00000001\n");
     QVERIFY2(output
-                 .waitForLine(QStringLiteral("^\\{\"episode\":\"raised\",\"time\":\"%1\",\"error\":%2\\}$")
-                                  .arg(STAMP, error0))
+                 .waitForLine(withMembers({QStringLiteral("\"episode\":\"raised\""),
+                     QStringLiteral("\"time\":") + stamp, QStringLiteral("\"error\":") + error0}))
                  .size(),
         qPrintable(output.seen()));
     watch.write("00000000\n");
     QVERIFY2(output
-                 .waitForLine(QStringLiteral("^\\{\"episode\":\"cleared\",\"time\":\"%1\",\"raised\":\"%1\","
-                                             "\"after_seconds\":[0-9.]+,\"error\":%2\\}$")
-                                  .arg(STAMP, error0))
+                 .waitForLine(withMembers({QStringLiteral("\"episode\":\"cleared\""),
+                     QStringLiteral("\"time\":") + stamp, QStringLiteral("\"raised\":") + stamp,
+                     QStringLiteral("\"after_seconds\":[0-9.]+"), QStringLiteral("\"error\":") + error0}))
                  .size(),
         qPrintable(output.seen()));
     watch.write("00000004\n");
-    QVERIFY2(output.waitForLine(QStringLiteral("^\\{\"episode\":\"raised\",.*\"bit\":2,")).size(),
+    QVERIFY2(output
+                 .waitForLine(withMembers(
+                     {QStringLiteral("\"episode\":\"raised\""), QStringLiteral("\"error\":\\{\"bit\":2,")}))
+                 .size(),
         qPrintable(output.seen()));
     interrupt(watch);
     // The summaries, in the grid's order, once the watch is interrupted.
     QVERIFY2(output
-                 .waitForLine(
-                     QStringLiteral("^\\{\"summary\":%1,\"episodes\":1,.*\"active\":false\\}$").arg(error0))
+                 .waitForLine(withMembers({QStringLiteral("\"summary\":") + error0,
+                     QStringLiteral("\"episodes\":1[,}]"), QStringLiteral("\"active\":false")}))
                  .size(),
         qPrintable(output.seen()));
     QVERIFY2(output
-                 .waitForLine(
-                     QStringLiteral("^\\{\"summary\":\\{\"bit\":2,.*\"episodes\":1,.*\"active\":true\\}$"))
+                 .waitForLine(withMembers({QStringLiteral("\"summary\":\\{\"bit\":2,"),
+                     QStringLiteral("\"episodes\":1[,}]"), QStringLiteral("\"active\":true")}))
                  .size(),
         qPrintable(output.seen()));
 }
