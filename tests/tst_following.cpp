@@ -1,6 +1,7 @@
 // The window following a device: a real log being appended, and a socat
 // pseudo-terminal pair unplugged and plugged back.
 
+#include "follow_dialog.h"
 #include "history_lanes.h"
 #include "history_pane.h"
 #include "history_record.h"
@@ -8,14 +9,18 @@
 #include "source_settings.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -82,6 +87,8 @@ class TestFollowing : public QObject {
     Q_OBJECT
 
 private slots:
+    void dialogNamesTheSourceAsWatchDoes_data();
+    void dialogNamesTheSourceAsWatchDoes();
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
@@ -91,6 +98,58 @@ private slots:
     void cursorShowsTheCodeOfItsMoment_data();
     void cursorShowsTheCodeOfItsMoment();
 };
+
+// A control of the dialog, found as a screen reader finds it.
+template <typename Control> Control *named(QWidget &dialog, const QString &name)
+{
+    for (Control *control : dialog.findChildren<Control *>()) {
+        if (control->accessibleName() == name)
+            return control;
+    }
+    return nullptr;
+}
+
+void TestFollowing::dialogNamesTheSourceAsWatchDoes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("port"); // a serial port, or the host
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("firstRegister");
+    QTest::addColumn<int>("intervalMs");
+    QTest::newRow("a serial port") << int(FollowDialog::SerialPort) << "/dev/ttyUSB3"
+                                   << "/dev/ttyUSB3" << 0 << 1000;
+    QTest::newRow("a TCP line stream") << int(FollowDialog::TcpStream) << "gateway.local"
+                                       << "tcp:gateway.local:4001" << 0 << 1000;
+    QTest::newRow("Modbus TCP on IPv6") << int(FollowDialog::ModbusTcp) << "::1"
+                                        << "modbus-tcp:[::1]:502" << 100 << 2500;
+    QTest::newRow("Modbus RTU") << int(FollowDialog::ModbusRtu) << "/dev/ttyS1"
+                                << "modbus-rtu:/dev/ttyS1" << 100 << 2500;
+}
+
+void TestFollowing::dialogNamesTheSourceAsWatchDoes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, port);
+    QFETCH(QString, source);
+    QFETCH(int, firstRegister);
+    QFETCH(int, intervalMs);
+    FollowDialog dialog;
+    dialog.setKind(FollowDialog::Kind(kind));
+    QComboBox *serial = named<QComboBox>(dialog, QStringLiteral("Serial port"));
+    QLineEdit *host = named<QLineEdit>(dialog, QStringLiteral("Host"));
+    QSpinBox *first = named<QSpinBox>(dialog, QStringLiteral("First register"));
+    QDoubleSpinBox *interval = named<QDoubleSpinBox>(dialog, QStringLiteral("Interval in seconds"));
+    QVERIFY(serial && host && first && interval);
+    serial->setCurrentText(port);
+    host->setText(port);
+    first->setValue(firstRegister);
+    interval->setValue(intervalMs / 1000.0);
+    QCOMPARE(dialog.source(), source);
+    QCOMPARE(dialog.settings().firstRegister, firstRegister);
+    QCOMPARE(dialog.settings().interval, std::chrono::milliseconds(intervalMs));
+    // What it names is a source that --watch takes.
+    QVERIFY(SourceAddress::read(source.toStdString()));
+}
 
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
 {
