@@ -37,9 +37,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 DecoderWindow::DecoderWindow(
@@ -244,7 +246,9 @@ void DecoderWindow::showHistory(bool shown)
     // The design's panel stays where it is; the pane opens to its right.
     constexpr int DESIGN_WIDTH = 368;
     constexpr int DESIGN_HEIGHT = 554;
-    constexpr int PANE_WIDTH = 640;
+    // As wide as the screen leaves room for, up to 640 (an 800x600 screen included).
+    const int PANE_WIDTH =
+        std::clamp(screen() ? screen()->availableGeometry().width() - DESIGN_WIDTH - 16 : 640, 320, 640);
     if (historyAction_->isChecked() != shown) {
         historyAction_->setChecked(shown); // comes back here
         return;
