@@ -415,6 +415,9 @@ void TestFollowing::cursorShowsTheCodeOfItsMoment()
     lanes.setCursor(msOf(moment));
     QCOMPARE(window.field().shownText(), code);
     QCOMPARE(window.grid().shownCode(), code.toUInt(nullptr, 16));
+    // A screen reader hears the moment and its code.
+    QVERIFY2(decoder.historyPane()->spokenMoment().endsWith(QStringLiteral(": ") + code),
+        qPrintable(decoder.historyPane()->spokenMoment()));
     // Read only until Resume.
     QVERIFY(window.field().isReadOnly());
     QTest::keyClick(&window.field(), '7');

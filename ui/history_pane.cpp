@@ -1,5 +1,6 @@
 #include "history_pane.h"
 
+#include "announcer.h"
 #include "history_lanes.h"
 #include "history_record.h"
 #include "output_format.h"
@@ -229,6 +230,11 @@ QString HistoryPane::historyLines() const
     return QString::fromStdString(lines);
 }
 
+QString HistoryPane::spokenMoment() const
+{
+    return announcer_ ? announcer_->text() : QString();
+}
+
 QString HistoryPane::momentText(qint64 at) const
 {
     if (record_->inLines())
@@ -243,5 +249,9 @@ void HistoryPane::showMoment(qint64 at)
                              .arg(momentText(at), QString::asprintf("%08X", unsigned(code)));
     moment_->setText(text);
     lanes_->setAccessibleDescription(text);
+    // Spoken where the focus is not moved: the field's summary follows.
+    if (!announcer_)
+        announcer_ = Announcer::create(this);
+    announcer_->announce(text);
     emit cursorCode(code, at);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Announcer;
 class HistoryLanes;
 class HistoryRecord;
 class QLabel;
@@ -31,6 +32,8 @@ public:
     void setDefinitions(const ErrorDefinitions &definitions);
     // The record grew or changed: the lanes, and the lists when shown.
     void refresh();
+    // The cursor's moment and its code, as last spoken.
+    [[nodiscard]] QString spokenMoment() const;
     // The episodes, then the summaries, as --history prints them.
     [[nodiscard]] QString historyLines() const;
 
@@ -47,6 +50,7 @@ private:
     ErrorDefinitions definitions_;
     HistoryLanes *lanes_;
     QLabel *moment_;
+    Announcer *announcer_ = nullptr; // made when the cursor first moves
     QTableWidget *episodes_;
     QTableWidget *summaries_;
     std::size_t listed_ = std::size_t(-1); // spans listed, to refill only on a change
