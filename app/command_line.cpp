@@ -85,6 +85,8 @@ Options:
   --interval <SECONDS>  How often Modbus is read (default 1).
   --stale <SECONDS>  With --watch, say "stale" after this long without a code
                      (default: 3 intervals for Modbus, never for lines).
+  --window           With --watch, open the window following SOURCE: its field
+                     and grid show the live code.
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -172,7 +174,7 @@ constexpr Option OPTIONS[] = {{"h", "help"}, {"help", "help"}, {"v", "version"},
     {"history", "history"}, {"time-pattern", "time-pattern", true}, {"unit-pattern", "unit-pattern", true},
     {"table", "table"}, {"separator", "separator", true}, {"export-html", "export-html", true},
     {"qr", "qr", true}, {"base-url", "base-url", true}, {"qr-png", "qr-png", true},
-    {"watch", "watch", true}, {"baud", "baud", true}, {"register", "register", true},
+    {"window", "window"}, {"watch", "watch", true}, {"baud", "baud", true}, {"register", "register", true},
     {"word-order", "word-order", true}, {"input-registers", "input-registers"}, {"unit", "unit", true},
     {"interval", "interval", true}, {"stale", "stale", true},
     // Qt's, those with a value first: a window option is named in this order.
@@ -556,8 +558,17 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         return usageError("--unit-pattern works only with --history or --scan --changes.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
+    for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {
+        if (arguments.isSet(name) && arguments.isSet("window"))
+            return usageError(std::string("--window and --").append(name).append(" do not go together."));
+    }
+    if (arguments.isSet("window") && !arguments.isSet("watch"))
+        return usageError("--window works only with --watch.");
+    if (arguments.isSet("window") && &format != &plainOutput())
+        return usageError("--json does not go with --window.");
     for (const std::string_view name : {"decode", "encode", "scan", "history", "table", "watch"}) {
-        if (!arguments.isSet(name))
+        // The window's own options go with the window it opens.
+        if (!arguments.isSet(name) || arguments.isSet("window"))
             continue;
         // A window option would have taken the code after it as its value.
         if (const std::optional<std::string_view> windowOption = windowOptionGiven(arguments)) {
@@ -572,6 +583,8 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     if (arguments.isSet("watch")) {
         if (const std::optional<std::string> rule = readWatch(arguments, request))
             return usageError(*rule);
+        if (arguments.isSet("window"))
+            request.mode = Mode::Window;
     } else if (arguments.isSet("decode")) {
         if (codes.empty())
             return usageError("--decode needs at least one CODE, or - for standard input.");

@@ -3,14 +3,16 @@
 #include "decoder_window.h"
 #include "design_fonts.h"
 #include "error_text_file.h"
+#include "failure_report.h"
 #include "platform_start.h"
+#include "source_settings.h"
 #include "translations.h"
 #include "window_module.h"
 
 #include <QApplication>
 #include <QIcon>
 
-extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const char *errorTextsPath)
+extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const Qort5WindowStart *start)
 {
     static_assert(std::is_same_v<decltype(qort5_window_main), Qort5WindowMain>);
     // On X11, Qt's shared-memory images make every repaint of a region flushed
@@ -32,11 +34,28 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const cha
     QApplication::setFont(DesignFonts::text(11));
 
     std::optional<std::string> textsPath;
-    if (errorTextsPath)
-        textsPath = errorTextsPath;
+    if (start->errorTextsPath)
+        textsPath = start->errorTextsPath;
     // The program found this module through its own path, so it is known.
     DecoderWindow window(runningExecutablePath(), textsPath);
     window.show();
     platformStart.shown();
+    if (start->watchSource) {
+        SourceSettings settings;
+        settings.baud = start->baud;
+        settings.unit = start->unit;
+        settings.firstRegister = start->firstRegister;
+        settings.inputRegisters = start->inputRegisters != 0;
+        settings.lowWordFirst = start->lowWordFirst != 0;
+        settings.interval = std::chrono::milliseconds(start->intervalMillis);
+        if (start->staleMillis >= 0)
+            settings.stale = std::chrono::milliseconds(start->staleMillis);
+        std::optional<std::string> pattern;
+        if (start->pattern)
+            pattern = start->pattern;
+        const QString why = window.follow(QString::fromLocal8Bit(start->watchSource), settings, pattern);
+        if (!why.isEmpty())
+            FailureReport::showError(&window, why);
+    }
     return QApplication::exec();
 }

@@ -16,10 +16,21 @@ inline constexpr const char *ENTRY_NAME = "qort5_window_main";
 } // namespace WindowModule
 
 extern "C" {
-// Runs the window to its end; the exit status. Qt's own options are still in
-// argv. errorTextsPath: a file the user named, or null for the one beside the
-// program.
-using Qort5WindowMain = int(int argc, char *argv[], const char *errorTextsPath);
+// What the window starts with, in plain values across the module's boundary.
+struct Qort5WindowStart {
+    const char *errorTextsPath; // a file the user named, or null for the one beside the program
+    const char *watchSource;    // a device to follow (as --watch names it), or null
+    const char *pattern;        // where codes sit in its lines, or null for the default rule
+    int baud;
+    int unit;
+    int firstRegister;
+    int inputRegisters; // 0 or 1
+    int lowWordFirst;   // 0 or 1
+    long long intervalMillis;
+    long long staleMillis; // negative: the source's default
+};
+// Runs the window to its end; the exit status. Qt's own options are still in argv.
+using Qort5WindowMain = int(int argc, char *argv[], const Qort5WindowStart *start);
 }
 
 namespace WindowModule {

@@ -358,6 +358,9 @@ void TestCommandLine::runs_data()
     const QByteArray hint = " (use --decode CODE to decode without one)\n";
     QTest::newRow("no display") << "\"$P\"" << QByteArray() << noOutput
                                 << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
+    QTest::newRow("a window following a device, with a window option")
+        << "\"$P\" --window --watch x.log -title t" << QByteArray() << noOutput
+        << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
     // Qt's reasons, then what else it said, each line escaped.
     const auto qtSays = [](const QByteArray &reason) {
         return "^" + exactly("qort5-decoder: cannot open a window: " + reason + "\n").chopped(2)
@@ -448,6 +451,14 @@ void TestCommandLine::runs_data()
         << usage("-title is an option of the window; it does not go with --decode.") << 2;
     QTest::newRow("codes without --decode")
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
+    QTest::newRow("--window without --watch")
+        << "\"$P\" --window" << QByteArray() << noOutput << usage("--window works only with --watch.") << 2;
+    QTest::newRow("--window with --decode")
+        << "\"$P\" --window --decode 1" << QByteArray() << noOutput
+        << usage("--window and --decode do not go together.") << 2;
+    QTest::newRow("--window with --json")
+        << "\"$P\" --window --watch x.log --json" << QByteArray() << noOutput
+        << usage("--json does not go with --window.") << 2;
     QTest::newRow("--json without --decode")
         << "\"$P\" --json" << QByteArray() << noOutput
         << usage("--json works only with --decode, --encode or --scan.") << 2;

@@ -9,6 +9,11 @@
 #include "error_texts_file.h"
 #include "failure_report.h"
 #include "fitted_label.h"
+#include "follow_dialog.h"
+#include "history_lanes.h"
+#include "history_pane.h"
+#include "history_record.h"
+#include "live_following.h"
 #include "object_names.h"
 #include "picture_box.h"
 #include "spoken_summary.h"
@@ -22,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -31,9 +37,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -119,6 +127,22 @@ void DecoderWindow::createParts()
     addAction(openTextsAction_);
     connect(openTextsAction_, &QAction::triggered, this,
         [this] { FailureReport::guarded([this] { openTexts(); }); });
+    followAction_ = new QAction(tr("Follow device..."), this);
+    followAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    addAction(followAction_);
+    connect(followAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { followOrResume(); }); });
+    historyAction_ = new QAction(tr("History"), this);
+    historyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    historyAction_->setCheckable(true);
+    addAction(historyAction_);
+    connect(historyAction_, &QAction::toggled, this,
+        [this](bool shown) { FailureReport::guarded([this, shown] { showHistory(shown); }); });
+    openLogAction_ = new QAction(tr("Open log..."), this);
+    openLogAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    addAction(openLogAction_);
+    connect(openLogAction_, &QAction::triggered, this,
+        [this] { FailureReport::guarded([this] { askForLog(); }); });
     // A file dropped on the window is opened the same way.
     setAcceptDrops(true);
 
@@ -146,6 +170,8 @@ void DecoderWindow::loadTexts()
 void DecoderWindow::useTexts(const ErrorDefinitions &definitions)
 {
     definitions_ = definitions;
+    if (historyPane_)
+        historyPane_->setDefinitions(definitions_);
     errorGrid_->setDefinitions(definitions_);
     showTextsSource();
     // The code and its colours stay; what is said of them follows the texts.
@@ -179,23 +205,173 @@ void DecoderWindow::showTextsSource()
     QStringList unused;
     for (const std::string &column : textsFile_->unusedColumns())
         unused << WindowTexts::unusedColumn(column);
-    if (textsFile_->isBesideProgram()) {
-        if (!QGuiApplication::applicationDisplayName().isEmpty())
-            QGuiApplication::setApplicationDisplayName(title());
-        setWindowTitle(title());
-        errorGrid_->setHeadingToolTip(unused.join(QLatin1Char('\n')));
-        return;
+    errorGrid_->setHeadingToolTip(
+        (textsFile_->isBesideProgram() ? unused : QStringList{fullPath(textsFile_->path())} + unused)
+            .join(QLatin1Char('\n')));
+    updateTitle();
+}
+
+void DecoderWindow::updateTitle()
+{
+    QString fullTitle = title();
+    if (!textsFile_->isBesideProgram()) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
+        fullTitle = tr("%1 - %2", "window title: the program, then the texts file")
+                        .arg(fullTitle, QFileInfo(path).fileName());
     }
-    const QString path = QFile::decodeName(QByteArray::fromStdString(textsFile_->path()));
-    const QString titleWithFile = tr("%1 - %2", "window title: the program, then the texts file")
-                                      .arg(title(), QFileInfo(path).fileName());
+    if (following_ && following_->isFollowing())
+        fullTitle = tr("%1 - following %2", "window title: the program, then the device followed")
+                        .arg(fullTitle, following_->stateText());
     // Qt appends the application's display name to a title that does not
     // end with it; the name of the application is that of its window.
     if (!QGuiApplication::applicationDisplayName().isEmpty())
-        QGuiApplication::setApplicationDisplayName(titleWithFile);
-    setWindowTitle(titleWithFile);
-    errorGrid_->setHeadingToolTip(
-        (QStringList{fullPath(textsFile_->path())} + unused).join(QLatin1Char('\n')));
+        QGuiApplication::setApplicationDisplayName(fullTitle);
+    setWindowTitle(fullTitle);
+}
+
+LiveFollowing &DecoderWindow::liveFollowing()
+{
+    if (following_)
+        return *following_;
+    following_ = new LiveFollowing(this, [this](int bit) {
+        const ActiveError error = activeError(bit, definitions_);
+        return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
+    });
+    connect(following_, &LiveFollowing::stateChanged, this, &DecoderWindow::updateTitle);
+    connect(following_, &LiveFollowing::showCode, this,
+        [this](quint32 code) { codeField_->setCode(QString::asprintf("%08X", unsigned(code))); });
+    // Only the user's edits pause: the live code is set, not edited.
+    connect(codeField_, &QLineEdit::textEdited, following_, &LiveFollowing::pause);
+    connect(following_, &LiveFollowing::codeSeen, this, [this](quint32 code, qint64 seen) {
+        const auto offset = std::chrono::minutes(QDateTime::fromMSecsSinceEpoch(seen).offsetFromUtc() / 60);
+        history().record().feed(
+            LogTime::fromSystemClock(
+                std::chrono::system_clock::time_point(std::chrono::milliseconds(seen)), offset),
+            code);
+        historyPane_->refresh();
+    });
+    connect(
+        following_, &LiveFollowing::healthChanged, this, [this](DeviceFollower::Health health, qint64 seen) {
+            if (health == DeviceFollower::Health::Lost || health == DeviceFollower::Health::Stale)
+                history().record().gapFrom(health == DeviceFollower::Health::Lost ? HistoryRecord::Gap::Lost
+                                                                                  : HistoryRecord::Gap::Stale,
+                    seen);
+            else
+                history().record().gapEnds(seen);
+            historyPane_->refresh();
+        });
+    return *following_;
+}
+
+HistoryPane &DecoderWindow::history()
+{
+    if (historyPane_)
+        return *historyPane_;
+    historyPane_ = new HistoryPane(this);
+    historyPane_->setDefinitions(definitions_);
+    historyPane_->hide();
+    connect(historyPane_, &HistoryPane::cursorCode, this, &DecoderWindow::showMoment);
+    return *historyPane_;
+}
+
+void DecoderWindow::showHistory(bool shown)
+{
+    // The design's panel stays where it is; the pane opens to its right.
+    constexpr int DESIGN_WIDTH = 368;
+    constexpr int DESIGN_HEIGHT = 554;
+    // As wide as the screen leaves room for, up to 640 (an 800x600 screen included).
+    const int PANE_WIDTH =
+        std::clamp(screen() ? screen()->availableGeometry().width() - DESIGN_WIDTH - 16 : 640, 320, 640);
+    if (historyAction_->isChecked() != shown) {
+        historyAction_->setChecked(shown); // comes back here
+        return;
+    }
+    if (!shown && !historyPane_)
+        return;
+    if (shown) {
+        history().setGeometry(DESIGN_WIDTH, 0, PANE_WIDTH, std::max(DESIGN_HEIGHT, height()));
+        historyPane_->show();
+        resize(DESIGN_WIDTH + PANE_WIDTH, std::max(DESIGN_HEIGHT, height()));
+        historyPane_->lanes().setFocus();
+    } else {
+        historyPane_->hide();
+        resize(DESIGN_WIDTH, DESIGN_HEIGHT);
+        codeField_->setFocus();
+    }
+}
+
+QString DecoderWindow::openLog(const QString &path)
+{
+    if (following_)
+        following_->stop();
+    history().restart();
+    const QString why = readHistoryLog(path, historyPane_->record());
+    historyPane_->refresh();
+    historyPane_->lanes().showAll();
+    showHistory(true);
+    return why;
+}
+
+void DecoderWindow::askForLog()
+{
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, tr("Open log"), QString(), tr("Logs (*.log *.txt);;All files (*)"));
+    if (chosen.isEmpty())
+        return;
+    const QString why = openLog(chosen);
+    if (!why.isEmpty())
+        FailureReport::showError(this, why);
+}
+
+void DecoderWindow::showMoment(quint32 code)
+{
+    browsing_ = true;
+    if (following_)
+        following_->pause();
+    codeField_->setReadOnly(true);
+    codeField_->setCode(QString::asprintf("%08X", unsigned(code)));
+}
+
+void DecoderWindow::resume()
+{
+    if (browsing_) {
+        browsing_ = false;
+        codeField_->setReadOnly(false);
+    }
+    if (following_)
+        following_->resume();
+}
+
+QString DecoderWindow::follow(
+    const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
+{
+    const QString why = liveFollowing().follow(source, settings, pattern);
+    if (why.isEmpty()) {
+        history().restart();
+        showHistory(true);
+        // Typing pauses following: the field keeps the focus.
+        codeField_->setFocus();
+    }
+    return why;
+}
+
+void DecoderWindow::followOrResume()
+{
+    if (browsing_ || (following_ && following_->isPaused())) {
+        resume();
+        return;
+    }
+    askForDevice();
+}
+
+void DecoderWindow::askForDevice()
+{
+    FollowDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString why = follow(dialog.source(), dialog.settings());
+    if (!why.isEmpty())
+        FailureReport::showError(this, why);
 }
 
 void DecoderWindow::openTexts()
@@ -337,5 +513,12 @@ void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
         menu->addSeparator();
     menu->addAction(copyReportAction_);
     menu->addAction(openTextsAction_);
+    menu->addAction(followAction_);
+    menu->addAction(historyAction_);
+    menu->addAction(openLogAction_);
+    if (browsing_ || (following_ && following_->isPaused()))
+        menu->addAction(tr("Resume"), this, &DecoderWindow::resume);
+    if (following_ && following_->isFollowing())
+        menu->addAction(tr("Stop following"), following_, &LiveFollowing::stop);
     menu->popup(widget->mapToGlobal(position));
 }

@@ -7,9 +7,13 @@
 #include <optional>
 #include <string>
 
+struct SourceSettings;
+
 class CodeField;
 class ErrorTextsFile;
 class ErrorGrid;
+class HistoryPane;
+class LiveFollowing;
 class QAction;
 class QLabel;
 class QTimer;
@@ -37,6 +41,20 @@ public:
     void copyReport() const;
     // How long "Error report copied" shows under the grid after Copy error report.
     static constexpr int COPIED_NOTE_MILLISECONDS = 2000;
+    // Follows a device (source as --watch names it): the field and the grid
+    // show its live code until the user types. Why not, or empty.
+    QString follow(const QString &source, const SourceSettings &settings,
+        const std::optional<std::string> &pattern = std::nullopt);
+    // Null until following was first asked for.
+    [[nodiscard]] LiveFollowing *following() const { return following_; }
+    // Null until the history was first opened.
+    [[nodiscard]] HistoryPane *historyPane() const { return historyPane_; }
+    // Opens or closes the history beside the design's panel.
+    void showHistory(bool shown);
+    // Reads a log's history (by --history's rules) into the pane. Why not, or empty.
+    QString openLog(const QString &path);
+    // Leaves the code of a moment in the history, and a pause, for the live code.
+    void resume();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -56,11 +74,26 @@ private:
     void onCodeChanged();
     // Says and shows for a moment that the report was copied.
     void confirmCopy();
+    void updateTitle();
+    // Ctrl+L: resumes a paused follow, else asks which device to follow.
+    void followOrResume();
+    void askForDevice();
+    LiveFollowing &liveFollowing();
+    HistoryPane &history();
+    // The cursor's moment: its code in the field and grid, read only.
+    void showMoment(quint32 code);
+    void askForLog();
 
     CodeField *codeField_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
     QAction *copyReportAction_ = nullptr;
     QAction *openTextsAction_ = nullptr;
+    QAction *followAction_ = nullptr;
+    LiveFollowing *following_ = nullptr; // made when first asked for
+    QAction *historyAction_ = nullptr;
+    QAction *openLogAction_ = nullptr;
+    HistoryPane *historyPane_ = nullptr; // made when first opened
+    bool browsing_ = false;              // the field shows a moment of the history
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
     QLabel *copiedNote_ = nullptr; // made at the first copy

@@ -44,6 +44,46 @@
         <source>Error texts (*.dat *.csv *.tsv);;All files (*)</source>
         <translation>Fehlertexte (*.dat *.csv *.tsv);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Follow device...</source>
+        <translation>Gerät folgen...</translation>
+    </message>
+    <message>
+        <source>%1 - following %2</source>
+        <comment>window title: the program, then the device followed</comment>
+        <translation>%1 - folgt %2</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Stop following</source>
+        <translation>Folgen beenden</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Open log...</source>
+        <translation>Protokoll öffnen...</translation>
+    </message>
+    <message>
+        <source>Open log</source>
+        <translation>Protokoll öffnen</translation>
+    </message>
+    <message>
+        <source>Logs (*.log *.txt);;All files (*)</source>
+        <translation>Protokolle (*.log *.txt);;Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceFollower</name>
+    <message>
+        <source>closed by the other end</source>
+        <translation>von der Gegenseite geschlossen</translation>
+    </message>
 </context>
 <context>
     <name>ErrorGrid</name>
@@ -79,6 +119,289 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>FollowDialog</name>
+    <message>
+        <source>Follow device</source>
+        <translation>Gerät folgen</translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation>Serielle Schnittstelle</translation>
+    </message>
+    <message>
+        <source>Log file</source>
+        <translation>Protokolldatei</translation>
+    </message>
+    <message>
+        <source>TCP line stream</source>
+        <translation>TCP-Zeilenstrom</translation>
+    </message>
+    <message>
+        <source>Modbus TCP</source>
+        <translation>Modbus TCP</translation>
+    </message>
+    <message>
+        <source>Modbus RTU</source>
+        <translation>Modbus RTU</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>&amp;Source:</source>
+        <translation>&amp;Quelle:</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Baudrate</translation>
+    </message>
+    <message>
+        <source>&amp;Baud rate:</source>
+        <translation>&amp;Baudrate:</translation>
+    </message>
+    <message>
+        <source>B&amp;rowse...</source>
+        <translation>Du&amp;rchsuchen...</translation>
+    </message>
+    <message>
+        <source>Follow log file</source>
+        <translation>Protokolldatei folgen</translation>
+    </message>
+    <message>
+        <source>&amp;File:</source>
+        <translation>&amp;Datei:</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>&amp;Host:</source>
+        <translation>&amp;Host:</translation>
+    </message>
+    <message>
+        <source>TCP port</source>
+        <translation>TCP-Port</translation>
+    </message>
+    <message>
+        <source>TCP p&amp;ort:</source>
+        <translation>TCP-P&amp;ort:</translation>
+    </message>
+    <message>
+        <source>First register</source>
+        <translation>Erstes Register</translation>
+    </message>
+    <message>
+        <source>&amp;Register:</source>
+        <translation>&amp;Register:</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>&amp;Unit:</source>
+        <translation>&amp;Einheit:</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <comment>seconds</comment>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Interval in seconds</source>
+        <translation>Intervall in Sekunden</translation>
+    </message>
+    <message>
+        <source>&amp;Interval:</source>
+        <translation>&amp;Intervall:</translation>
+    </message>
+    <message>
+        <source>&amp;Follow</source>
+        <translation>&amp;Folgen</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryLanes</name>
+    <message>
+        <source>Error history</source>
+        <translation>Fehlerverlauf</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryPane</name>
+    <message>
+        <source>line %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 d %2</source>
+        <translation>%1 T %2</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Moment under the cursor</source>
+        <translation>Zeitpunkt unter dem Cursor</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>Episoden</translation>
+    </message>
+    <message>
+        <source>Bit</source>
+        <translation>Bit</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Raised</source>
+        <translation>Aufgetreten</translation>
+    </message>
+    <message>
+        <source>Cleared</source>
+        <translation>Behoben</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Summary per error</source>
+        <translation>Zusammenfassung je Fehler</translation>
+    </message>
+    <message>
+        <source>First raised</source>
+        <translation>Zuerst aufgetreten</translation>
+    </message>
+    <message>
+        <source>Last cleared</source>
+        <translation>Zuletzt behoben</translation>
+    </message>
+    <message>
+        <source>Active in all</source>
+        <translation>Aktiv insgesamt</translation>
+    </message>
+    <message>
+        <source>Longest</source>
+        <translation>Längste</translation>
+    </message>
+    <message>
+        <source>&amp;Episodes</source>
+        <translation>&amp;Episoden</translation>
+    </message>
+    <message>
+        <source>S&amp;ummary</source>
+        <translation>&amp;Zusammenfassung</translation>
+    </message>
+    <message>
+        <source>&amp;Copy as --history lines</source>
+        <translation>Als --history-Zeilen &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>still active</source>
+        <translation>noch aktiv</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>the cursor&apos;s moment, then the code</comment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>1 line</source>
+        <translation>1 Zeile</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 Zeilen</translation>
+    </message>
+</context>
+<context>
+    <name>LiveFollowing</name>
+    <message>
+        <source>&apos;%1&apos; names no source.</source>
+        <translation>„%1“ ist keine Quelle.</translation>
+    </message>
+    <message>
+        <source>Raised: %1</source>
+        <translation>Aufgetreten: %1</translation>
+    </message>
+    <message>
+        <source>Cleared: %1</source>
+        <translation>Behoben: %1</translation>
+    </message>
+    <message>
+        <source>Following paused</source>
+        <translation>Folgen angehalten</translation>
+    </message>
+    <message>
+        <source>Following resumed</source>
+        <translation>Folgen fortgesetzt</translation>
+    </message>
+    <message>
+        <source>%1 (paused)</source>
+        <comment>title: the source followed</comment>
+        <translation>%1 (angehalten)</translation>
+    </message>
+    <message>
+        <source>%1 (waiting)</source>
+        <comment>title: the source followed</comment>
+        <translation>%1 (wartet)</translation>
+    </message>
+    <message>
+        <source>%1 (live)</source>
+        <comment>title: the source followed</comment>
+        <translation>%1 (live)</translation>
+    </message>
+    <message>
+        <source>%1 (lost: %2)</source>
+        <comment>title: the source followed, why it was lost</comment>
+        <translation>%1 (verloren: %2)</translation>
+    </message>
+    <message>
+        <source>%1 (stale)</source>
+        <comment>title: the source followed</comment>
+        <translation>%1 (veraltet)</translation>
+    </message>
+    <message>
+        <source>Source back</source>
+        <translation>Quelle wieder da</translation>
+    </message>
+    <message>
+        <source>Source lost: %1</source>
+        <translation>Quelle verloren: %1</translation>
+    </message>
+    <message>
+        <source>Source stale</source>
+        <translation>Quelle veraltet</translation>
+    </message>
+    <message>
+        <source>%1 errors raised, %2 cleared</source>
+        <translation>%1 Fehler aufgetreten, %2 behoben</translation>
     </message>
 </context>
 <context>

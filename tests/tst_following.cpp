@@ -1,0 +1,443 @@
+// The window following a device: a real log being appended, and a socat
+// pseudo-terminal pair unplugged and plugged back.
+
+#include "follow_dialog.h"
+#include "history_lanes.h"
+#include "history_pane.h"
+#include "history_record.h"
+#include "live_following.h"
+#include "source_settings.h"
+#include "window_fixture.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray TEXTS("Power low\nFan stall\n");
+
+bool append(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+bool writeTo(const QString &device, const QByteArray &bytes)
+{
+    QFile file(device);
+    return file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) && file.write(bytes) == bytes.size();
+}
+
+// A socat pseudo-terminal pair: the port read at a, the device writing at b.
+bool startPortPair(QProcess &socat, const QString &a, const QString &b)
+{
+    socat.start(QStringLiteral("socat"),
+        {QStringLiteral("pty,link=%1,raw,echo=0").arg(a), QStringLiteral("pty,link=%1,raw,echo=0").arg(b)});
+    QDeadlineTimer deadline(5000);
+    while (!(QFile::exists(a) && QFile::exists(b)) && !deadline.hasExpired())
+        QTest::qWait(10);
+    return QFile::exists(a) && QFile::exists(b);
+}
+
+// A log with known spans: a bit toggling fast, overlapping bits, two
+// changes at one moment, midnight, a line without a code, a bit still
+// active at the end.
+const QByteArray LOG = "2026-12-17T23:59:58.500+01:00 boot err=00000000\n"
+                       "2026-12-17T23:59:59.000+01:00 err=00000003\n"
+                       "2026-12-17T23:59:59.010+01:00 err=0x00000013\n"
+                       "2026-12-17T23:59:59.020+01:00 err=00000003\n"
+                       "2026-12-18T00:00:01.250+01:00 err=00000001\n"
+                       "2026-12-18T00:00:01.250+01:00 err=00000005\n"
+                       "2026-12-18T00:00:02+01:00 nothing here\n"
+                       "2026-12-18T00:00:04+01:00 err=00000000\n"
+                       "2026-12-18T00:00:06+01:00 err=80000000\n";
+
+qint64 msOf(const QString &stamp)
+{
+    return QDateTime::fromString(stamp, Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// What the program prints for arguments (its standard output).
+QByteArray programSays(const QStringList &arguments)
+{
+    QProcess program;
+    program.start(QStringLiteral(QORT5_PROGRAM), arguments);
+    if (!program.waitForFinished(20000))
+        return {};
+    return program.readAllStandardOutput();
+}
+
+} // namespace
+
+class TestFollowing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialogNamesTheSourceAsWatchDoes_data();
+    void dialogNamesTheSourceAsWatchDoes();
+    void showsTheLiveCodeUntilTheUserTypes();
+    void staleAndLiveAgain();
+    void serialPortUnpluggedAndBack();
+    void titleInGerman();
+    void closedPaneLeavesTheDesign();
+    void lanesAreTheTerminalsHistory();
+    void cursorShowsTheCodeOfItsMoment_data();
+    void cursorShowsTheCodeOfItsMoment();
+};
+
+// A control of the dialog, found as a screen reader finds it.
+template <typename Control> Control *named(QWidget &dialog, const QString &name)
+{
+    for (Control *control : dialog.findChildren<Control *>()) {
+        if (control->accessibleName() == name)
+            return control;
+    }
+    return nullptr;
+}
+
+void TestFollowing::dialogNamesTheSourceAsWatchDoes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("port"); // a serial port, or the host
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("firstRegister");
+    QTest::addColumn<int>("intervalMs");
+    QTest::newRow("a serial port") << int(FollowDialog::SerialPort) << "/dev/ttyUSB3"
+                                   << "/dev/ttyUSB3" << 0 << 1000;
+    QTest::newRow("a TCP line stream") << int(FollowDialog::TcpStream) << "gateway.local"
+                                       << "tcp:gateway.local:4001" << 0 << 1000;
+    QTest::newRow("Modbus TCP on IPv6") << int(FollowDialog::ModbusTcp) << "::1"
+                                        << "modbus-tcp:[::1]:502" << 100 << 2500;
+    QTest::newRow("Modbus RTU") << int(FollowDialog::ModbusRtu) << "/dev/ttyS1"
+                                << "modbus-rtu:/dev/ttyS1" << 100 << 2500;
+}
+
+void TestFollowing::dialogNamesTheSourceAsWatchDoes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, port);
+    QFETCH(QString, source);
+    QFETCH(int, firstRegister);
+    QFETCH(int, intervalMs);
+    FollowDialog dialog;
+    dialog.setKind(FollowDialog::Kind(kind));
+    QComboBox *serial = named<QComboBox>(dialog, QStringLiteral("Serial port"));
+    QLineEdit *host = named<QLineEdit>(dialog, QStringLiteral("Host"));
+    QSpinBox *first = named<QSpinBox>(dialog, QStringLiteral("First register"));
+    QDoubleSpinBox *interval = named<QDoubleSpinBox>(dialog, QStringLiteral("Interval in seconds"));
+    QVERIFY(serial && host && first && interval);
+    serial->setCurrentText(port);
+    host->setText(port);
+    first->setValue(firstRegister);
+    interval->setValue(intervalMs / 1000.0);
+    QCOMPARE(dialog.source(), source);
+    QCOMPARE(dialog.settings().firstRegister, firstRegister);
+    QCOMPARE(dialog.settings().interval, std::chrono::milliseconds(intervalMs));
+    // What it names is a source that --watch takes.
+    QVERIFY(SourceAddress::read(source.toStdString()));
+}
+
+void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, "12:00 boot 000000FF\n")); // before following: not read
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
+    LiveFollowing &following = *decoder.following();
+    QVERIFY(decoder.windowTitle().contains(QStringLiteral("following %1 (waiting)").arg(log)));
+
+    QVERIFY(append(log, "12:01 err=00000003\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000003"));
+    QCOMPARE(redBits(decoder), (QList<int>{0, 1}));
+    QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("following %1 (live)").arg(log)),
+        qPrintable(decoder.windowTitle()));
+    // Two at once are counted; one alone, after the pause, is said.
+    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised, 0 cleared"));
+    QVERIFY(append(log, "12:02 err=00000001\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
+    QTRY_COMPARE(following.lastSpoken(), QStringLiteral("Cleared: Fan stall"));
+
+    // Typing pauses: the user's code stays while the device goes on.
+    window.field().setFocus();
+    window.field().setCursorPosition(7);
+    QTest::keyClick(&window.field(), '4');
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QVERIFY(following.isPaused());
+    QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(paused)")));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following paused"));
+    QVERIFY(append(log, "12:03 err=00000002\n"));
+    QTRY_VERIFY(following.follower()->lastCode() == 2);
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QCOMPARE(redBits(decoder), QList<int>{2});
+
+    // Ctrl+L goes back to live: the last code read.
+    QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!following.isPaused());
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QCOMPARE(redBits(decoder), QList<int>{1});
+    QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed"));
+
+    following.stop();
+    QCOMPARE(decoder.windowTitle(), DecoderWindow::title());
+}
+
+void TestFollowing::staleAndLiveAgain()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, ""));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    SourceSettings settings;
+    settings.stale = std::chrono::milliseconds(300);
+    QVERIFY(window.decoder().follow(log, settings).isEmpty());
+    QVERIFY(append(log, "00000001\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
+    QTRY_VERIFY2(window.decoder().windowTitle().endsWith(QStringLiteral("(stale)")),
+        qPrintable(window.decoder().windowTitle()));
+    QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Source stale"));
+    const HistoryRecord &record = window.decoder().historyPane()->record();
+    QCOMPARE(record.gaps().size(), std::size_t(1));
+    QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Stale);
+    QVERIFY(!record.gaps().front().to);
+    QVERIFY(append(log, "00000000\n"));
+    QTRY_VERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(live)")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+    // The stale spell ends where the next code came.
+    QVERIFY(record.gaps().front().to);
+    QCOMPARE(record.spans().size(), std::size_t(1));
+    QCOMPARE(*record.spans().front().to, *record.gaps().front().to);
+}
+
+void TestFollowing::serialPortUnpluggedAndBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed (the test profile of scripts/install-deps.sh has it)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString port = folder.filePath(QStringLiteral("port"));
+    const QString device = folder.filePath(QStringLiteral("device"));
+    QProcess socat;
+    QVERIFY(startPortPair(socat, port, device));
+    const auto end = qScopeGuard([&socat] {
+        socat.terminate();
+        socat.waitForFinished();
+    });
+
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    SourceSettings settings;
+    settings.baud = 115200;
+    QVERIFY(decoder.follow(port, settings).isEmpty());
+    // The port may take a moment to be opened: said until it is seen.
+    for (int i = 0; i < 50 && window.field().shownText() != QLatin1String("00000002"); ++i) {
+        QVERIFY(writeTo(device, "ERR 00000002\r"));
+        QTest::qWait(100);
+    }
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
+
+    socat.terminate();
+    QVERIFY(socat.waitForFinished());
+    QTRY_VERIFY2(
+        decoder.windowTitle().contains(QStringLiteral("(lost: ")), qPrintable(decoder.windowTitle()));
+    QVERIFY(decoder.following()->lastSpoken().startsWith(QStringLiteral("Source lost: ")));
+    // The last code stays in sight while the port is gone.
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+
+    QVERIFY(startPortPair(socat, port, device));
+    QTRY_VERIFY_WITH_TIMEOUT(decoder.windowTitle().endsWith(QStringLiteral("(live)")), 10000);
+    QCOMPARE(decoder.following()->lastSpoken(), QStringLiteral("Source back"));
+    const HistoryRecord &record = decoder.historyPane()->record();
+    QCOMPARE(record.gaps().size(), std::size_t(1));
+    QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Lost);
+    QVERIFY(record.gaps().front().to);
+    for (int i = 0; i < 50 && window.field().shownText() != QLatin1String("00000000"); ++i) {
+        QVERIFY(writeTo(device, "ERR 00000000\n"));
+        QTest::qWait(100);
+    }
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+}
+
+void TestFollowing::titleInGerman()
+{
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, ""));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    QVERIFY(window.decoder().follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, "00000001\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
+    QCOMPARE(
+        window.decoder().windowTitle(), QStringLiteral("Fehlerdecoder QORT5 - folgt %1 (live)").arg(log));
+    QTest::keyClick(&window.field(), '4');
+    QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen angehalten"));
+    QVERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(angehalten)")));
+    QStringList actions;
+    for (const QAction *action : window.decoder().actions())
+        actions << action->text();
+    for (const char *german : {"Gerät folgen...", "Verlauf", "Protokoll öffnen..."})
+        QVERIFY2(actions.contains(QString::fromUtf8(german)), qPrintable(actions.join(u',')));
+}
+
+void TestFollowing::closedPaneLeavesTheDesign()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&decoder));
+    const QImage design = decoder.grab().toImage();
+    QCOMPARE(decoder.historyPane(), nullptr); // nothing of it is made before it is asked for
+    QTest::keyClick(&window.field(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(decoder.historyPane()->isVisible());
+    QVERIFY(decoder.width() > design.width());
+    QVERIFY(decoder.historyPane()->lanes().hasFocus());
+    QVERIFY(decoder.openLog(log).isEmpty());
+    QTest::keyClick(&decoder.historyPane()->lanes(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(!decoder.historyPane()->isVisible());
+    QVERIFY(window.field().hasFocus());
+    QCOMPARE(decoder.grab().toImage(), design);
+}
+
+void TestFollowing::lanesAreTheTerminalsHistory()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    QVERIFY(window.decoder().openLog(log).isEmpty());
+    const HistoryPane &pane = *window.decoder().historyPane();
+    QVERIFY(pane.isVisible());
+
+    // Every span drawn is an episode of --history --json, and none is missing.
+    const QByteArray json = programSays({QStringLiteral("--history"), QStringLiteral("--json"),
+        QStringLiteral("--texts"), window.errorTextsPath(), log});
+    QVERIFY(!json.isEmpty());
+    QList<std::tuple<int, qint64, qint64>> expected; // bit, from, to (-1: still active)
+    for (const QByteArray &line : json.split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const int bit = object.value(QStringLiteral("error")).toObject().value(QStringLiteral("bit")).toInt();
+        const QString episode = object.value(QStringLiteral("episode")).toString();
+        if (episode == QLatin1String("cleared")) {
+            expected.append({bit, msOf(object.value(QStringLiteral("raised")).toString()),
+                msOf(object.value(QStringLiteral("time")).toString())});
+        } else if (episode == QLatin1String("raised")) {
+            expected.append({bit, msOf(object.value(QStringLiteral("time")).toString()), -1});
+        }
+    }
+    QList<std::tuple<int, qint64, qint64>> drawn;
+    for (const HistoryRecord::Span &span : pane.record().spans()) {
+        drawn.append({span.bit, span.from, span.to.value_or(-1)});
+        if (span.to) // its raise is told as an episode of its own
+            drawn.append({span.bit, span.from, -1});
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(drawn.begin(), drawn.end());
+    QCOMPARE(drawn, expected);
+    QCOMPARE(pane.episodes().rowCount(), 5);
+    QCOMPARE(pane.summaries().rowCount(), 5);
+
+    // Copied, the lines are the terminal's, word for word.
+    const QByteArray plain =
+        programSays({QStringLiteral("--history"), QStringLiteral("--texts"), window.errorTextsPath(), log});
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(pane.historyLines(), QString::fromUtf8(plain));
+}
+
+void TestFollowing::cursorShowsTheCodeOfItsMoment_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("before the first raise") << "2026-12-17T23:59:58.999+01:00"
+                                            << "00000000";
+    QTest::newRow("at a raise") << "2026-12-17T23:59:59.000+01:00"
+                                << "00000003";
+    QTest::newRow("a fast toggle, raised") << "2026-12-17T23:59:59.010+01:00"
+                                           << "00000013";
+    QTest::newRow("a fast toggle, cleared") << "2026-12-17T23:59:59.020+01:00"
+                                            << "00000003";
+    QTest::newRow("two changes at one moment: the last") << "2026-12-18T00:00:01.250+01:00"
+                                                         << "00000005";
+    QTest::newRow("just before a clearing") << "2026-12-18T00:00:03.999+01:00"
+                                            << "00000005";
+    QTest::newRow("at a clearing") << "2026-12-18T00:00:04+01:00"
+                                   << "00000000";
+    QTest::newRow("still active at the end") << "2026-12-18T00:00:06+01:00"
+                                             << "80000000";
+}
+
+void TestFollowing::cursorShowsTheCodeOfItsMoment()
+{
+    QFETCH(QString, moment);
+    QFETCH(QString, code);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryLanes &lanes = decoder.historyPane()->lanes();
+    lanes.setCursor(msOf(moment));
+    QCOMPARE(window.field().shownText(), code);
+    QCOMPARE(window.grid().shownCode(), code.toUInt(nullptr, 16));
+    // A screen reader hears the moment and its code.
+    QVERIFY2(decoder.historyPane()->spokenMoment().endsWith(QStringLiteral(": ") + code),
+        qPrintable(decoder.historyPane()->spokenMoment()));
+    // Read only until Resume.
+    QVERIFY(window.field().isReadOnly());
+    QTest::keyClick(&window.field(), '7');
+    QCOMPARE(window.field().shownText(), code);
+    // The keyboard reaches the same moments: Home (the first code), then
+    // from change to change.
+    QTest::keyClick(&lanes, Qt::Key_Home);
+    QCOMPARE(lanes.cursor(), msOf(QStringLiteral("2026-12-17T23:59:58.500+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+    QTest::keyClick(&lanes, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&lanes, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(lanes.cursor(), msOf(QStringLiteral("2026-12-17T23:59:59.010+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000013"));
+    QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!window.field().isReadOnly());
+    QTest::keyClick(&window.field(), Qt::Key_End);
+    QTest::keyClick(&window.field(), Qt::Key_Backspace);
+    QTest::keyClick(&window.field(), '8');
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000018"));
+}
+
+QTEST_MAIN(TestFollowing)
+#include "tst_following.moc"

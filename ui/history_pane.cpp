@@ -1,0 +1,257 @@
+#include "history_pane.h"
+
+#include "announcer.h"
+#include "history_lanes.h"
+#include "history_record.h"
+#include "output_format.h"
+#include "window_texts.h"
+
+#include "error_report.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Sorted by the value kept beside its text: times and durations as numbers.
+class SortedItem : public QTableWidgetItem {
+public:
+    SortedItem(const QString &text, qint64 key) : QTableWidgetItem(text) { setData(Qt::UserRole, key); }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return data(Qt::UserRole).toLongLong() < other.data(Qt::UserRole).toLongLong();
+    }
+};
+
+QString timeText(const LogTime &time)
+{
+    return time.hasTime() ? QString::fromStdString(time.text()) : HistoryPane::tr("line %1").arg(time.line());
+}
+
+QString spanText(const LogDuration &duration)
+{
+    switch (duration.kind) {
+    case LogDuration::Kind::Lines:
+        return duration.amount == 1 ? HistoryPane::tr("1 line")
+                                    : HistoryPane::tr("%1 lines").arg(duration.amount);
+    case LogDuration::Kind::Unknown: return HistoryPane::tr("unknown");
+    case LogDuration::Kind::Milliseconds: break;
+    }
+    const qint64 seconds = duration.amount / 1000;
+    QString text = QString::asprintf("%lld:%02lld:%02lld.%03lld", seconds / 3600, seconds / 60 % 60,
+        seconds % 60, qint64(duration.amount % 1000));
+    if (seconds >= 86400)
+        text = HistoryPane::tr("%1 d %2")
+                   .arg(seconds / 86400)
+                   .arg(QString::asprintf(
+                       "%02lld:%02lld:%02lld", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60));
+    return text;
+}
+
+QString durationText(const HistoryRecord::Span &span, const ActiveError &error)
+{
+    if (!span.cleared)
+        return HistoryPane::tr("active");
+    // As the terminal words it: the end of its "cleared" line.
+    std::string line;
+    plainOutput().appendEpisode(line, {},
+        HistoryEpisode{HistoryEpisode::Change::Cleared, span.bit, *span.cleared, span.raised, span.duration},
+        error);
+    const std::size_t after = line.rfind(" after ");
+    return QString::fromStdString(line.substr(after + 7, line.size() - after - 8));
+}
+
+} // namespace
+
+HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_unique<HistoryRecord>())
+{
+    setObjectName(QStringLiteral("historyPane"));
+    setAccessibleName(tr("History"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(splitter);
+
+    auto *top = new QWidget(splitter);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    lanes_ = new HistoryLanes(*record_, top);
+    topLayout->addWidget(lanes_, 1);
+    moment_ = new QLabel(top);
+    moment_->setAccessibleName(tr("Moment under the cursor"));
+    topLayout->addWidget(moment_);
+    splitter->addWidget(top);
+
+    auto *tabs = new QTabWidget(splitter);
+    episodes_ = new QTableWidget(0, 5, tabs);
+    episodes_->setAccessibleName(tr("Episodes"));
+    episodes_->setHorizontalHeaderLabels(
+        {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")});
+    summaries_ = new QTableWidget(0, 7, tabs);
+    summaries_->setAccessibleName(tr("Summary per error"));
+    summaries_->setHorizontalHeaderLabels({tr("Bit"), tr("Text"), tr("Episodes"), tr("First raised"),
+        tr("Last cleared"), tr("Active in all"), tr("Longest")});
+    for (QTableWidget *table : {episodes_, summaries_}) {
+        table->setSortingEnabled(true);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setSelectionMode(QAbstractItemView::SingleSelection);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+    }
+    tabs->addTab(episodes_, tr("&Episodes"));
+    tabs->addTab(summaries_, tr("S&ummary"));
+    splitter->addWidget(tabs);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto *copy = new QPushButton(tr("&Copy as --history lines"), this);
+    layout->addWidget(copy);
+    connect(
+        copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(historyLines()); });
+
+    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    connect(episodes_, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QList<QTableWidgetItem *> chosen = episodes_->selectedItems();
+        if (!chosen.isEmpty())
+            lanes_->setCursor(episodes_->item(chosen.front()->row(), 2)->data(Qt::UserRole).toLongLong());
+    });
+}
+
+HistoryPane::~HistoryPane() = default;
+
+void HistoryPane::restart()
+{
+    record_ = std::make_unique<HistoryRecord>();
+    auto *old = lanes_;
+    lanes_ = new HistoryLanes(*record_, old->parentWidget());
+    old->parentWidget()->layout()->replaceWidget(old, lanes_);
+    delete old;
+    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    listed_ = std::size_t(-1);
+    moment_->clear();
+    refresh();
+}
+
+void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
+{
+    definitions_ = definitions;
+    listed_ = std::size_t(-1);
+    refresh();
+}
+
+void HistoryPane::refresh()
+{
+    lanes_->recordChanged();
+    if (listed_ != record_->changes())
+        fillLists();
+}
+
+void HistoryPane::fillLists()
+{
+    listed_ = record_->changes();
+    const QSignalBlocker quiet(episodes_);
+    for (QTableWidget *table : {episodes_, summaries_}) {
+        table->setSortingEnabled(false);
+        table->setRowCount(0);
+    }
+    const auto textOf = [this](int bit) {
+        const ActiveError error = activeError(bit, definitions_);
+        return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
+    };
+    episodes_->setRowCount(int(record_->spans().size()));
+    int row = 0;
+    for (const HistoryRecord::Span &span : record_->spans()) {
+        episodes_->setItem(row, 0, new SortedItem(QString::number(span.bit), span.bit));
+        episodes_->setItem(row, 1, new QTableWidgetItem(textOf(span.bit)));
+        episodes_->setItem(row, 2, new SortedItem(timeText(span.raised), span.from));
+        episodes_->setItem(row, 3,
+            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX)));
+        episodes_->setItem(row, 4,
+            new SortedItem(durationText(span, activeError(span.bit, definitions_)),
+                span.cleared ? span.duration.amount : INT64_MAX));
+        ++row;
+    }
+    const std::vector<ErrorSummary> summaries = record_->summaries();
+    summaries_->setRowCount(int(summaries.size()));
+    row = 0;
+    for (const ErrorSummary &summary : summaries) {
+        summaries_->setItem(row, 0, new SortedItem(QString::number(summary.bit), summary.bit));
+        summaries_->setItem(row, 1, new QTableWidgetItem(textOf(summary.bit)));
+        summaries_->setItem(
+            row, 2, new SortedItem(QString::number(summary.episodes), qint64(summary.episodes)));
+        summaries_->setItem(row, 3,
+            new SortedItem(timeText(summary.firstRaised), HistoryRecord::position(summary.firstRaised)));
+        summaries_->setItem(row, 4,
+            new SortedItem(summary.lastCleared ? timeText(*summary.lastCleared) : tr("still active"),
+                summary.lastCleared ? HistoryRecord::position(*summary.lastCleared) : INT64_MAX));
+        summaries_->setItem(row, 5, new SortedItem(spanText(summary.total), summary.total.amount));
+        summaries_->setItem(row, 6, new SortedItem(spanText(summary.longest), summary.longest.amount));
+        ++row;
+    }
+    for (QTableWidget *table : {episodes_, summaries_})
+        table->setSortingEnabled(true);
+}
+
+QString HistoryPane::historyLines() const
+{
+    // In the order they happened, as the terminal told them.
+    struct Change {
+        std::size_t order;
+        HistoryEpisode episode;
+    };
+    std::vector<Change> changes;
+    for (const HistoryRecord::Span &span : record_->spans()) {
+        changes.push_back({span.raisedOrder,
+            HistoryEpisode{HistoryEpisode::Change::Raised, span.bit, span.raised, span.raised, {}}});
+        if (span.cleared)
+            changes.push_back({span.clearedOrder,
+                HistoryEpisode{
+                    HistoryEpisode::Change::Cleared, span.bit, *span.cleared, span.raised, span.duration}});
+    }
+    std::sort(
+        changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.order < b.order; });
+    std::string lines;
+    for (const Change &change : changes)
+        plainOutput().appendEpisode(lines, {}, change.episode, activeError(change.episode.bit, definitions_));
+    for (const ErrorSummary &summary : record_->summaries())
+        plainOutput().appendSummary(lines, {}, summary, activeError(summary.bit, definitions_));
+    return QString::fromStdString(lines);
+}
+
+QString HistoryPane::spokenMoment() const
+{
+    return announcer_ ? announcer_->text() : QString();
+}
+
+QString HistoryPane::momentText(qint64 at) const
+{
+    if (record_->inLines())
+        return tr("line %1").arg(at);
+    return QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+void HistoryPane::showMoment(qint64 at)
+{
+    const quint32 code = record_->codeAt(at);
+    const QString text = tr("%1: %2", "the cursor's moment, then the code")
+                             .arg(momentText(at), QString::asprintf("%08X", unsigned(code)));
+    moment_->setText(text);
+    lanes_->setAccessibleDescription(text);
+    // Spoken where the focus is not moved: the field's summary follows.
+    if (!announcer_)
+        announcer_ = Announcer::create(this);
+    announcer_->announce(text);
+    emit cursorCode(code, at);
+}

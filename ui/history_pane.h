@@ -1,0 +1,57 @@
+#pragma once
+
+#include "error_definitions.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class Announcer;
+class HistoryLanes;
+class HistoryRecord;
+class QLabel;
+class QTableWidget;
+
+// Each error's history beside the design's panel: the lanes, the moment
+// under the cursor, a sortable list of episodes (a row chosen moves the
+// cursor to its start) and each error's summary, both copyable as the
+// terminal's --history lines. Made only when it is first opened.
+class HistoryPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryPane(QWidget *parent = nullptr);
+    ~HistoryPane() override;
+
+    [[nodiscard]] HistoryRecord &record() const { return *record_; }
+    [[nodiscard]] HistoryLanes &lanes() const { return *lanes_; }
+    [[nodiscard]] QTableWidget &episodes() const { return *episodes_; }
+    [[nodiscard]] QTableWidget &summaries() const { return *summaries_; }
+    // A new record, empty (a new source or log).
+    void restart();
+    void setDefinitions(const ErrorDefinitions &definitions);
+    // The record grew or changed: the lanes, and the lists when shown.
+    void refresh();
+    // The cursor's moment and its code, as last spoken.
+    [[nodiscard]] QString spokenMoment() const;
+    // The episodes, then the summaries, as --history prints them.
+    [[nodiscard]] QString historyLines() const;
+
+signals:
+    // The cursor moved: the code of that moment.
+    void cursorCode(quint32 code, qint64 at);
+
+private:
+    void fillLists();
+    void showMoment(qint64 at);
+    [[nodiscard]] QString momentText(qint64 at) const;
+
+    std::unique_ptr<HistoryRecord> record_;
+    ErrorDefinitions definitions_;
+    HistoryLanes *lanes_;
+    QLabel *moment_;
+    Announcer *announcer_ = nullptr; // made when the cursor first moves
+    QTableWidget *episodes_;
+    QTableWidget *summaries_;
+    std::size_t listed_ = std::size_t(-1); // spans listed, to refill only on a change
+};

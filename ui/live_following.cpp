@@ -1,0 +1,168 @@
+#include "live_following.h"
+
+#include "announcer.h"
+#include "code_pattern.h"
+#include "error_history.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+LiveFollowing::LiveFollowing(QWidget *window, BitText bitText)
+    : QObject(window),
+      window_(window),
+      bitText_(std::move(bitText))
+{
+}
+
+LiveFollowing::~LiveFollowing() = default;
+
+QString LiveFollowing::follow(
+    const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
+{
+    const std::optional<SourceAddress> address = SourceAddress::read(source.toStdString());
+    if (!address)
+        return tr("'%1' names no source.").arg(source);
+    std::unique_ptr<CodePattern> compiled;
+    if (pattern && address->readsLines()) {
+        std::string error;
+        compiled = CodePattern::compile(*pattern, error);
+        if (!compiled)
+            return QString::fromStdString(error);
+    }
+    stop();
+    pattern_ = std::move(compiled);
+    source_ = source;
+    paused_ = false;
+    health_ = DeviceFollower::Health::Waiting;
+    // Raised and cleared as the live code tells them, for the listener.
+    changes_ = std::make_unique<ErrorHistory>([this](const HistoryEpisode &episode) {
+        if (episode.change == HistoryEpisode::Change::Raised)
+            ++pendingRaised_;
+        else
+            ++pendingCleared_;
+        const QString text = bitText_(episode.bit);
+        pending_.append(episode.change == HistoryEpisode::Change::Raised ? tr("Raised: %1").arg(text)
+                                                                         : tr("Cleared: %1").arg(text));
+    });
+    follower_ = std::make_unique<DeviceFollower>(*address, settings, pattern_.get());
+    connect(follower_.get(), &DeviceFollower::codeRead, this, &LiveFollowing::onCode);
+    connect(follower_.get(), &DeviceFollower::healthChanged, this,
+        [this](DeviceFollower::Health health, qint64 seen) {
+            onHealth(health);
+            emit healthChanged(health, seen);
+        });
+    emit stateChanged();
+    follower_->start();
+    return {};
+}
+
+void LiveFollowing::stop()
+{
+    if (!follower_)
+        return;
+    // It may be inside its own signal: gone once that returns.
+    follower_.release()->deleteLater();
+    changes_.reset();
+    source_.clear();
+    paused_ = false;
+    pending_.clear();
+    pendingRaised_ = pendingCleared_ = 0;
+    emit stateChanged();
+}
+
+void LiveFollowing::pause()
+{
+    if (!follower_ || paused_)
+        return;
+    paused_ = true;
+    say(tr("Following paused"));
+    emit stateChanged();
+}
+
+void LiveFollowing::resume()
+{
+    if (!follower_ || !paused_)
+        return;
+    paused_ = false;
+    say(tr("Following resumed"));
+    emit stateChanged();
+    if (follower_->hasCode())
+        emit showCode(follower_->lastCode());
+}
+
+QString LiveFollowing::stateText() const
+{
+    if (!follower_)
+        return {};
+    if (paused_)
+        return tr("%1 (paused)", "title: the source followed").arg(source_);
+    switch (follower_->health()) {
+    case DeviceFollower::Health::Waiting:
+        return tr("%1 (waiting)", "title: the source followed").arg(source_);
+    case DeviceFollower::Health::Live: return tr("%1 (live)", "title: the source followed").arg(source_);
+    case DeviceFollower::Health::Lost:
+        return tr("%1 (lost: %2)", "title: the source followed, why it was lost")
+            .arg(source_, follower_->lostReason());
+    case DeviceFollower::Health::Stale: return tr("%1 (stale)", "title: the source followed").arg(source_);
+    }
+    return {};
+}
+
+QString LiveFollowing::lastSpoken() const
+{
+    return announcer_ ? announcer_->text() : QString();
+}
+
+void LiveFollowing::onCode(quint32 code, qint64 seen)
+{
+    changes_->feed(LogTime::atLine(0), code);
+    if (!pending_.isEmpty() && !(speakGap_ && speakGap_->isActive()))
+        sayPending();
+    emit codeSeen(code, seen);
+    if (!paused_)
+        emit showCode(code);
+}
+
+void LiveFollowing::onHealth(DeviceFollower::Health health)
+{
+    const DeviceFollower::Health before = std::exchange(health_, health);
+    switch (health) {
+    case DeviceFollower::Health::Waiting: break;
+    case DeviceFollower::Health::Live:
+        if (before != DeviceFollower::Health::Waiting)
+            say(tr("Source back"));
+        break;
+    case DeviceFollower::Health::Lost: say(tr("Source lost: %1").arg(follower_->lostReason())); break;
+    case DeviceFollower::Health::Stale: say(tr("Source stale")); break;
+    }
+    emit stateChanged();
+}
+
+void LiveFollowing::say(const QString &sentence)
+{
+    if (!announcer_)
+        announcer_ = Announcer::create(window_);
+    announcer_->announce(sentence);
+}
+
+void LiveFollowing::sayPending()
+{
+    if (pending_.isEmpty())
+        return;
+    // One change in a gap is said as it is; more are counted.
+    if (pending_.size() == 1)
+        say(pending_.front());
+    else
+        say(tr("%1 errors raised, %2 cleared").arg(pendingRaised_).arg(pendingCleared_));
+    pending_.clear();
+    pendingRaised_ = pendingCleared_ = 0;
+    if (!speakGap_) {
+        speakGap_ = new QTimer(this);
+        speakGap_->setSingleShot(true);
+        speakGap_->setInterval(SPEAK_EVERY_MS);
+        connect(speakGap_, &QTimer::timeout, this, &LiveFollowing::sayPending);
+    }
+    speakGap_->start();
+}
