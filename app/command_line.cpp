@@ -598,7 +598,7 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
             return usageError("--encode needs at least one BIT.");
         request.mode = Mode::Encode;
     } else if (&format != &plainOutput()) {
-        return usageError("--json works only with --decode, --encode or --scan.");
+        return usageError("--json works only with --decode, --encode, --scan, --history or --watch.");
     } else if (arguments.isSet("table")) {
         if (!codes.empty())
             return usageError("--table takes no CODE or BIT.");

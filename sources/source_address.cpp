@@ -36,6 +36,10 @@ bool readHostAndPort(std::string_view text, bool portNeeded, SourceAddress &addr
         return false;
     if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
+    // A port past 65535 would wrap round to another one.
+    const std::string_view number = port.substr(std::min(port.find_first_not_of('0'), port.size()));
+    if (!port.empty() && (number.empty() || number.size() > 5 || (number.size() == 5 && number > "65535")))
+        return false;
     address.target = host;
     address.port = port;
     return true;

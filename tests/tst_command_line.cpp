@@ -461,7 +461,7 @@ void TestCommandLine::runs_data()
         << usage("--json does not go with --window.") << 2;
     QTest::newRow("--json without --decode")
         << "\"$P\" --json" << QByteArray() << noOutput
-        << usage("--json works only with --decode, --encode or --scan.") << 2;
+        << usage("--json works only with --decode, --encode, --scan, --history or --watch.") << 2;
 
     // Codes over time, and codes in a log.
     QTest::newRow("--decode --changes")
@@ -592,6 +592,11 @@ void TestCommandLine::runs_data()
     QTest::newRow("--watch: a TCP source without a port") << "\"$P\" --watch tcp:localhost" << QByteArray()
                                                           << noOutput
                                                           << usage("--watch: 'tcp:localhost' names no source.") << 2;
+    for (const char *port : {"0", "65536", "99999", "0000000080000"}) {
+        QTest::addRow("--watch: port %s, which no socket has", port)
+            << QStringLiteral("\"$P\" --watch modbus-tcp:127.0.0.1:%1").arg(port) << QByteArray() << noOutput
+            << usage(QByteArray("--watch: 'modbus-tcp:127.0.0.1:") + port + "' names no source.") << 2;
+    }
     QTest::newRow("--watch: a Modbus source with a pattern")
         << "\"$P\" --watch modbus-tcp:localhost --pattern '(x)'" << QByteArray() << noOutput
         << usage("--pattern does not go with a Modbus source.") << 2;
