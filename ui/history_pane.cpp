@@ -136,7 +136,8 @@ void HistoryPane::restart()
     record_ = std::make_unique<HistoryRecord>();
     auto *old = lanes_;
     lanes_ = new HistoryLanes(*record_, old->parentWidget());
-    old->parentWidget()->layout()->replaceWidget(old, lanes_);
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete old->parentWidget()->layout()->replaceWidget(old, lanes_);
     delete old;
     connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
     listed_ = std::size_t(-1);
