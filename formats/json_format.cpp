@@ -78,8 +78,7 @@ std::string activeObject(const ActiveError &error)
     return json;
 }
 
-constexpr ReportShape JSON_REPORT{
-    R"({"code":")", R"(","active":[)", activeObject, ",", "", "]}", "\n", true};
+constexpr ReportShape JSON_REPORT{R"({"code":")", R"(","active":[)", activeObject, ",", "", "]}", "\n", true};
 
 // name as RFC 3339 ("time":"..."), or where the log has no time its line:
 // "line":N for the time itself, "<name>_line":N for another.
@@ -170,13 +169,7 @@ public:
             out += std::to_string(line);
             out += ',';
         }
-        out += R"("code":")";
-        out += digits;
-        out += R"(","raised":[)";
-        appendJoined(out, raised);
-        out += R"(],"cleared":[)";
-        appendJoined(out, cleared);
-        out += "]}\n";
+        appendChangeMembers(out, digits, raised, cleared);
     }
 
     void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
@@ -184,7 +177,15 @@ public:
     {
         out += R"({"time":")";
         out += time;
-        out += R"(","code":")";
+        out += "\",";
+        appendChangeMembers(out, digits, raised, cleared);
+    }
+
+    // A change's code, raised and cleared entries, and the object's end.
+    static void appendChangeMembers(std::string &out, std::string_view digits,
+        std::span<const std::string_view> raised, std::span<const std::string_view> cleared)
+    {
+        out += R"("code":")";
         out += digits;
         out += R"(","raised":[)";
         appendJoined(out, raised);
@@ -232,8 +233,8 @@ public:
         out += "]}";
     }
 
-    bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
-        std::string_view message) const override
+    bool appendScanFailure(
+        std::string &out, std::size_t column, std::string_view input, std::string_view message) const override
     {
         appendEntryStart(out, column);
         out += R"(,"input":)";
@@ -270,14 +271,18 @@ public:
     std::string episodeLead(
         std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const override
     {
-        std::string lead = change == HistoryEpisode::Change::Raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
+        std::string lead =
+            change == HistoryEpisode::Change::Raised ? R"({"episode":"raised")" : R"({"episode":"cleared")";
         appendJsonUnit(lead, unit);
         lead += R"(,"error":)";
         lead += activeObject(error);
         return lead;
     }
 
-    void appendEpisodeTime(std::string &out, const LogTime &at) const override { appendJsonTime(out, "time", at); }
+    void appendEpisodeTime(std::string &out, const LogTime &at) const override
+    {
+        appendJsonTime(out, "time", at);
+    }
 
     void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
     {
