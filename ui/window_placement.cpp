@@ -42,7 +42,14 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
                     - QPoint(placedWithFrame_.left(), placedWithFrame_.top());
             placeIfFrameChanged();
             break;
-        case QEvent::Resize: placeIfFrameChanged(); break;
+        // Grown (a pane opened beside the design's panel), it may reach off
+        // the screen.
+        case QEvent::Resize:
+            if (exposed_)
+                place();
+            else
+                placeIfFrameChanged();
+            break;
         default: break;
         }
     }
@@ -74,5 +81,6 @@ void WindowPlacement::place()
     wanted_ = topLeft;
     // The contents' position, computed with the frame just read, so that an
     // older frame of Qt's cannot shift it.
-    window_->setGeometry(QRect(topLeft + QPoint(placedWithFrame_.left(), placedWithFrame_.top()), window_->size()));
+    window_->setGeometry(
+        QRect(topLeft + QPoint(placedWithFrame_.left(), placedWithFrame_.top()), window_->size()));
 }
