@@ -10,13 +10,13 @@
 struct SourceSettings;
 
 class CodeField;
+class DesignPanel;
 class ErrorTextsFile;
 class ErrorGrid;
 class HistoryPane;
 class LiveFollowing;
 class QAction;
-class QLabel;
-class QTimer;
+class QBoxLayout;
 class SpokenSummary;
 
 // The decoder's one window, which only wires its parts together. How a key
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] LiveFollowing *following() const { return following_; }
     // Null until the history was first opened.
     [[nodiscard]] HistoryPane *historyPane() const { return historyPane_; }
-    // Opens or closes the history beside the design's panel.
+    // Opens or closes the history beside (or on a narrow screen, below) the design's panel.
     void showHistory(bool shown);
     // Reads a log's history (by --history's rules) into the pane. Why not, or empty.
     QString openLog(const QString &path);
@@ -84,6 +84,8 @@ private:
     void showMoment(quint32 code);
     void askForLog();
 
+    DesignPanel *designPanel_ = nullptr;
+    QBoxLayout *composition_ = nullptr; // the panel, and the history beside or below it
     CodeField *codeField_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
     QAction *copyReportAction_ = nullptr;
@@ -96,8 +98,6 @@ private:
     bool browsing_ = false;              // the field shows a moment of the history
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
-    QLabel *copiedNote_ = nullptr; // made at the first copy
-    QTimer *copiedNoteShown_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use
     ErrorReport report_;
 };

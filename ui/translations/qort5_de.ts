@@ -4,18 +4,6 @@
 <context>
     <name>DecoderWindow</name>
     <message>
-        <source>Enter Error code that apears on QORT5 screen</source>
-        <translation>Fehlercode vom QORT5-Bildschirm eingeben</translation>
-    </message>
-    <message>
-        <source>Error Code:</source>
-        <translation>Fehlercode:</translation>
-    </message>
-    <message>
-        <source>Error code</source>
-        <translation>Fehlercode</translation>
-    </message>
-    <message>
         <source>Copy error report</source>
         <translation>Fehlerbericht kopieren</translation>
     </message>
@@ -76,6 +64,21 @@
     <message>
         <source>Logs (*.log *.txt);;All files (*)</source>
         <translation>Protokolle (*.log *.txt);;Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>DesignPanel</name>
+    <message>
+        <source>Enter Error code that apears on QORT5 screen</source>
+        <translation>Fehlercode vom QORT5-Bildschirm eingeben</translation>
+    </message>
+    <message>
+        <source>Error Code:</source>
+        <translation>Fehlercode:</translation>
+    </message>
+    <message>
+        <source>Error code</source>
+        <translation>Fehlercode</translation>
     </message>
 </context>
 <context>
