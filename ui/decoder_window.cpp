@@ -271,7 +271,10 @@ namespace {
 constexpr QSize FRAME_ALLOWANCE(16, 40);
 // The pane's least room beside or below the design's panel, and its most.
 constexpr QSize PANE_LEAST(320, 240);
-constexpr QSize PANE_MOST(640, 400);
+constexpr QSize PANE_MOST(640, 640);
+// Beside the panel, the window is as tall as the screen allows up to this,
+// for the lanes and the episodes' list.
+constexpr int TALLEST_BESIDE = 720;
 
 } // namespace
 
@@ -297,7 +300,8 @@ void DecoderWindow::showHistory(bool shown)
         composition_->activate();
         if (beside)
             resize(design.width() + std::min(room.width(), PANE_MOST.width()),
-                std::max(design.height(), height()));
+                std::max(height(),
+                    design.height() + std::clamp(room.height(), 0, TALLEST_BESIDE - design.height())));
         else
             resize(std::max(design.width(), width()),
                 design.height() + std::clamp(room.height(), PANE_LEAST.height(), PANE_MOST.height()));
