@@ -303,7 +303,7 @@ void DecoderWindow::showHistory(bool shown)
                 std::max(height(),
                     design.height() + std::clamp(room.height(), 0, TALLEST_BESIDE - design.height())));
         else
-            resize(std::max(design.width(), width()),
+            resize(std::max(width(), design.width() + std::max(0, room.width())),
                 design.height() + std::clamp(room.height(), PANE_LEAST.height(), PANE_MOST.height()));
         historyPane_->lanes().setFocus();
     } else {
