@@ -1777,13 +1777,12 @@ void TestDecoderWindow::tableShownWhereverANameIs_data()
     QTest::addColumn<QString>("undefined"); // of bit 7, as plain text
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("unused"); // where the file is named
-    QTest::newRow("English")
-        << "en_US"
-        << "Pump &dry\nBit 5, 0x00000020\nSeverity: fault\nCause: Inlet valve closed\n"
-           "Remedy: Open the valve.\nRestart the pump."
-        << "No text\nBit 7, 0x00000080"
-        << "3 active: Pump &dry; Fan; bit 7: no text"
-        << "Column \"Page\" is not used; the columns are bit, text, severity, cause, remedy";
+    QTest::newRow("English") << "en_US"
+                             << "Pump &dry\nBit 5, 0x00000020\nSeverity: fault\nCause: Inlet valve closed\n"
+                                "Remedy: Open the valve.\nRestart the pump."
+                             << "No text\nBit 7, 0x00000080"
+                             << "3 active: Pump &dry; Fan; bit 7: no text"
+                             << "Column \"Page\" is not used; the columns are bit, text, severity, cause, remedy";
     QTest::newRow("German")
         << "de_DE"
         << "Pump &dry\nBit 5, 0x00000020\nSchweregrad: fault\nUrsache: Inlet valve closed\n"
@@ -1805,8 +1804,7 @@ void TestDecoderWindow::tableShownWhereverANameIs()
     const WindowFixture window(QStringLiteral("pump.csv"), PUMP_TABLE);
     QVERIFY(window.started());
     QCOMPARE(window.decoder().windowTitle().section(u' ', -1), QStringLiteral("pump.csv"));
-    QCOMPARE(window.grid().findChild<QLabel *>("lblErrorTable")->toolTip(),
-        window.errorTextsPath() + '\n' + unused);
+    QCOMPARE(window.grid().findChild<QLabel *>("lblErrorTable")->toolTip(), window.errorTextsPath() + '\n' + unused);
     QTest::keyClicks(&window.field(), "000000e0");
     QCOMPARE(redBits(window.decoder()), (QList<int>{5, 6, 7}));
     // The caption is the design's: the text alone, on one line; a table's
