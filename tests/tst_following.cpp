@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -89,6 +90,8 @@ class TestFollowing : public QObject {
 private slots:
     void dialogNamesTheSourceAsWatchDoes_data();
     void dialogNamesTheSourceAsWatchDoes();
+    void dialogStartsFromTheSourceFollowed_data();
+    void dialogStartsFromTheSourceFollowed();
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
@@ -149,6 +152,39 @@ void TestFollowing::dialogNamesTheSourceAsWatchDoes()
     QCOMPARE(dialog.settings().interval, std::chrono::milliseconds(intervalMs));
     // What it names is a source that --watch takes.
     QVERIFY(SourceAddress::read(source.toStdString()));
+}
+
+void TestFollowing::dialogStartsFromTheSourceFollowed_data()
+{
+    dialogNamesTheSourceAsWatchDoes_data();
+    QTest::newRow("a log file") << int(FollowDialog::LogFile) << QString() << "/var/log/device.log" << 0
+                                << 1000;
+}
+
+void TestFollowing::dialogStartsFromTheSourceFollowed()
+{
+    QFETCH(QString, source);
+    QFETCH(int, firstRegister);
+    QFETCH(int, intervalMs);
+    SourceSettings followed;
+    followed.firstRegister = firstRegister;
+    followed.interval = std::chrono::milliseconds(intervalMs);
+    followed.baud = 115200;
+    // Asked for on the command line only: kept, not reset to the defaults.
+    followed.lowWordFirst = true;
+    followed.stale = std::chrono::milliseconds(7000);
+    FollowDialog dialog;
+    dialog.setCurrent(source, followed);
+    QCOMPARE(dialog.source(), source);
+    const SourceSettings settings = dialog.settings();
+    QCOMPARE(settings.firstRegister, firstRegister);
+    QCOMPARE(settings.interval, std::chrono::milliseconds(intervalMs));
+    QCOMPARE(settings.baud, 115200);
+    QVERIFY(settings.lowWordFirst);
+    QCOMPARE(settings.stale, followed.stale);
+    // Every label's mnemonic is a key, not a "&" shown.
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        QVERIFY2(!label->text().contains(QLatin1Char('&')) || label->buddy(), qPrintable(label->text()));
 }
 
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()

@@ -192,8 +192,8 @@
         <translation>TCP-Port</translation>
     </message>
     <message>
-        <source>TCP p&amp;ort:</source>
-        <translation>TCP-P&amp;ort:</translation>
+        <source>TCP &amp;port:</source>
+        <translation>TCP-&amp;Port:</translation>
     </message>
     <message>
         <source>First register</source>
