@@ -7,6 +7,7 @@
 #include "history_record.h"
 #include "live_following.h"
 #include "source_settings.h"
+#include "spoken_summary.h"
 #include "window_fixture.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -89,6 +91,10 @@ class TestFollowing : public QObject {
 private slots:
     void dialogNamesTheSourceAsWatchDoes_data();
     void dialogNamesTheSourceAsWatchDoes();
+    void dialogStartsFromTheSourceFollowed_data();
+    void dialogStartsFromTheSourceFollowed();
+    void changesFasterThanSpeechAreCounted_data();
+    void changesFasterThanSpeechAreCounted();
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
@@ -151,6 +157,59 @@ void TestFollowing::dialogNamesTheSourceAsWatchDoes()
     QVERIFY(SourceAddress::read(source.toStdString()));
 }
 
+void TestFollowing::dialogStartsFromTheSourceFollowed_data()
+{
+    dialogNamesTheSourceAsWatchDoes_data();
+    QTest::newRow("a log file") << int(FollowDialog::LogFile) << QString() << "/var/log/device.log" << 0
+                                << 1000;
+}
+
+void TestFollowing::dialogStartsFromTheSourceFollowed()
+{
+    QFETCH(QString, source);
+    QFETCH(int, firstRegister);
+    QFETCH(int, intervalMs);
+    SourceSettings followed;
+    followed.firstRegister = firstRegister;
+    followed.interval = std::chrono::milliseconds(intervalMs);
+    followed.baud = 115200;
+    // Asked for on the command line only: kept, not reset to the defaults.
+    followed.lowWordFirst = true;
+    followed.stale = std::chrono::milliseconds(7000);
+    FollowDialog dialog;
+    dialog.setCurrent(source, followed);
+    QCOMPARE(dialog.source(), source);
+    const SourceSettings settings = dialog.settings();
+    QCOMPARE(settings.firstRegister, firstRegister);
+    QCOMPARE(settings.interval, std::chrono::milliseconds(intervalMs));
+    QCOMPARE(settings.baud, 115200);
+    QVERIFY(settings.lowWordFirst);
+    QCOMPARE(settings.stale, followed.stale);
+    // Every label's mnemonic is a key, not a "&" shown.
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        QVERIFY2(!label->text().contains(QLatin1Char('&')) || label->buddy(), qPrintable(label->text()));
+}
+
+void TestFollowing::changesFasterThanSpeechAreCounted_data()
+{
+    QTest::addColumn<int>("raised");
+    QTest::addColumn<int>("cleared");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("one raised") << 1 << 0 << "1 error raised";
+    QTest::newRow("raised only") << 3 << 0 << "3 errors raised";
+    QTest::newRow("one cleared") << 0 << 1 << "1 error cleared";
+    QTest::newRow("cleared only") << 0 << 2 << "2 errors cleared";
+    QTest::newRow("both") << 1 << 2 << "1 error raised, 2 cleared";
+}
+
+void TestFollowing::changesFasterThanSpeechAreCounted()
+{
+    QFETCH(int, raised);
+    QFETCH(int, cleared);
+    QFETCH(QString, sentence);
+    QCOMPARE(LiveFollowing::countedChanges(raised, cleared), sentence);
+}
+
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
 {
     QTemporaryDir folder;
@@ -161,6 +220,10 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QVERIFY(window.started());
     DecoderWindow &decoder = window.decoder();
     decoder.show();
+    bool summaryWaits = false;
+    SpokenSummary::setPauseStarter(
+        [&summaryWaits](std::chrono::milliseconds, std::function<void()>) { summaryWaits = true; });
+    const auto restorePause = qScopeGuard([] { SpokenSummary::setPauseStarter({}); });
     QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
     LiveFollowing &following = *decoder.following();
     QVERIFY(decoder.windowTitle().contains(QStringLiteral("following %1 (waiting)").arg(log)));
@@ -170,8 +233,10 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QCOMPARE(redBits(decoder), (QList<int>{0, 1}));
     QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("following %1 (live)").arg(log)),
         qPrintable(decoder.windowTitle()));
-    // Two at once are counted; one alone, after the pause, is said.
-    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised, 0 cleared"));
+    // Two at once are counted; one alone, after the pause, is said. The
+    // field's summary stays silent: it would say the same again, late.
+    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised"));
+    QVERIFY(!summaryWaits);
     QVERIFY(append(log, "12:02 err=00000001\n"));
     QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
     QTRY_COMPARE(following.lastSpoken(), QStringLiteral("Cleared: Fan stall"));

@@ -225,8 +225,13 @@ LiveFollowing &DecoderWindow::liveFollowing()
         return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
     });
     connect(following_, &LiveFollowing::stateChanged, this, &DecoderWindow::updateTitle);
-    connect(following_, &LiveFollowing::showCode, this,
-        [this](quint32 code) { codeField_->setCode(QString::asprintf("%08X", unsigned(code))); });
+    connect(following_, &LiveFollowing::showCode, this, [this](quint32 code) {
+        // Its raised and cleared errors are said as they come; a summary
+        // after them would say it twice, late, and out of turn.
+        liveCode_ = true;
+        codeField_->setCode(QString::asprintf("%08X", unsigned(code)));
+        liveCode_ = false;
+    });
     // Only the user's edits pause: the live code is set, not edited.
     connect(codeField_, &QLineEdit::textEdited, following_, &LiveFollowing::pause);
     connect(following_, &LiveFollowing::codeSeen, this, [this](quint32 code, qint64 seen) {
@@ -435,7 +440,10 @@ void DecoderWindow::onCodeChanged()
         return; // the grid keeps the last code it could show
     }
     errorGrid_->showCode(report_.value);
-    spokenSummary_->codeChanged(report_);
+    if (liveCode_)
+        spokenSummary_->setInitial(report_);
+    else
+        spokenSummary_->codeChanged(report_);
 }
 
 void DecoderWindow::toggleBit(int bit)

@@ -96,6 +96,7 @@ private:
     QAction *openLogAction_ = nullptr;
     HistoryPane *historyPane_ = nullptr; // made when first opened
     bool browsing_ = false;              // the field shows a moment of the history
+    bool liveCode_ = false;              // the field is set to the code followed
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use

@@ -118,6 +118,12 @@ QString LiveFollowing::lastSpoken() const
 void LiveFollowing::onCode(quint32 code, qint64 seen)
 {
     changes_->feed(LogTime::atLine(0), code);
+    // Paused, the user reads a code of their own: the device's changes
+    // would talk over it.
+    if (paused_) {
+        pending_.clear();
+        pendingRaised_ = pendingCleared_ = 0;
+    }
     if (!pending_.isEmpty() && !(speakGap_ && speakGap_->isActive()))
         sayPending();
     emit codeSeen(code, seen);
@@ -147,6 +153,16 @@ void LiveFollowing::say(const QString &sentence)
     announcer_->announce(sentence);
 }
 
+QString LiveFollowing::countedChanges(int raised, int cleared)
+{
+    const QString raisedPart = raised == 1 ? tr("1 error raised") : tr("%1 errors raised").arg(raised);
+    if (cleared == 0)
+        return raisedPart;
+    if (raised == 0)
+        return cleared == 1 ? tr("1 error cleared") : tr("%1 errors cleared").arg(cleared);
+    return tr("%1, %2 cleared", "errors raised, then how many cleared").arg(raisedPart).arg(cleared);
+}
+
 void LiveFollowing::sayPending()
 {
     if (pending_.isEmpty())
@@ -155,7 +171,7 @@ void LiveFollowing::sayPending()
     if (pending_.size() == 1)
         say(pending_.front());
     else
-        say(tr("%1 errors raised, %2 cleared").arg(pendingRaised_).arg(pendingCleared_));
+        say(countedChanges(pendingRaised_, pendingCleared_));
     pending_.clear();
     pendingRaised_ = pendingCleared_ = 0;
     if (!speakGap_) {

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] QString stateText() const;
     // The last sentence spoken.
     [[nodiscard]] QString lastSpoken() const;
+    // Changes come faster than they can be said: how many, in a sentence.
+    [[nodiscard]] static QString countedChanges(int raised, int cleared);
 
 signals:
     // The code to show: the live one, while not paused.

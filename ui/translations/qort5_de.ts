@@ -195,8 +195,8 @@
         <translation>TCP-Port</translation>
     </message>
     <message>
-        <source>TCP p&amp;ort:</source>
-        <translation>TCP-P&amp;ort:</translation>
+        <source>TCP &amp;port:</source>
+        <translation>TCP-&amp;Port:</translation>
     </message>
     <message>
         <source>First register</source>
@@ -403,8 +403,25 @@
         <translation>Quelle veraltet</translation>
     </message>
     <message>
-        <source>%1 errors raised, %2 cleared</source>
-        <translation>%1 Fehler aufgetreten, %2 behoben</translation>
+        <source>1 error raised</source>
+        <translation>1 Fehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>%1 errors raised</source>
+        <translation>%1 Fehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>1 error cleared</source>
+        <translation>1 Fehler behoben</translation>
+    </message>
+    <message>
+        <source>%1 errors cleared</source>
+        <translation>%1 Fehler behoben</translation>
+    </message>
+    <message>
+        <source>%1, %2 cleared</source>
+        <comment>errors raised, then how many cleared</comment>
+        <translation>%1, %2 behoben</translation>
     </message>
 </context>
 <context>
