@@ -1,5 +1,5 @@
-// The window following a device: a real log being appended, and a socat
-// pseudo-terminal pair unplugged and plugged back.
+// The window following a device: a real log being appended, a socat
+// pseudo-terminal pair unplugged and plugged back, and Modbus TCP servers.
 
 #include "follow_dialog.h"
 #include "history_lanes.h"
@@ -23,7 +23,10 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 namespace {
@@ -81,6 +84,68 @@ QByteArray programSays(const QStringList &arguments)
     return program.readAllStandardOutput();
 }
 
+// The Modbus server script (Debian's pymodbus): its port once it listens,
+// or -1 when it does not start.
+int startModbusServer(QProcess &server, int port)
+{
+    server.start(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral(QORT5_MODBUS_SERVER), QString::number(port)});
+    QDeadlineTimer deadline(15000);
+    while (!server.canReadLine() && server.state() != QProcess::NotRunning && !deadline.hasExpired())
+        server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    const QByteArray line = server.readLine().trimmed();
+    return line.startsWith("port ") ? line.mid(5).toInt() : -1;
+}
+
+bool setRegisters(QProcess &server, const QByteArray &command)
+{
+    server.write(command + '\n');
+    QDeadlineTimer deadline(15000);
+    while (!server.canReadLine() && server.state() == QProcess::Running && !deadline.hasExpired())
+        server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    return server.readLine() == "set\n";
+}
+
+// A Modbus TCP server served by the test's own thread, which is the window's:
+// it answers a request for holding registers 0 and 1 with code only when
+// that thread is free to, and never while silent.
+class ThreadsModbusServer {
+public:
+    explicit ThreadsModbusServer(quint32 code) : code_(code)
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket *client = server_.nextPendingConnection())
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] { answer(*client); });
+        });
+    }
+    bool listen() { return server_.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] quint16 port() const { return server_.serverPort(); }
+    void setSilent(bool silent) { silent_ = silent; }
+    // Silent, and a request came that waits for its answer.
+    [[nodiscard]] bool keepsAPollWaiting() const { return waiting_; }
+
+private:
+    void answer(QTcpSocket &client)
+    {
+        // MBAP header (transaction, protocol, length, unit), function 3,
+        // first register, count.
+        waiting_ = silent_;
+        while (!silent_ && client.bytesAvailable() >= 12) {
+            const QByteArray request = client.read(12);
+            QByteArray reply = request.left(4);
+            reply += QByteArray::fromHex("0007") + request.mid(6, 1) + QByteArray::fromHex("0304");
+            char words[4];
+            qToBigEndian(code_, words);
+            client.write(reply + QByteArray(words, 4));
+        }
+    }
+
+    QTcpServer server_;
+    quint32 code_;
+    bool silent_ = false;
+    bool waiting_ = false;
+};
+
 } // namespace
 
 class TestFollowing : public QObject {
@@ -92,6 +157,8 @@ private slots:
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
+    void modbusServerStoppedAndStarted();
+    void modbusPollsLeaveTheWindowFree();
     void titleInGerman();
     void closedPaneLeavesTheDesign();
     void lanesAreTheTerminalsHistory();
@@ -279,6 +346,75 @@ void TestFollowing::serialPortUnpluggedAndBack()
         QTest::qWait(100);
     }
     QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+}
+
+void TestFollowing::modbusServerStoppedAndStarted()
+{
+    QProcess server;
+    const int port = startModbusServer(server, 0);
+    if (port <= 0)
+        QSKIP("no Modbus server: /usr/bin/python3 with python3-pymodbus is needed");
+    const auto end = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished();
+    });
+    QVERIFY(setRegisters(server, "0 0000 0003"));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    SourceSettings settings;
+    settings.interval = std::chrono::milliseconds(200);
+    QVERIFY(decoder.follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(port), settings).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000003"), 10000);
+    QCOMPARE(redBits(decoder), (QList<int>{0, 1}));
+    QVERIFY(setRegisters(server, "0 0000 0002"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000002"), 10000);
+    QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
+
+    server.kill();
+    QVERIFY(server.waitForFinished());
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        decoder.windowTitle().contains(QStringLiteral("(lost: ")), qPrintable(decoder.windowTitle()), 10000);
+    QVERIFY(decoder.following()->lastSpoken().startsWith(QStringLiteral("Source lost: ")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+
+    QCOMPARE(startModbusServer(server, port), port);
+    QVERIFY(setRegisters(server, "0 0000 0006"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000006"), 15000);
+    QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("(live)")), qPrintable(decoder.windowTitle()));
+    QCOMPARE(redBits(decoder), (QList<int>{1, 2}));
+    const HistoryRecord &record = decoder.historyPane()->record();
+    QVERIFY(!record.gaps().empty());
+    QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Lost);
+}
+
+void TestFollowing::modbusPollsLeaveTheWindowFree()
+{
+    // The server answers from the window's thread: a poll that held that
+    // thread would wait out its timeout unanswered, every time.
+    ThreadsModbusServer server(0x00A0B0F1);
+    QVERIFY(server.listen());
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    SourceSettings settings;
+    settings.interval = std::chrono::milliseconds(100);
+    QVERIFY(decoder.follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()), settings).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00A0B0F1"), 10000);
+    QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("(live)")), qPrintable(decoder.windowTitle()));
+
+    // Silent, it holds each poll to its end; following another source, and
+    // then closing the window, end that poll's thread cleanly.
+    server.setSilent(true);
+    QTRY_VERIFY(server.keepsAPollWaiting());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, ""));
+    QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, "00000004\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QVERIFY(decoder.follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()), settings).isEmpty());
 }
 
 void TestFollowing::titleInGerman()

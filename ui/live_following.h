@@ -65,7 +65,6 @@ private:
 
     QWidget *window_;
     BitText bitText_;
-    std::unique_ptr<CodePattern> pattern_;
     std::unique_ptr<DeviceFollower> follower_;
     std::unique_ptr<ErrorHistory> changes_;
     QString source_;
