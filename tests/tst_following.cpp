@@ -161,6 +161,7 @@ private slots:
     void modbusPollsLeaveTheWindowFree();
     void titleInGerman();
     void closedPaneLeavesTheDesign();
+    void lanesAreTheTerminalsHistory_data();
     void lanesAreTheTerminalsHistory();
     void cursorShowsTheCodeOfItsMoment_data();
     void cursorShowsTheCodeOfItsMoment();
@@ -466,21 +467,48 @@ void TestFollowing::closedPaneLeavesTheDesign()
     QCOMPARE(decoder.grab().toImage(), design);
 }
 
+void TestFollowing::lanesAreTheTerminalsHistory_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("codePattern"); // empty: the default rules
+    QTest::addColumn<QString>("timePattern");
+    QTest::addColumn<int>("episodes");
+    QTest::newRow("the default rules") << LOG << QString() << QString() << 5;
+    // The default rule would take the ids for codes, and find no times.
+    QTest::newRow("the command line's --pattern and --time-pattern")
+        << QByteArray("boot id=12345678 ts=2026-12-17T23:59:58.500+01:00 err=00000000\n"
+                      "id=20261217 ts=2026-12-17T23:59:59.000+01:00 err=00000003\n"
+                      "id=20261218 ts=2026-12-18T00:00:04+01:00 err=0x00000001\n"
+                      "ts=1766012406.250 err=80000000\n")
+        << QStringLiteral("err=(\\w+)") << QStringLiteral("ts=(\\S+)") << 3;
+}
+
 void TestFollowing::lanesAreTheTerminalsHistory()
 {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, codePattern);
+    QFETCH(QString, timePattern);
+    QFETCH(int, episodes);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString log = folder.filePath(QStringLiteral("device.log"));
-    QVERIFY(append(log, LOG));
+    QVERIFY(append(log, contents));
     WindowFixture window(TEXTS);
     QVERIFY(window.started());
+    QStringList rules;
+    if (!codePattern.isEmpty()) {
+        QVERIFY(window.decoder().setLogRules(codePattern.toStdString(), timePattern.toStdString()).isEmpty());
+        rules << QStringLiteral("--pattern") << codePattern << QStringLiteral("--time-pattern")
+              << timePattern;
+    }
     QVERIFY(window.decoder().openLog(log).isEmpty());
     const HistoryPane &pane = *window.decoder().historyPane();
     QVERIFY(pane.isVisible());
 
     // Every span drawn is an episode of --history --json, and none is missing.
-    const QByteArray json = programSays({QStringLiteral("--history"), QStringLiteral("--json"),
-        QStringLiteral("--texts"), window.errorTextsPath(), log});
+    const QByteArray json = programSays(QStringList{QStringLiteral("--history"), QStringLiteral("--json"),
+                                            QStringLiteral("--texts"), window.errorTextsPath(), log}
+        + rules);
     QVERIFY(!json.isEmpty());
     QList<std::tuple<int, qint64, qint64>> expected; // bit, from, to (-1: still active)
     for (const QByteArray &line : json.split('\n')) {
@@ -503,12 +531,13 @@ void TestFollowing::lanesAreTheTerminalsHistory()
     std::sort(expected.begin(), expected.end());
     std::sort(drawn.begin(), drawn.end());
     QCOMPARE(drawn, expected);
-    QCOMPARE(pane.episodes().rowCount(), 5);
-    QCOMPARE(pane.summaries().rowCount(), 5);
+    QCOMPARE(pane.episodes().rowCount(), episodes);
+    QCOMPARE(pane.summaries().rowCount(), episodes);
 
     // Copied, the lines are the terminal's, word for word.
-    const QByteArray plain =
-        programSays({QStringLiteral("--history"), QStringLiteral("--texts"), window.errorTextsPath(), log});
+    const QByteArray plain = programSays(
+        QStringList{QStringLiteral("--history"), QStringLiteral("--texts"), window.errorTextsPath(), log}
+        + rules);
     QVERIFY(!plain.isEmpty());
     QCOMPARE(pane.historyLines(), QString::fromUtf8(plain));
 }

@@ -305,7 +305,7 @@ QString DecoderWindow::openLog(const QString &path)
     if (following_)
         following_->stop();
     history().restart();
-    const QString why = readHistoryLog(path, historyPane_->record());
+    const QString why = readHistoryLog(path, historyPane_->record(), logRules_);
     historyPane_->refresh();
     historyPane_->lanes().showAll();
     showHistory(true);
@@ -342,10 +342,15 @@ void DecoderWindow::resume()
         following_->resume();
 }
 
-QString DecoderWindow::follow(
-    const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
+QString DecoderWindow::setLogRules(
+    const std::optional<std::string> &codePattern, const std::optional<std::string> &timePattern)
 {
-    const QString why = liveFollowing().follow(source, settings, pattern);
+    return logRules_.set(codePattern, timePattern);
+}
+
+QString DecoderWindow::follow(const QString &source, const SourceSettings &settings)
+{
+    const QString why = liveFollowing().follow(source, settings, logRules_.codePatternText());
     if (why.isEmpty()) {
         history().restart();
         showHistory(true);
