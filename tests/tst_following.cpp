@@ -9,6 +9,8 @@
 #include "source_settings.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -165,6 +168,7 @@ private slots:
     void lanesAreTheTerminalsHistory();
     void cursorShowsTheCodeOfItsMoment_data();
     void cursorShowsTheCodeOfItsMoment();
+    void longestEpisodeOfADayByKeyboard();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -441,6 +445,15 @@ void TestFollowing::titleInGerman()
         actions << action->text();
     for (const char *german : {"Gerät folgen...", "Verlauf", "Protokoll öffnen..."})
         QVERIFY2(actions.contains(QString::fromUtf8(german)), qPrintable(actions.join(u',')));
+    // The episode list's choices, as a screen reader finds them.
+    QComboBox *shown =
+        named<QComboBox>(*window.decoder().historyPane(), QStringLiteral("Angezeigter Fehler"));
+    QComboBox *order =
+        named<QComboBox>(*window.decoder().historyPane(), QStringLiteral("Episoden sortieren nach"));
+    QVERIFY(shown && order);
+    QCOMPARE(shown->itemText(0), QStringLiteral("Alle Fehler"));
+    QCOMPARE(shown->itemText(1), QStringLiteral("Bit 0: Power low"));
+    QCOMPARE(order->itemText(1), QStringLiteral("Längste zuerst"));
 }
 
 void TestFollowing::closedPaneLeavesTheDesign()
@@ -602,6 +615,86 @@ void TestFollowing::cursorShowsTheCodeOfItsMoment()
     QTest::keyClick(&window.field(), Qt::Key_Backspace);
     QTest::keyClick(&window.field(), '8');
     QCOMPARE(window.field().shownText(), QStringLiteral("00000018"));
+}
+
+void TestFollowing::longestEpisodeOfADayByKeyboard()
+{
+    // A day at a line every 10 seconds: Fan stall (bit 1) raised and
+    // cleared at random, once for two hours at 13:00; Power low (bit 0) once
+    // for longer still.
+    struct Episode {
+        int bit, from, to; // seconds of the day
+    };
+    QList<Episode> episodes{{0, 2 * 3600, 7 * 3600}, {1, 13 * 3600, 15 * 3600}};
+    QRandomGenerator random(39);
+    for (int at = 0; at < 24 * 3600;) {
+        at += 10 * random.bounded(60, 360);
+        const int length = 10 * random.bounded(1, 180);
+        if (at + length < 24 * 3600 && (at + length < 12 * 3600 || at >= 16 * 3600))
+            episodes.append({1, at, at + length});
+        at += length;
+    }
+    QByteArray contents;
+    for (int at = 0; at < 24 * 3600; at += 10) {
+        quint32 code = 0;
+        for (const Episode &episode : episodes)
+            code |= (episode.from <= at && at < episode.to ? 1u : 0u) << episode.bit;
+        contents += QStringLiteral("2026-12-17T%1:%2:%3+01:00 err=%4\n")
+                        .arg(at / 3600, 2, 10, QLatin1Char('0'))
+                        .arg(at / 60 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(at % 60, 2, 10, QLatin1Char('0'))
+                        .arg(code, 8, 16, QLatin1Char('0'))
+                        .toLatin1();
+    }
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("day.log"));
+    QVERIFY(append(log, contents));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    QTableWidget &list = pane.episodes();
+    QComboBox *shown = named<QComboBox>(pane, QStringLiteral("Error shown"));
+    QComboBox *order = named<QComboBox>(pane, QStringLiteral("Sort episodes by"));
+    QVERIFY(shown && order);
+    QCOMPARE(list.rowCount(), episodes.size());
+
+    // From the lanes, by Tab and the arrow keys alone.
+    QVERIFY(pane.lanes().hasFocus());
+    for (int i = 0; i < 5 && QApplication::focusWidget() != shown; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), shown);
+    for (int i = 0; i < 5 && shown->currentData() != 1; ++i)
+        QTest::keyClick(shown, Qt::Key_Down);
+    QCOMPARE(shown->currentText(), QStringLiteral("Bit 1: Fan stall"));
+    QTest::keyClick(shown, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), order);
+    QTest::keyClick(order, Qt::Key_Down);
+    QCOMPARE(order->currentText(), QStringLiteral("Longest first"));
+    QTest::keyClick(order, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &list);
+
+    // The longest of Fan stall's episodes, in the lanes, the field and the grid.
+    QCOMPARE(list.rowCount(), episodes.size() - 1);
+    QCOMPARE(pane.lanes().cursor(), msOf(QStringLiteral("2026-12-17T13:00:00+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QVERIFY(pane.spokenMoment().endsWith(QStringLiteral(": 00000002")));
+    // A screen reader reads the list as a table, a row an episode.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->tableInterface()->rowCount(), episodes.size() - 1);
+    QStringList row;
+    for (int column = 0; column < 5; ++column)
+        row << table->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
+    QCOMPARE(row,
+        (QStringList{QStringLiteral("1"), QStringLiteral("Fan stall"),
+            QStringLiteral("2026-12-17T13:00:00+01:00"), QStringLiteral("2026-12-17T15:00:00+01:00"),
+            QStringLiteral("2h00m00s")}));
 }
 
 QTEST_MAIN(TestFollowing)

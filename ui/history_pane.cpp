@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -94,7 +96,31 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     splitter->addWidget(top);
 
     auto *tabs = new QTabWidget(splitter);
-    episodes_ = new QTableWidget(0, 5, tabs);
+    // Over the episodes, for the keyboard: which error, and in what order,
+    // so that an error's longest episode is a few keys away.
+    auto *episodesPage = new QWidget(tabs);
+    auto *episodesLayout = new QVBoxLayout(episodesPage);
+    episodesLayout->setContentsMargins(0, 0, 0, 0);
+    auto *choices = new QHBoxLayout;
+    shownError_ = new QComboBox(episodesPage);
+    shownError_->setAccessibleName(tr("Error shown"));
+    shownError_->addItem(tr("All errors"), -1);
+    auto *shownLabel = new QLabel(tr("Sho&w:"), episodesPage);
+    shownLabel->setBuddy(shownError_);
+    episodeOrder_ = new QComboBox(episodesPage);
+    episodeOrder_->setAccessibleName(tr("Sort episodes by"));
+    episodeOrder_->addItem(tr("Time raised"), int(EpisodeOrder::ByRaise));
+    episodeOrder_->addItem(tr("Longest first"), int(EpisodeOrder::LongestFirst));
+    episodeOrder_->addItem(tr("Bit"), int(EpisodeOrder::ByBit));
+    auto *orderLabel = new QLabel(tr("S&ort:"), episodesPage);
+    orderLabel->setBuddy(episodeOrder_);
+    choices->addWidget(shownLabel);
+    choices->addWidget(shownError_, 1);
+    choices->addWidget(orderLabel);
+    choices->addWidget(episodeOrder_);
+    episodesLayout->addLayout(choices);
+    episodes_ = new QTableWidget(0, 5, episodesPage);
+    episodesLayout->addWidget(episodes_);
     episodes_->setAccessibleName(tr("Episodes"));
     episodes_->setHorizontalHeaderLabels(
         {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")});
@@ -110,7 +136,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
-    tabs->addTab(episodes_, tr("&Episodes"));
+    tabs->addTab(episodesPage, tr("&Episodes"));
     tabs->addTab(summaries_, tr("S&ummary"));
     splitter->addWidget(tabs);
     splitter->setStretchFactor(0, 3);
@@ -122,6 +148,31 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(historyLines()); });
 
     connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    connect(shownError_, &QComboBox::currentIndexChanged, this, [this] {
+        listed_ = std::size_t(-1);
+        fillLists();
+    });
+    connect(episodeOrder_, &QComboBox::currentIndexChanged, this, &HistoryPane::sortEpisodes);
+    sortEpisodes();
+    // A heading clicked sorts too: the box says so where it offers that order.
+    connect(episodes_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+        [this](int column, Qt::SortOrder order) {
+            const QSignalBlocker quiet(episodeOrder_);
+            const auto offered = [&] {
+                if (column == 2 && order == Qt::AscendingOrder)
+                    return EpisodeOrder::ByRaise;
+                if (column == 4 && order == Qt::DescendingOrder)
+                    return EpisodeOrder::LongestFirst;
+                return EpisodeOrder::ByBit;
+            }();
+            const bool same = offered != EpisodeOrder::ByBit || (column == 0 && order == Qt::AscendingOrder);
+            episodeOrder_->setCurrentIndex(same ? episodeOrder_->findData(int(offered)) : -1);
+        });
+    // The row the keyboard comes to is chosen, the first one entered by Tab included.
+    connect(episodes_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (const QTableWidgetItem *item = episodes_->item(row, 0); item && !item->isSelected())
+            episodes_->selectRow(row);
+    });
     connect(episodes_, &QTableWidget::itemSelectionChanged, this, [this] {
         const QList<QTableWidgetItem *> chosen = episodes_->selectedItems();
         if (!chosen.isEmpty())
@@ -136,6 +187,8 @@ void HistoryPane::restart()
     record_ = std::make_unique<HistoryRecord>();
     auto *old = lanes_;
     lanes_ = new HistoryLanes(*record_, old->parentWidget());
+    // In the old one's place in the keyboard's order.
+    QWidget::setTabOrder(old, lanes_);
     // The layout hands back the old widget's item, which is ours to delete.
     delete old->parentWidget()->layout()->replaceWidget(old, lanes_);
     delete old;
@@ -149,6 +202,7 @@ void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
 {
     definitions_ = definitions;
     listed_ = std::size_t(-1);
+    offeredBits_.reset(); // their texts
     refresh();
 }
 
@@ -171,9 +225,14 @@ void HistoryPane::fillLists()
         const ActiveError error = activeError(bit, definitions_);
         return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
     };
-    episodes_->setRowCount(int(record_->spans().size()));
+    fillShownErrors();
+    const int shown = shownError_->currentData().toInt();
+    const auto listed = [shown](const HistoryRecord::Span &span) { return shown < 0 || span.bit == shown; };
+    episodes_->setRowCount(int(std::count_if(record_->spans().begin(), record_->spans().end(), listed)));
     int row = 0;
     for (const HistoryRecord::Span &span : record_->spans()) {
+        if (!listed(span))
+            continue;
         episodes_->setItem(row, 0, new SortedItem(QString::number(span.bit), span.bit));
         episodes_->setItem(row, 1, new QTableWidgetItem(textOf(span.bit)));
         episodes_->setItem(row, 2, new SortedItem(timeText(span.raised), span.from));
@@ -203,6 +262,40 @@ void HistoryPane::fillLists()
     }
     for (QTableWidget *table : {episodes_, summaries_})
         table->setSortingEnabled(true);
+}
+
+void HistoryPane::fillShownErrors()
+{
+    std::uint32_t bits = 0;
+    for (const HistoryRecord::Span &span : record_->spans())
+        bits |= std::uint32_t{1} << span.bit;
+    if (bits == offeredBits_)
+        return;
+    offeredBits_ = bits;
+    const QSignalBlocker quiet(shownError_);
+    const int chosen = shownError_->currentData().toInt();
+    while (shownError_->count() > 1)
+        shownError_->removeItem(1);
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((bits >> bit & 1) == 0)
+            continue;
+        const ActiveError error = activeError(bit, definitions_);
+        shownError_->addItem(
+            tr("Bit %1: %2", "an error the episode list is narrowed to")
+                .arg(bit)
+                .arg(error.text ? QString::fromStdString(*error.text) : WindowTexts::noText()),
+            bit);
+    }
+    shownError_->setCurrentIndex(std::max(0, shownError_->findData(chosen)));
+}
+
+void HistoryPane::sortEpisodes()
+{
+    switch (EpisodeOrder(episodeOrder_->currentData().toInt())) {
+    case EpisodeOrder::ByRaise: episodes_->sortByColumn(2, Qt::AscendingOrder); break;
+    case EpisodeOrder::LongestFirst: episodes_->sortByColumn(4, Qt::DescendingOrder); break;
+    case EpisodeOrder::ByBit: episodes_->sortByColumn(0, Qt::AscendingOrder); break;
+    }
 }
 
 QString HistoryPane::historyLines() const

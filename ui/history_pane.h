@@ -4,18 +4,22 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class Announcer;
 class HistoryLanes;
 class HistoryRecord;
+class QComboBox;
 class QLabel;
 class QTableWidget;
 
 // Each error's history beside the design's panel: the lanes, the moment
 // under the cursor, a sortable list of episodes (a row chosen moves the
-// cursor to its start) and each error's summary, both copyable as the
-// terminal's --history lines. Made only when it is first opened.
+// cursor to its start), shown for one error or all and sorted from the
+// keyboard too, and each error's summary, both copyable as the terminal's
+// --history lines. Made only when it is first opened.
 class HistoryPane : public QWidget {
     Q_OBJECT
 
@@ -27,6 +31,8 @@ public:
     [[nodiscard]] HistoryLanes &lanes() const { return *lanes_; }
     [[nodiscard]] QTableWidget &episodes() const { return *episodes_; }
     [[nodiscard]] QTableWidget &summaries() const { return *summaries_; }
+    // How the episodes are sorted, as the sort box offers it.
+    enum class EpisodeOrder { ByRaise, LongestFirst, ByBit };
     // A new record, empty (a new source or log).
     void restart();
     void setDefinitions(const ErrorDefinitions &definitions);
@@ -43,6 +49,9 @@ signals:
 
 private:
     void fillLists();
+    // The errors the episode list can be narrowed to: those with episodes.
+    void fillShownErrors();
+    void sortEpisodes();
     void showMoment(qint64 at);
     [[nodiscard]] QString momentText(qint64 at) const;
 
@@ -52,6 +61,9 @@ private:
     QLabel *moment_;
     Announcer *announcer_ = nullptr; // made when the cursor first moves
     QTableWidget *episodes_;
+    QComboBox *shownError_; // a bit, or -1 for all
+    QComboBox *episodeOrder_;
     QTableWidget *summaries_;
-    std::size_t listed_ = std::size_t(-1); // spans listed, to refill only on a change
+    std::size_t listed_ = std::size_t(-1);     // spans listed, to refill only on a change
+    std::optional<std::uint32_t> offeredBits_; // the errors shownError_ offers
 };
