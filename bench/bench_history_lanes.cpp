@@ -1,6 +1,7 @@
 // The history's lanes: a day at 10 codes a second (10^6 codes) with 10^4
 // episodes, drawn at 640x360 at every zoom from the whole day to a second,
-// and panned. Runs offscreen; reports the time per frame and the record's size.
+// and panned. Runs offscreen; reports the time per frame, the slowest frame
+// and how many frames missed a 60 Hz display's 16.7 ms, and the record's size.
 #include "history_lanes.h"
 #include "history_record.h"
 
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 
@@ -49,13 +52,22 @@ void drawAtZoom(benchmark::State &state)
     lanes.zoom(span / lanes.viewSpan(), lanes.viewStart() + lanes.viewSpan() / 2);
     QImage frame(lanes.size(), QImage::Format_ARGB32_Premultiplied);
     std::int64_t frames = 0;
+    double worst = 0;
+    std::int64_t late = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         // As a drag moves it, frame by frame, back and forth over the same stretch.
         lanes.pan((frames++ / 25) % 2 == 0 ? span / 50 : -span / 50);
         lanes.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, took);
+        late += took > 1000.0 / 60 ? 1 : 0;
     }
     state.counters["spans"] = double(record.spans().size());
+    state.counters["worst_ms"] = worst;
+    state.counters["frames_over_16.7ms"] = double(late);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // One change of the code field: decoding plus colouring all 32 cells, and
-// the same with the repaint it causes. Runs offscreen.
+// the same with the repaint it causes; and a typed key while the window
+// follows a Modbus server that takes each poll and never answers it, so that
+// every poll waits out its timeout. Runs offscreen.
 #include "code_field.h"
 #include "decoder_window.h"
 #include "error_code_decoder.h"
+#include "live_following.h"
+#include "source_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,7 +15,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +44,7 @@ public:
         QApplication::processEvents();
     }
     [[nodiscard]] CodeField *field() const { return &window_->codeField(); }
+    [[nodiscard]] DecoderWindow &window() const { return *window_; }
 
 private:
     QTemporaryDir dir_;
@@ -72,6 +83,74 @@ void typedKey(benchmark::State &state)
     }
 }
 
+// A TCP port on 127.0.0.1 that takes connections (the system completes them
+// from its backlog) and never reads or answers.
+class SilentServer {
+public:
+    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&address), size) == 0
+            && ::listen(fd_, 16) == 0
+            && ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    [[nodiscard]] int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// As typedKey, with its slowest key; state.range(0): 1 while following a
+// Modbus server that never answers (polled every 0.1 s, each poll waiting a
+// second), 0 without following.
+void typedKeyWhileFollowing(benchmark::State &state)
+{
+    const ShownWindow window;
+    const SilentServer server;
+    if (state.range(0) != 0) {
+        SourceSettings settings;
+        settings.interval = std::chrono::milliseconds(100);
+        if (server.port() == 0
+            || !window.window()
+                    .follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()), settings)
+                    .isEmpty()) {
+            state.SkipWithError("no Modbus source to follow");
+            return;
+        }
+        window.field()->setFocus();
+    }
+    QLineEdit *field = window.field();
+    const QString keys[] = {QStringLiteral("f"), QStringLiteral("0")};
+    int next = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        field->setCursorPosition(0);
+        QKeyEvent press(QEvent::KeyPress, next == 0 ? Qt::Key_F : Qt::Key_0, Qt::NoModifier, keys[next]);
+        QApplication::sendEvent(field, &press);
+        next ^= 1;
+        QApplication::processEvents();
+        worst = std::max(worst,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["worst_ms"] = worst;
+    // What became of the source meanwhile: lost, its polls timed out.
+    if (const LiveFollowing *following = window.window().following())
+        state.SetLabel("lost: " + following->follower()->lostReason().toStdString());
+}
+
 void fieldChange(benchmark::State &state)
 {
     changeField(state, false);
@@ -86,6 +165,8 @@ void fieldChangeAndRepaint(benchmark::State &state)
 BENCHMARK(fieldChange);
 BENCHMARK(fieldChangeAndRepaint);
 BENCHMARK(typedKey);
+// Long enough for several polls to wait out their second.
+BENCHMARK(typedKeyWhileFollowing)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
