@@ -151,6 +151,48 @@ void typedKeyWhileFollowing(benchmark::State &state)
         state.SetLabel("lost: " + following->follower()->lostReason().toStdString());
 }
 
+// A followed log that grows by state.range(0) lines at once (a device's
+// buffer flushed, a log copied in), each raising or clearing one error: the
+// time until the window shows the last code, and the slowest turn of its
+// event loop meanwhile, which a key would have waited for.
+void burstFromFollowedLog(benchmark::State &state)
+{
+    const ShownWindow window;
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QFile file(log);
+    if (!file.open(QIODevice::WriteOnly) || !window.window().follow(log, SourceSettings{}).isEmpty()) {
+        state.SkipWithError("no log to follow");
+        return;
+    }
+    QByteArray lines;
+    std::uint32_t code = 0;
+    for (std::int64_t n = 0; n < state.range(0); ++n) {
+        code ^= std::uint32_t{1} << (n * 7 % 32);
+        lines += QByteArray::number(code, 16).rightJustified(8, '0') + '\n';
+    }
+    const QString last = QString::fromLatin1(lines.right(9).left(8)).toUpper();
+    double worst = 0;
+    for (auto _ : state) {
+        file.write(lines);
+        file.flush();
+        while (window.field()->shownText() != last) {
+            const auto start = std::chrono::steady_clock::now();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            worst = std::max(worst,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.PauseTiming();
+        // Back to the first code, for the next round.
+        file.write("00000000\n");
+        file.flush();
+        while (window.field()->shownText() != QLatin1String("00000000"))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+    }
+    state.counters["worst_turn_ms"] = worst;
+}
+
 void fieldChange(benchmark::State &state)
 {
     changeField(state, false);
@@ -166,6 +208,7 @@ BENCHMARK(fieldChange);
 BENCHMARK(fieldChangeAndRepaint);
 BENCHMARK(typedKey);
 // Long enough for several polls to wait out their second.
+BENCHMARK(burstFromFollowedLog)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(typedKeyWhileFollowing)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

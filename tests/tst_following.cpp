@@ -452,7 +452,7 @@ void TestFollowing::titleInGerman()
         named<QComboBox>(*window.decoder().historyPane(), QStringLiteral("Episoden sortieren nach"));
     QVERIFY(shown && order);
     QCOMPARE(shown->itemText(0), QStringLiteral("Alle Fehler"));
-    QCOMPARE(shown->itemText(1), QStringLiteral("Bit 0: Power low"));
+    QTRY_COMPARE(shown->itemText(1), QStringLiteral("Bit 0: Power low")); // the lists follow a moment later
     QCOMPARE(order->itemText(1), QStringLiteral("Längste zuerst"));
 }
 

@@ -248,7 +248,7 @@ LiveFollowing &DecoderWindow::liveFollowing()
             LogTime::fromSystemClock(
                 std::chrono::system_clock::time_point(std::chrono::milliseconds(seen)), offset),
             code);
-        historyPane_->refresh();
+        historyPane_->refreshSoon();
     });
     connect(
         following_, &LiveFollowing::healthChanged, this, [this](DeviceFollower::Health health, qint64 seen) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -78,6 +79,14 @@ public:
             while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) { }
     }
 
+    // What the source's thread heard since the window's thread last took it.
+    SourceBatch taken()
+    {
+        const std::lock_guard lock(pendingGuard_);
+        posted_ = false;
+        return std::exchange(pending_, {});
+    }
+
 private:
     void run()
     {
@@ -111,12 +120,25 @@ private:
     {
         if (batch_.heard.empty())
             return;
+        bool call = false;
+        {
+            // One call at a time is on its way: a source faster than the
+            // window is taken in larger batches, not queued without end
+            // before the user's keys.
+            const std::lock_guard lock(pendingGuard_);
+            if (pending_.heard.empty())
+                pending_ = std::move(batch_);
+            else
+                pending_.heard.insert(pending_.heard.end(), batch_.heard.begin(), batch_.heard.end());
+            call = !std::exchange(posted_, true);
+        }
+        batch_ = {};
         // The follower outlives this thread (it joins it), and a call posted
         // to it is dropped if it is gone before the call is delivered.
-        QMetaObject::invokeMethod(
-            &follower_, [follower = &follower_, batch = std::move(batch_)] { follower->take(batch); },
-            Qt::QueuedConnection);
-        batch_ = {};
+        if (call)
+            QMetaObject::invokeMethod(
+                &follower_, [follower = &follower_] { follower->take(follower->worker_->taken()); },
+                Qt::QueuedConnection);
     }
 
     void codeSeen(std::uint32_t code, SeenTime seen) override
@@ -134,7 +156,10 @@ private:
     const bool startsAtOnce_;
     const int wake_;
     std::atomic<bool> stopping_ = false;
-    SourceBatch batch_;
+    SourceBatch batch_; // this step's
+    std::mutex pendingGuard_;
+    SourceBatch pending_;
+    bool posted_ = false;
     std::thread thread_;
 };
 

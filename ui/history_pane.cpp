@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -148,6 +149,10 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(historyLines()); });
 
     connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    listsDue_ = new QTimer(this);
+    listsDue_->setSingleShot(true);
+    listsDue_->setInterval(LIST_DELAY_MS);
+    connect(listsDue_, &QTimer::timeout, this, &HistoryPane::refresh);
     connect(shownError_, &QComboBox::currentIndexChanged, this, [this] {
         listed_ = std::size_t(-1);
         fillLists();
@@ -208,9 +213,17 @@ void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
 
 void HistoryPane::refresh()
 {
+    listsDue_->stop();
     lanes_->recordChanged();
     if (listed_ != record_->changes())
         fillLists();
+}
+
+void HistoryPane::refreshSoon()
+{
+    lanes_->recordChanged();
+    if (listed_ != record_->changes() && !listsDue_->isActive())
+        listsDue_->start();
 }
 
 void HistoryPane::fillLists()

@@ -14,6 +14,7 @@ class HistoryRecord;
 class QComboBox;
 class QLabel;
 class QTableWidget;
+class QTimer;
 
 // Each error's history beside the design's panel: the lanes, the moment
 // under the cursor, a sortable list of episodes (a row chosen moves the
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] HistoryLanes &lanes() const { return *lanes_; }
     [[nodiscard]] QTableWidget &episodes() const { return *episodes_; }
     [[nodiscard]] QTableWidget &summaries() const { return *summaries_; }
+    // How long at most the lists lag behind a live source.
+    static constexpr int LIST_DELAY_MS = 250;
     // How the episodes are sorted, as the sort box offers it.
     enum class EpisodeOrder { ByRaise, LongestFirst, ByBit };
     // A new record, empty (a new source or log).
@@ -38,6 +41,9 @@ public:
     void setDefinitions(const ErrorDefinitions &definitions);
     // The record grew or changed: the lanes, and the lists when shown.
     void refresh();
+    // As refresh(), the lists a moment later: a live source's codes come
+    // in bursts, and each refill costs as much as the whole history.
+    void refreshSoon();
     // The cursor's moment and its code, as last spoken.
     [[nodiscard]] QString spokenMoment() const;
     // The episodes, then the summaries, as --history prints them.
@@ -63,6 +69,7 @@ private:
     QTableWidget *episodes_;
     QComboBox *shownError_; // a bit, or -1 for all
     QComboBox *episodeOrder_;
+    QTimer *listsDue_;
     QTableWidget *summaries_;
     std::size_t listed_ = std::size_t(-1);     // spans listed, to refill only on a change
     std::optional<std::uint32_t> offeredBits_; // the errors shownError_ offers
