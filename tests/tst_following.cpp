@@ -388,8 +388,9 @@ void TestFollowing::modbusServerStoppedAndStarted()
     QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000006"), 15000);
     QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("(live)")), qPrintable(decoder.windowTitle()));
     QCOMPARE(redBits(decoder), (QList<int>{1, 2}));
+    // Lost until back, stale as long as that took: one gap.
     const HistoryRecord &record = decoder.historyPane()->record();
-    QVERIFY(!record.gaps().empty());
+    QCOMPARE(record.gaps().size(), std::size_t(1));
     QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Lost);
 }
 

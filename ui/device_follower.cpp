@@ -221,7 +221,11 @@ void DeviceFollower::take(const SourceBatch &batch)
             lostReason_.clear();
             setHealth(Health::Live, millisSince1970(event.time));
             break;
-        case SourceEvent::Kind::Stale: setHealth(Health::Stale, millisSince1970(event.time)); break;
+        case SourceEvent::Kind::Stale:
+            // Lost says more: why, and that no code can come.
+            if (health_ != Health::Lost)
+                setHealth(Health::Stale, millisSince1970(event.time));
+            break;
         }
     }
 }
