@@ -3,11 +3,13 @@
 // and panned. Runs offscreen; reports the time per frame, the slowest frame
 // and how many frames missed a 60 Hz display's 16.7 ms, and the record's size.
 #include "history_lanes.h"
+#include "history_pane.h"
 #include "history_record.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -21,25 +23,42 @@ namespace {
 constexpr std::int64_t CODES = 1000000;
 constexpr std::int64_t EPISODES = 10000;
 
-// A fixed record, built once: every 100th code changes one bit.
+// A day: every 100th code changes one bit.
+void feedDay(HistoryRecord &record)
+{
+    std::mt19937 random(5);
+    std::uint32_t code = 0;
+    const LogTime::Moment start{std::chrono::milliseconds(1797548400000)};
+    const std::int64_t every = CODES / (2 * EPISODES); // a raise and a clearing per episode
+    for (std::int64_t k = 0; k < CODES; ++k) {
+        if (k % every == 0)
+            code ^= std::uint32_t{1} << (random() % 32);
+        record.feed(LogTime::at(start + std::chrono::milliseconds(k * 100), std::chrono::minutes(60)), code);
+    }
+}
+
+// The day's record, built once.
 const HistoryRecord &dayOfCodes()
 {
     static HistoryRecord record;
     static bool built = false;
     if (!built) {
         built = true;
-        std::mt19937 random(5);
-        std::uint32_t code = 0;
-        const LogTime::Moment start{std::chrono::milliseconds(1797548400000)};
-        const std::int64_t every = CODES / (2 * EPISODES); // a raise and a clearing per episode
-        for (std::int64_t k = 0; k < CODES; ++k) {
-            if (k % every == 0)
-                code ^= std::uint32_t{1} << (random() % 32);
-            record.feed(
-                LogTime::at(start + std::chrono::milliseconds(k * 100), std::chrono::minutes(60)), code);
-        }
+        feedDay(record);
     }
     return record;
+}
+
+// The episode list and the summary filled again with the day's 10^4
+// episodes, as a live source's change makes them (at most every
+// HistoryPane::LIST_DELAY_MS).
+void refillLists(benchmark::State &state)
+{
+    HistoryPane pane;
+    feedDay(pane.record());
+    for (auto _ : state)
+        pane.setDefinitions({});
+    state.counters["rows"] = double(pane.episodes().rowCount());
 }
 
 void drawAtZoom(benchmark::State &state)
@@ -70,10 +89,31 @@ void drawAtZoom(benchmark::State &state)
     state.counters["frames_over_16.7ms"] = double(late);
 }
 
+// The lists after one more change of a live source, over the day's 10^4
+// episodes: one row added or finished, where they were filled again whole.
+void listsAfterALiveChange(benchmark::State &state)
+{
+    HistoryPane pane;
+    feedDay(pane.record());
+    pane.refresh();
+    const LogTime::Moment end{std::chrono::milliseconds(1797548400000 + CODES * 100)};
+    std::uint32_t code = 0;
+    std::int64_t k = 0;
+    for (auto _ : state) {
+        code ^= 1;
+        pane.record().feed(
+            LogTime::at(end + std::chrono::milliseconds(++k * 100), std::chrono::minutes(60)), code);
+        pane.refresh();
+    }
+    state.counters["rows"] = double(pane.episodes().rowCount());
+}
+
 } // namespace
 
 // The view's share of the day: all of it, an hour, a minute, a second.
 BENCHMARK(drawAtZoom)->Arg(1)->Arg(24)->Arg(1440)->Arg(86400)->Unit(benchmark::kMillisecond);
+BENCHMARK(refillLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(listsAfterALiveChange)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

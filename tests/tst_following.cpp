@@ -149,6 +149,19 @@ private:
     bool waiting_ = false;
 };
 
+// The episode list's rows: each one's bit, and whether it was cleared.
+QStringList episodeRows(const QTableWidget &list)
+{
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const bool cleared = !list.item(row, 3)->text().isEmpty() && list.item(row, 4)->text() != u"active";
+        rows << list.item(row, 0)->text()
+                + (cleared ? QStringLiteral(" cleared") : QStringLiteral(" active"));
+    }
+    rows.sort();
+    return rows;
+}
+
 } // namespace
 
 class TestFollowing : public QObject {
@@ -260,6 +273,9 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QTRY_VERIFY(following.follower()->lastCode() == 2);
     QCOMPARE(window.field().shownText(), QStringLiteral("00000004"));
     QCOMPARE(redBits(decoder), QList<int>{2});
+    // The episode list follows too, a row finished when its error clears.
+    QTRY_COMPARE(episodeRows(decoder.historyPane()->episodes()),
+        (QStringList{QStringLiteral("0 cleared"), QStringLiteral("1 active"), QStringLiteral("1 cleared")}));
 
     // Ctrl+L goes back to live: the last code read.
     QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);

@@ -154,7 +154,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     listsDue_->setInterval(LIST_DELAY_MS);
     connect(listsDue_, &QTimer::timeout, this, &HistoryPane::refresh);
     connect(shownError_, &QComboBox::currentIndexChanged, this, [this] {
-        listed_ = std::size_t(-1);
+        relistAll();
         fillLists();
     });
     connect(episodeOrder_, &QComboBox::currentIndexChanged, this, &HistoryPane::sortEpisodes);
@@ -198,7 +198,7 @@ void HistoryPane::restart()
     delete old->parentWidget()->layout()->replaceWidget(old, lanes_);
     delete old;
     connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
-    listed_ = std::size_t(-1);
+    relistAll();
     moment_->clear();
     refresh();
 }
@@ -206,7 +206,7 @@ void HistoryPane::restart()
 void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
 {
     definitions_ = definitions;
-    listed_ = std::size_t(-1);
+    relistAll();
     offeredBits_.reset(); // their texts
     refresh();
 }
@@ -226,36 +226,68 @@ void HistoryPane::refreshSoon()
         listsDue_->start();
 }
 
+void HistoryPane::relistAll()
+{
+    listed_ = std::size_t(-1);
+    spansListed_.reset();
+    openRows_.clear();
+}
+
 void HistoryPane::fillLists()
 {
     listed_ = record_->changes();
     const QSignalBlocker quiet(episodes_);
-    for (QTableWidget *table : {episodes_, summaries_}) {
+    for (QTableWidget *table : {episodes_, summaries_})
         table->setSortingEnabled(false);
-        table->setRowCount(0);
-    }
+    summaries_->setRowCount(0);
     const auto textOf = [this](int bit) {
         const ActiveError error = activeError(bit, definitions_);
         return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
     };
     fillShownErrors();
+    // Episodes are only added, and cleared once: a live source's changes
+    // add rows and finish those still active, where a refill of a day's
+    // 10^4 rows would hold up the window.
+    const std::vector<HistoryRecord::Span> &spans = record_->spans();
+    if (!spansListed_) {
+        episodes_->setRowCount(0);
+        spansListed_ = 0;
+    }
+    for (auto open = openRows_.begin(); open != openRows_.end();) {
+        const HistoryRecord::Span &span = spans[open->span];
+        if (!span.cleared) {
+            ++open;
+            continue;
+        }
+        open->cleared->setText(timeText(*span.cleared));
+        open->cleared->setData(Qt::UserRole, qint64(span.to.value_or(INT64_MAX)));
+        open->duration->setText(durationText(span, activeError(span.bit, definitions_)));
+        open->duration->setData(Qt::UserRole, qint64(span.duration.amount));
+        open = openRows_.erase(open);
+    }
     const int shown = shownError_->currentData().toInt();
     const auto listed = [shown](const HistoryRecord::Span &span) { return shown < 0 || span.bit == shown; };
-    episodes_->setRowCount(int(std::count_if(record_->spans().begin(), record_->spans().end(), listed)));
-    int row = 0;
-    for (const HistoryRecord::Span &span : record_->spans()) {
+    int row = episodes_->rowCount();
+    episodes_->setRowCount(
+        row + int(std::count_if(spans.begin() + std::ptrdiff_t(*spansListed_), spans.end(), listed)));
+    for (std::size_t index = *spansListed_; index < spans.size(); ++index) {
+        const HistoryRecord::Span &span = spans[index];
         if (!listed(span))
             continue;
         episodes_->setItem(row, 0, new SortedItem(QString::number(span.bit), span.bit));
         episodes_->setItem(row, 1, new QTableWidgetItem(textOf(span.bit)));
         episodes_->setItem(row, 2, new SortedItem(timeText(span.raised), span.from));
-        episodes_->setItem(row, 3,
-            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX)));
-        episodes_->setItem(row, 4,
-            new SortedItem(durationText(span, activeError(span.bit, definitions_)),
-                span.cleared ? span.duration.amount : INT64_MAX));
+        auto *cleared =
+            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX));
+        episodes_->setItem(row, 3, cleared);
+        auto *duration = new SortedItem(durationText(span, activeError(span.bit, definitions_)),
+            span.cleared ? span.duration.amount : INT64_MAX);
+        episodes_->setItem(row, 4, duration);
+        if (!span.cleared)
+            openRows_.push_back({index, cleared, duration});
         ++row;
     }
+    spansListed_ = spans.size();
     const std::vector<ErrorSummary> summaries = record_->summaries();
     summaries_->setRowCount(int(summaries.size()));
     row = 0;

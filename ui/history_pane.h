@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Announcer;
 class HistoryLanes;
@@ -14,6 +15,7 @@ class HistoryRecord;
 class QComboBox;
 class QLabel;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 
 // Each error's history beside the design's panel: the lanes, the moment
@@ -55,6 +57,8 @@ signals:
 
 private:
     void fillLists();
+    // The lists are filled again whole at the next fill.
+    void relistAll();
     // The errors the episode list can be narrowed to: those with episodes.
     void fillShownErrors();
     void sortEpisodes();
@@ -73,4 +77,14 @@ private:
     QTableWidget *summaries_;
     std::size_t listed_ = std::size_t(-1);     // spans listed, to refill only on a change
     std::optional<std::uint32_t> offeredBits_; // the errors shownError_ offers
+    // Of the record's spans, how many were listed (or considered, when the
+    // list shows one error); none: the list is to be filled whole.
+    std::optional<std::size_t> spansListed_;
+    // The rows of episodes still active when listed, to finish when cleared.
+    struct OpenRow {
+        std::size_t span;
+        QTableWidgetItem *cleared;
+        QTableWidgetItem *duration;
+    };
+    std::vector<OpenRow> openRows_;
 };
