@@ -177,8 +177,9 @@ void burstFromFollowedLog(benchmark::State &state)
         file.write(lines);
         file.flush();
         while (window.field()->shownText() != last) {
+            // Without waiting: a turn's time is its work alone.
             const auto start = std::chrono::steady_clock::now();
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QApplication::processEvents();
             worst = std::max(worst,
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }

@@ -193,6 +193,7 @@ void DeviceFollower::setHealth(Health health, qint64 seen)
 
 void DeviceFollower::take(const SourceBatch &batch)
 {
+    bool coded = false;
     for (const auto &heard : batch.heard) {
         // A listener may stop following from inside a signal.
         if (stopping_)
@@ -204,6 +205,7 @@ void DeviceFollower::take(const SourceBatch &batch)
             const qint64 seen = millisSince1970(code->seen);
             setHealth(Health::Live, seen);
             emit codeRead(quint32(code->code), seen);
+            coded = true;
             continue;
         }
         const SourceEvent &event = std::get<SourceEvent>(heard);
@@ -228,4 +230,6 @@ void DeviceFollower::take(const SourceBatch &batch)
             break;
         }
     }
+    if (coded && !stopping_)
+        emit codesTold();
 }

@@ -45,6 +45,9 @@ signals:
     // Every code read, repeats included; seen: milliseconds since 1970 (UTC).
     void codeRead(quint32 code, qint64 seen);
     void healthChanged(DeviceFollower::Health health, qint64 seen);
+    // After the codes read at once (a burst of lines, one poll): the last of
+    // them is lastCode().
+    void codesTold();
     void stopped();
 
 private:

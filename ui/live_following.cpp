@@ -47,6 +47,11 @@ QString LiveFollowing::follow(
     });
     follower_ = std::make_unique<DeviceFollower>(*address, settings, std::move(compiled));
     connect(follower_.get(), &DeviceFollower::codeRead, this, &LiveFollowing::onCode);
+    // Of a burst, the field shows the last code, once.
+    connect(follower_.get(), &DeviceFollower::codesTold, this, [this] {
+        if (!paused_)
+            emit showCode(follower_->lastCode());
+    });
     connect(follower_.get(), &DeviceFollower::healthChanged, this,
         [this](DeviceFollower::Health health, qint64 seen) {
             onHealth(health);
@@ -126,8 +131,6 @@ void LiveFollowing::onCode(quint32 code, qint64 seen)
     if (!pending_.isEmpty() && !(speakGap_ && speakGap_->isActive()))
         sayPending();
     emit codeSeen(code, seen);
-    if (!paused_)
-        emit showCode(code);
 }
 
 void LiveFollowing::onHealth(DeviceFollower::Health health)
