@@ -15,9 +15,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -112,25 +116,48 @@ private:
     int port_ = 0;
 };
 
-// As typedKey, with its slowest key; state.range(0): 1 while following a
-// Modbus server that never answers (polled every 0.1 s, each poll waiting a
-// second), 0 without following.
+// As typedKey, with its slowest key; state.range(0): 0 without following,
+// 1 while following a Modbus server that never answers (polled every 0.1 s,
+// each poll waiting out its timeout), 2 while following a log that a device
+// writes a changed code to 100 times a second (each one a raised or cleared
+// error in the history).
 void typedKeyWhileFollowing(benchmark::State &state)
 {
     const ShownWindow window;
     const SilentServer server;
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QFile(log).open(QIODevice::WriteOnly);
+    std::atomic<bool> writing = true;
+    std::thread device;
     if (state.range(0) != 0) {
         SourceSettings settings;
         settings.interval = std::chrono::milliseconds(100);
-        if (server.port() == 0
-            || !window.window()
-                    .follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()), settings)
-                    .isEmpty()) {
-            state.SkipWithError("no Modbus source to follow");
+        const QString source =
+            state.range(0) == 1 ? QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()) : log;
+        if (server.port() == 0 || !window.window().follow(source, settings).isEmpty()) {
+            state.SkipWithError("no source to follow");
             return;
         }
         window.field()->setFocus();
     }
+    if (state.range(0) == 2) {
+        device = std::thread([&writing, log] {
+            QFile file(log);
+            if (!file.open(QIODevice::Append))
+                return;
+            for (std::uint32_t n = 0; writing; ++n) {
+                file.write(QByteArray::number(1u << (n % 32), 16).rightJustified(8, '0') + '\n');
+                file.flush();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    const auto stopDevice = qScopeGuard([&] {
+        writing = false;
+        if (device.joinable())
+            device.join();
+    });
     QLineEdit *field = window.field();
     const QString keys[] = {QStringLiteral("f"), QStringLiteral("0")};
     int next = 0;
@@ -146,9 +173,13 @@ void typedKeyWhileFollowing(benchmark::State &state)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["worst_ms"] = worst;
-    // What became of the source meanwhile: lost, its polls timed out.
-    if (const LiveFollowing *following = window.window().following())
-        state.SetLabel("lost: " + following->follower()->lostReason().toStdString());
+    // What became of the source meanwhile: lost, its polls timed out; or
+    // how many codes the log brought.
+    if (const LiveFollowing *following = window.window().following()) {
+        state.SetLabel(state.range(0) == 1
+                ? "lost: " + following->follower()->lostReason().toStdString()
+                : "code " + QString::number(following->follower()->lastCode(), 16).toStdString());
+    }
 }
 
 // A followed log that grows by state.range(0) lines at once (a device's
@@ -210,7 +241,7 @@ BENCHMARK(fieldChangeAndRepaint);
 BENCHMARK(typedKey);
 // Long enough for several polls to wait out their second.
 BENCHMARK(burstFromFollowedLog)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(typedKeyWhileFollowing)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(typedKeyWhileFollowing)->Arg(0)->Arg(1)->Arg(2)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
