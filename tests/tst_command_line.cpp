@@ -361,6 +361,9 @@ void TestCommandLine::runs_data()
     QTest::newRow("a window following a device, with a window option")
         << "\"$P\" --window --watch x.log -title t" << QByteArray() << noOutput
         << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
+    QTest::newRow("a window following Modbus, with the rules of the logs it opens")
+        << "\"$P\" --window --watch modbus-tcp:127.0.0.1 --pattern 'e=(\\w+)' --time-pattern 't=(\\S+)'"
+        << QByteArray() << noOutput << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
     // Qt's reasons, then what else it said, each line escaped.
     const auto qtSays = [](const QByteArray &reason) {
         return "^" + exactly("qort5-decoder: cannot open a window: " + reason + "\n").chopped(2)

@@ -240,7 +240,7 @@ LiveFollowing &DecoderWindow::liveFollowing()
             LogTime::fromSystemClock(
                 std::chrono::system_clock::time_point(std::chrono::milliseconds(seen)), offset),
             code);
-        historyPane_->refresh();
+        historyPane_->refreshSoon();
     });
     connect(
         following_, &LiveFollowing::healthChanged, this, [this](DeviceFollower::Health health, qint64 seen) {
@@ -325,7 +325,7 @@ QString DecoderWindow::openLog(const QString &path)
     if (following_)
         following_->stop();
     history().restart();
-    const QString why = readHistoryLog(path, historyPane_->record());
+    const QString why = readHistoryLog(path, historyPane_->record(), logRules_);
     historyPane_->refresh();
     historyPane_->lanes().showAll();
     showHistory(true);
@@ -362,10 +362,15 @@ void DecoderWindow::resume()
         following_->resume();
 }
 
-QString DecoderWindow::follow(
-    const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
+QString DecoderWindow::setLogRules(
+    const std::optional<std::string> &codePattern, const std::optional<std::string> &timePattern)
 {
-    const QString why = liveFollowing().follow(source, settings, pattern);
+    return logRules_.set(codePattern, timePattern);
+}
+
+QString DecoderWindow::follow(const QString &source, const SourceSettings &settings)
+{
+    const QString why = liveFollowing().follow(source, settings, logRules_.codePatternText());
     if (why.isEmpty()) {
         history().restart();
         showHistory(true);
@@ -387,6 +392,8 @@ void DecoderWindow::followOrResume()
 void DecoderWindow::askForDevice()
 {
     FollowDialog dialog(this);
+    if (following_ && following_->isFollowing())
+        dialog.setCurrent(following_->source(), following_->settings());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString why = follow(dialog.source(), dialog.settings());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_report.h"
+#include "log_rules.h"
 
 #include <QWidget>
 
@@ -41,10 +42,13 @@ public:
     void copyReport() const;
     // How long "Error report copied" shows under the grid after Copy error report.
     static constexpr int COPIED_NOTE_MILLISECONDS = 2000;
+    // Where codes and times sit in the lines of logs opened and sources
+    // followed from now on (--pattern, --time-pattern). Why not, or empty.
+    QString setLogRules(
+        const std::optional<std::string> &codePattern, const std::optional<std::string> &timePattern);
     // Follows a device (source as --watch names it): the field and the grid
     // show its live code until the user types. Why not, or empty.
-    QString follow(const QString &source, const SourceSettings &settings,
-        const std::optional<std::string> &pattern = std::nullopt);
+    QString follow(const QString &source, const SourceSettings &settings);
     // Null until following was first asked for.
     [[nodiscard]] LiveFollowing *following() const { return following_; }
     // Null until the history was first opened.
@@ -97,6 +101,7 @@ private:
     HistoryPane *historyPane_ = nullptr; // made when first opened
     bool browsing_ = false;              // the field shows a moment of the history
     bool liveCode_ = false;              // the field is set to the code followed
+    LogRules logRules_;
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use

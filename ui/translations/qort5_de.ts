@@ -342,6 +342,39 @@
         <source>%1 lines</source>
         <translation>%1 Zeilen</translation>
     </message>
+    <message>
+        <source>Error shown</source>
+        <translation>Angezeigter Fehler</translation>
+    </message>
+    <message>
+        <source>All errors</source>
+        <translation>Alle Fehler</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Anzeigen:</translation>
+    </message>
+    <message>
+        <source>Sort episodes by</source>
+        <translation>Episoden sortieren nach</translation>
+    </message>
+    <message>
+        <source>Time raised</source>
+        <translation>Zeit des Auftretens</translation>
+    </message>
+    <message>
+        <source>Longest first</source>
+        <translation>Längste zuerst</translation>
+    </message>
+    <message>
+        <source>S&amp;ort:</source>
+        <translation>&amp;Sortierung:</translation>
+    </message>
+    <message>
+        <source>Bit %1: %2</source>
+        <comment>an error the episode list is narrowed to</comment>
+        <translation>Bit %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>LiveFollowing</name>
