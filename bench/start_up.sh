@@ -10,7 +10,9 @@
 # Needs valgrind and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bare=$(realpath "${1:-${BENCH_BUILD:-${TMPDIR:-/tmp}/qort5-bench-build}/baselines/qt_min}")
+# Where the shared bench builds by default: qort5-bench-build in the system's temporary folder.
+benchBuild=${BENCH_BUILD:-$(python3 -c 'import tempfile; print(tempfile.gettempdir())')/qort5-bench-build}
+bare=$(realpath "${1:-$benchBuild/baselines/qt_min}")
 program=$(realpath "${2:-build/app/qort5-decoder}")
 for tool in valgrind callgrind_annotate python3; do
     command -v "$tool" >/dev/null || { echo "needs $tool"; exit 1; }
