@@ -95,8 +95,7 @@ void PlatformStart::fail(const QString &fatal) const
     } else if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && needsDisplay(platform_)) {
         // What Qt's "could not connect to display" means then, in the user's words.
-        addLine(
-            "cannot open a window: ", QStringLiteral("no display (use --decode CODE to decode without one)"));
+        addLine("cannot open a window: ", QStringLiteral("no display (use --decode CODE to decode without one)"));
     } else {
         QStringList reasons;
         for (const HeldMessage &message : held_) {

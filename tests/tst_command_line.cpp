@@ -302,8 +302,7 @@ void TestCommandLine::runs_data()
                    "1,Surchauff\xc3\xa9,fault,Fan blocked,\"Clean the fan;\r\nrestart.\"\r\n")
         << noOutput << 0;
     QTest::newRow("--texts with a table: a column not used is told, and used")
-        << "printf 'bit;text;Remedies\\r\\n0;Pump;Open\\r\\n' > typo.csv && \"$P\" --decode --texts typo.csv "
-           "1"
+        << "printf 'bit;text;Remedies\\r\\n0;Pump;Open\\r\\n' > typo.csv && \"$P\" --decode --texts typo.csv 1"
         << QByteArray() << exactly("00000001\n0 0x00000001 Pump\n")
         << exactly("qort5-decoder: typo.csv: column \"Remedies\" is not used; the columns are bit, text, "
                    "severity, cause, remedy\n")
@@ -311,11 +310,10 @@ void TestCommandLine::runs_data()
     QTest::newRow("--texts with a bad table: the line and the sheet's row")
         << "printf 'bit,text,remedy\\r\\n1,a,\"x\\r\\ny\"\\r\\n1,b,\\r\\n' > rows.csv && "
            "\"$P\" --decode --texts rows.csv 1"
-        << QByteArray() << noOutput
-        << exactly("qort5-decoder: rows.csv: line 4 (row 3): the bit is given twice\n") << 2;
+        << QByteArray() << noOutput << exactly("qort5-decoder: rows.csv: line 4 (row 3): the bit is given twice\n")
+        << 2;
     QTest::newRow("--texts with a workbook renamed")
-        << "printf 'PK\\003\\004' > book.csv && \"$P\" --decode --texts book.csv 1" << QByteArray()
-        << noOutput
+        << "printf 'PK\\003\\004' > book.csv && \"$P\" --decode --texts book.csv 1" << QByteArray() << noOutput
         << exactly("qort5-decoder: book.csv: this is a spreadsheet file, not CSV: save it as CSV\n") << 2;
     QTest::newRow("--table with no texts to print")
         << "mkdir -p alone && cp \"$P\" alone/ && alone/qort5-decoder --table" << QByteArray() << noOutput
@@ -325,8 +323,7 @@ void TestCommandLine::runs_data()
         << 2;
     QTest::newRow("--table --separator ';', as German Excel opens it")
         << "\"$P\" --table --separator ';' --texts other.dat" << QByteArray()
-        << exactly("\xef\xbb\xbf"
-                   "bit;text;severity;cause;remedy\r\n0;other one;;;\r\n1;other two;;;\r\n")
+        << exactly("\xef\xbb\xbf" "bit;text;severity;cause;remedy\r\n0;other one;;;\r\n1;other two;;;\r\n")
         << noOutput << 0;
     QTest::newRow("--table of a bad table")
         << "\"$P\" --table --texts bad.tsv" << QByteArray() << noOutput
@@ -438,8 +435,9 @@ void TestCommandLine::runs_data()
         << usage("Unknown option '--" + QByteArray(1024, 'x') + "...'.") << 2;
     QTest::newRow("unknown options, all named") << "\"$P\" -x --decode 1 --y=2" << QByteArray() << noOutput
                                                 << usage("Unknown options: -x, --y.") << 2;
-    QTest::newRow("an option's missing value") << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput
-                                               << usage("Missing value after '--texts'.") << 2;
+    QTest::newRow("an option's missing value")
+        << "\"$P\" --decode 1 --texts" << QByteArray() << noOutput << usage("Missing value after '--texts'.")
+        << 2;
     QTest::newRow("a value for a flag") << "\"$P\" --decode --json=yes 1" << QByteArray() << noOutput
                                         << usage("Unexpected value after '--json'.") << 2;
     QTest::newRow("one dash, and a value after =")
@@ -463,10 +461,12 @@ void TestCommandLine::runs_data()
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
     QTest::newRow("--window without --watch")
         << "\"$P\" --window" << QByteArray() << noOutput << usage("--window works only with --watch.") << 2;
-    QTest::newRow("--window with --decode") << "\"$P\" --window --decode 1" << QByteArray() << noOutput
-                                            << usage("--window and --decode do not go together.") << 2;
-    QTest::newRow("--window with --json") << "\"$P\" --window --watch x.log --json" << QByteArray()
-                                          << noOutput << usage("--json does not go with --window.") << 2;
+    QTest::newRow("--window with --decode")
+        << "\"$P\" --window --decode 1" << QByteArray() << noOutput
+        << usage("--window and --decode do not go together.") << 2;
+    QTest::newRow("--window with --json")
+        << "\"$P\" --window --watch x.log --json" << QByteArray() << noOutput
+        << usage("--json does not go with --window.") << 2;
     QTest::newRow("--json without --decode")
         << "\"$P\" --json" << QByteArray() << noOutput
         << usage("--json works only with --decode, --encode, --scan, --history or --watch.") << 2;
@@ -569,8 +569,7 @@ void TestCommandLine::runs_data()
         << "\"$P\" --scan --pattern '[0-9]{8}'" << QByteArray() << noOutput
         << usage("--pattern needs a group, ( ), around the code.") << 2;
     QTest::newRow("--history: a log from standard input, a named log unreadable")
-        << "\"$P\" --history - nosuch.log"
-        << QByteArray("Dec  7 10:00:00 h 00000001\nDec  7 10:00:02 h 00000000\n")
+        << "\"$P\" --history - nosuch.log" << QByteArray("Dec  7 10:00:00 h 00000001\nDec  7 10:00:02 h 00000000\n")
         << QRegularExpression::anchoredPattern(
                "raised 0 0x00000001 Power low at (\\d{4})-12-07T10:00:00\ncleared 0 0x00000001 Power low at "
                "\\1-12-07T10:00:02 after 2s\nsummary 0 0x00000001 Power low: 1 episode, first raised at "
@@ -581,9 +580,9 @@ void TestCommandLine::runs_data()
         << exactly("qort5-decoder: same: input file is output file\n") << 2;
     QTest::newRow("--history with --scan") << "\"$P\" --history --scan" << QByteArray() << noOutput
                                            << usage("--history and --scan do not go together.") << 2;
-    QTest::newRow("--time-pattern without --history")
-        << "\"$P\" --scan --time-pattern '(x)'" << QByteArray() << noOutput
-        << usage("--time-pattern works only with --history.") << 2;
+    QTest::newRow("--time-pattern without --history") << "\"$P\" --scan --time-pattern '(x)'" << QByteArray()
+                                                      << noOutput
+                                                      << usage("--time-pattern works only with --history.") << 2;
     QTest::newRow("--unit-pattern without --changes or --history")
         << "\"$P\" --scan --unit-pattern '(x)'" << QByteArray() << noOutput
         << usage("--unit-pattern works only with --history or --scan --changes.") << 2;
@@ -598,9 +597,9 @@ void TestCommandLine::runs_data()
                                             << usage("--baud works only with --watch.") << 2;
     QTest::newRow("--watch with a code") << "\"$P\" --watch - 00000001" << QByteArray() << noOutput
                                          << usage("--watch takes no CODE, BIT or FILE.") << 2;
-    QTest::newRow("--watch: a TCP source without a port")
-        << "\"$P\" --watch tcp:localhost" << QByteArray() << noOutput
-        << usage("--watch: 'tcp:localhost' names no source.") << 2;
+    QTest::newRow("--watch: a TCP source without a port") << "\"$P\" --watch tcp:localhost" << QByteArray()
+                                                          << noOutput
+                                                          << usage("--watch: 'tcp:localhost' names no source.") << 2;
     for (const char *port : {"0", "65536", "99999", "0000000080000"}) {
         QTest::addRow("--watch: port %s, which no socket has", port)
             << QStringLiteral("\"$P\" --watch modbus-tcp:127.0.0.1:%1").arg(port) << QByteArray() << noOutput
@@ -609,12 +608,12 @@ void TestCommandLine::runs_data()
     QTest::newRow("--watch: a Modbus source with a pattern")
         << "\"$P\" --watch modbus-tcp:localhost --pattern '(x)'" << QByteArray() << noOutput
         << usage("--pattern does not go with a Modbus source.") << 2;
-    QTest::newRow("--watch: a register of a file")
-        << "\"$P\" --watch log --register 3" << QByteArray() << noOutput
-        << usage("--register works only with a Modbus source.") << 2;
-    QTest::newRow("--watch: a baud rate for TCP")
-        << "\"$P\" --watch tcp:[::1]:4001 --baud 9600" << QByteArray() << noOutput
-        << usage("--baud works only with a serial port or modbus-rtu:DEVICE.") << 2;
+    QTest::newRow("--watch: a register of a file") << "\"$P\" --watch log --register 3" << QByteArray() << noOutput
+                                                   << usage("--register works only with a Modbus source.") << 2;
+    QTest::newRow("--watch: a baud rate for TCP") << "\"$P\" --watch tcp:[::1]:4001 --baud 9600" << QByteArray()
+                                                  << noOutput
+                                                  << usage("--baud works only with a serial port or modbus-rtu:DEVICE.")
+                                                  << 2;
     QTest::newRow("--watch: no such baud rate")
         << "\"$P\" --watch /dev/ttyS0 --baud 9601" << QByteArray() << noOutput
         << usage("--baud: '9601' is not a baud rate (1200 to 921600).") << 2;
@@ -626,16 +625,13 @@ void TestCommandLine::runs_data()
         << usage("--word-order is high-first or low-first.") << 2;
     QTest::newRow("--watch -: each change stamped, the first whole; the input's end ends it")
         << "\"$P\" --watch - --json" << QByteArray("a 0x00000003 b\r00000003\r\n00000002\nDEADBEEF1\n")
-        << "^\\{\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d\",\"code\":"
-           "\"00000003\","
+        << "^\\{\"time\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d\",\"code\":\"00000003\","
            "\"raised\":\\[\\{\"bit\":0,[^\n]*\\},\\{\"bit\":1,[^\n]*\\}\\],\"cleared\":\\[\\]\\}\n"
-           "\\{\"time\":\"[^\"]+\",\"code\":\"00000002\",\"raised\":\\[\\],\"cleared\":\\[\\{\"bit\":0,[^\n]*"
-           "\\}\\]\\}\n$"
+           "\\{\"time\":\"[^\"]+\",\"code\":\"00000002\",\"raised\":\\[\\],\"cleared\":\\[\\{\"bit\":0,[^\n]*\\}\\]\\}\n$"
         << noOutput << 0;
     QTest::newRow("--watch: plain, a time and the code, then its changes")
         << "\"$P\" --watch - --stale 60" << QByteArray("00000001\n")
-        << "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d 00000001\n\\+ 0 0x00000001 "
-           "[^\n]*\n$"
+        << "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d 00000001\n\\+ 0 0x00000001 [^\n]*\n$"
         << noOutput << 0;
 
     // From bits to a code.
@@ -667,17 +663,16 @@ void TestCommandLine::runs_data()
     QTest::newRow("--texts with --encode, which uses no texts")
         << "\"$P\" --encode --texts other.dat 1" << QByteArray() << noOutput
         << usage("--texts does not go with --encode.") << 2;
-    QTest::newRow("--table with a code")
-        << "\"$P\" --table 1" << QByteArray() << noOutput << usage("--table takes no CODE or BIT.") << 2;
+    QTest::newRow("--table with a code") << "\"$P\" --table 1" << QByteArray() << noOutput
+                                         << usage("--table takes no CODE or BIT.") << 2;
     QTest::newRow("--separator without --table")
         << "\"$P\" --decode --separator ';' 1" << QByteArray() << noOutput
         << usage("--separator works only with --table.") << 2;
     QTest::newRow("--separator of two characters")
         << "\"$P\" --table --separator ';;'" << QByteArray() << noOutput
         << usage("--separator takes ',', ';' or a tab.") << 2;
-    QTest::newRow("--table and --decode")
-        << "\"$P\" --table --decode 1" << QByteArray() << noOutput
-        << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
+    QTest::newRow("--table and --decode") << "\"$P\" --table --decode 1" << QByteArray() << noOutput
+                                          << usage("--table goes with neither --decode, --encode nor --scan.") << 2;
     QTest::newRow("--decode and --encode") << "\"$P\" --decode --encode 1" << QByteArray() << noOutput
                                            << usage("--decode and --encode do not go together.") << 2;
 
@@ -828,7 +823,7 @@ void TestCommandLine::refusesAModuleNotBuiltWithIt_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QByteArray>("module"); // the file's bytes; none for a FIFO
-    QTest::addColumn<QString>("reason");    // after the module's path, as it is shown
+    QTest::addColumn<QString>("reason"); // after the module's path, as it is shown
 
     const auto bytesOf = [](const QString &path) {
         QFile file(path);
