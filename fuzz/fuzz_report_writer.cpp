@@ -52,8 +52,7 @@ struct Run {
     MessageStream messages{err, "prog"};
     ReportWriter::Outcome outcome{};
 
-    void decode(
-        const ReportFormatter &formatter, std::string_view input, std::size_t piece, bool changes = false)
+    void decode(const ReportFormatter &formatter, std::string_view input, std::size_t piece, bool changes = false)
     {
         out.clear();
         err.clear();
@@ -256,8 +255,7 @@ struct Expected {
     std::string out;
     std::string changes; // the same codes through --changes
     std::vector<std::size_t> undecodableLines;
-    std::vector<std::string_view>
-        plainEchoes; // each undecodable code, when it is short printable ASCII ("" else)
+    std::vector<std::string_view> plainEchoes; // each undecodable code, when it is short printable ASCII ("" else)
 };
 
 // Into expected, kept from one input to the next.
