@@ -38,8 +38,9 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const Qor
         textsPath = start->errorTextsPath;
     // The program found this module through its own path, so it is known.
     DecoderWindow window(runningExecutablePath(), textsPath);
-    window.show();
-    platformStart.shown();
+    // Following opens the history beside the design: at the first show, as
+    // a resize while the window manager maps the window may be undone.
+    QString why;
     if (start->watchSource) {
         SourceSettings settings;
         settings.baud = start->baud;
@@ -56,11 +57,13 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const Qor
         std::optional<std::string> timePattern;
         if (start->timePattern)
             timePattern = start->timePattern;
-        QString why = window.setLogRules(pattern, timePattern);
+        why = window.setLogRules(pattern, timePattern);
         if (why.isEmpty())
             why = window.follow(QString::fromLocal8Bit(start->watchSource), settings);
-        if (!why.isEmpty())
-            FailureReport::showError(&window, why);
     }
+    window.show();
+    platformStart.shown();
+    if (!why.isEmpty())
+        FailureReport::showError(&window, why);
     return QApplication::exec();
 }
