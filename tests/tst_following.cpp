@@ -350,6 +350,16 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
     QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed"));
 
+    // A moment of the history looked at, then Resume: the lanes are live
+    // again too, with no cursor left telling another moment's code.
+    HistoryLanes &lanes = decoder.historyPane()->lanes();
+    lanes.setCursor(decoder.historyPane()->record().first());
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000003"));
+    QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QVERIFY(!lanes.hasCursor());
+    QVERIFY(lanes.accessibleDescription().isEmpty());
+
     following.stop();
     QCOMPARE(decoder.windowTitle(), DecoderWindow::title());
 }

@@ -358,8 +358,11 @@ void DecoderWindow::resume()
         browsing_ = false;
         codeField_->setReadOnly(false);
     }
-    if (following_)
+    if (following_) {
         following_->resume();
+        if (historyPane_ && following_->isFollowing())
+            historyPane_->backToLive();
+    }
 }
 
 QString DecoderWindow::setLogRules(

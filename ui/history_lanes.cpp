@@ -65,6 +65,15 @@ void HistoryLanes::showAll()
     update();
 }
 
+void HistoryLanes::followEnd()
+{
+    hasCursor_ = false;
+    following_ = true;
+    if (!record_.isEmpty())
+        start_ = double(record_.last()) - span_ * 0.9;
+    update();
+}
+
 void HistoryLanes::setCursor(qint64 at)
 {
     cursor_ = at;

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] qint64 cursor() const { return cursor_; }
     [[nodiscard]] bool hasCursor() const { return hasCursor_; }
     void setCursor(qint64 at);
+    // No cursor, and the record's end kept in sight again as it grows.
+    void followEnd();
     [[nodiscard]] double viewStart() const { return start_; }
     [[nodiscard]] double viewSpan() const { return span_; }
     // Zooms by factor around the moment at (a factor over 1 zooms out).

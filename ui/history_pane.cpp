@@ -381,6 +381,13 @@ QString HistoryPane::momentText(qint64 at) const
     return QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+void HistoryPane::backToLive()
+{
+    lanes_->followEnd();
+    moment_->clear();
+    lanes_->setAccessibleDescription({});
+}
+
 void HistoryPane::showMoment(qint64 at)
 {
     const quint32 code = record_->codeAt(at);

@@ -40,6 +40,8 @@ public:
     enum class EpisodeOrder { ByRaise, LongestFirst, ByBit };
     // A new record, empty (a new source or log).
     void restart();
+    // Live again: the cursor and its moment go, the lanes show the end.
+    void backToLive();
     void setDefinitions(const ErrorDefinitions &definitions);
     // The record grew or changed: the lanes, and the lists when shown.
     void refresh();
