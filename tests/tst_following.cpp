@@ -681,6 +681,8 @@ void TestFollowing::cursorShowsTheCodeOfItsMoment()
     QVERIFY(window.started());
     DecoderWindow &decoder = window.decoder();
     QVERIFY(decoder.openLog(log).isEmpty());
+    QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral(" - history of device.log")),
+        qPrintable(decoder.windowTitle()));
     HistoryLanes &lanes = decoder.historyPane()->lanes();
     lanes.setCursor(msOf(moment));
     QCOMPARE(window.field().shownText(), code);

@@ -209,6 +209,9 @@ void DecoderWindow::updateTitle()
     if (following_ && following_->isFollowing())
         fullTitle = tr("%1 - following %2", "window title: the program, then the device followed")
                         .arg(fullTitle, following_->stateText());
+    else if (!logShown_.isEmpty())
+        fullTitle = tr("%1 - history of %2", "window title: the program, then the log opened")
+                        .arg(fullTitle, logShown_);
     // Qt appends the application's display name to a title that does not
     // end with it; the name of the application is that of its window.
     if (!QGuiApplication::applicationDisplayName().isEmpty())
@@ -326,6 +329,9 @@ QString DecoderWindow::openLog(const QString &path)
         following_->stop();
     history().restart();
     const QString why = readHistoryLog(path, historyPane_->record(), logRules_);
+    // Following stopped for it: the title says what is shown instead.
+    logShown_ = QFileInfo(path).fileName();
+    updateTitle();
     historyPane_->refresh();
     historyPane_->lanes().showAll();
     showHistory(true);
@@ -375,6 +381,7 @@ QString DecoderWindow::follow(const QString &source, const SourceSettings &setti
 {
     const QString why = liveFollowing().follow(source, settings, logRules_.codePatternText());
     if (why.isEmpty()) {
+        logShown_.clear();
         history().restart();
         showHistory(true);
         // Typing pauses following: the field keeps the focus.

@@ -101,6 +101,7 @@ private:
     HistoryPane *historyPane_ = nullptr; // made when first opened
     bool browsing_ = false;              // the field shows a moment of the history
     bool liveCode_ = false;              // the field is set to the code followed
+    QString logShown_;                   // the log opened in the history, by name
     LogRules logRules_;
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;

@@ -42,6 +42,11 @@
         <translation>%1 - folgt %2</translation>
     </message>
     <message>
+        <source>%1 - history of %2</source>
+        <comment>window title: the program, then the log opened</comment>
+        <translation>%1 - Verlauf von %2</translation>
+    </message>
+    <message>
         <source>Resume</source>
         <translation>Fortsetzen</translation>
     </message>
