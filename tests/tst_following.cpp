@@ -645,6 +645,13 @@ void TestFollowing::lanesAreTheTerminalsHistory()
         + rules);
     QVERIFY(!plain.isEmpty());
     QCOMPARE(pane.historyLines(), QString::fromUtf8(plain));
+    // The summary's total and longest times are worded as those lines word them.
+    for (int row = 0; row < pane.summaries().rowCount(); ++row) {
+        for (const int column : {5, 6}) {
+            const QString shown = pane.summaries().item(row, column)->text();
+            QVERIFY2(plain.contains(shown.toUtf8()), qPrintable(shown));
+        }
+    }
 }
 
 void TestFollowing::cursorShowsTheCodeOfItsMoment_data()

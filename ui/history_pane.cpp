@@ -41,6 +41,15 @@ QString timeText(const LogTime &time)
     return time.hasTime() ? QString::fromStdString(time.text()) : HistoryPane::tr("line %1").arg(time.line());
 }
 
+// As the terminal words a duration: the end of its "cleared" line.
+QString terminalDuration(const HistoryEpisode &cleared, const ActiveError &error)
+{
+    std::string line;
+    plainOutput().appendEpisode(line, {}, cleared, error);
+    const std::size_t after = line.rfind(" after ");
+    return QString::fromStdString(line.substr(after + 7, line.size() - after - 8));
+}
+
 QString spanText(const LogDuration &duration)
 {
     switch (duration.kind) {
@@ -50,28 +59,17 @@ QString spanText(const LogDuration &duration)
     case LogDuration::Kind::Unknown: return HistoryPane::tr("unknown");
     case LogDuration::Kind::Milliseconds: break;
     }
-    const qint64 seconds = duration.amount / 1000;
-    QString text = QString::asprintf("%lld:%02lld:%02lld.%03lld", seconds / 3600, seconds / 60 % 60,
-        seconds % 60, qint64(duration.amount % 1000));
-    if (seconds >= 86400)
-        text = HistoryPane::tr("%1 d %2")
-                   .arg(seconds / 86400)
-                   .arg(QString::asprintf(
-                       "%02lld:%02lld:%02lld", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60));
-    return text;
+    // Worded as the episodes' durations and the copied lines are.
+    return terminalDuration(HistoryEpisode{HistoryEpisode::Change::Cleared, 0, {}, {}, duration}, {});
 }
 
 QString durationText(const HistoryRecord::Span &span, const ActiveError &error)
 {
     if (!span.cleared)
         return HistoryPane::tr("active");
-    // As the terminal words it: the end of its "cleared" line.
-    std::string line;
-    plainOutput().appendEpisode(line, {},
+    return terminalDuration(
         HistoryEpisode{HistoryEpisode::Change::Cleared, span.bit, *span.cleared, span.raised, span.duration},
         error);
-    const std::size_t after = line.rfind(" after ");
-    return QString::fromStdString(line.substr(after + 7, line.size() - after - 8));
 }
 
 } // namespace
