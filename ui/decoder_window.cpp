@@ -542,7 +542,10 @@ void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
     menu->addAction(historyAction_);
     menu->addAction(openLogAction_);
     if (browsing_ || (following_ && following_->isPaused()))
-        menu->addAction(tr("Resume"), this, &DecoderWindow::resume);
+        // Ctrl+L is Follow device's own shortcut: shown here, taken there.
+        menu->addAction(
+            tr("Resume") + QLatin1Char('\t') + followAction_->shortcut().toString(QKeySequence::NativeText),
+            this, &DecoderWindow::resume);
     if (following_ && following_->isFollowing())
         menu->addAction(tr("Stop following"), following_, &LiveFollowing::stop);
     menu->popup(widget->mapToGlobal(position));
