@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -71,10 +72,16 @@ void appendDuration(std::string &out, const LogDuration &duration)
         out += duration.amount == 1 ? " line" : " lines";
         return;
     }
-    // Digit by digit: a history tells one for every cleared error.
-    const auto appendTwo = [&out](std::int64_t value) {
-        out += char('0' + value / 10);
-        out += char('0' + value % 10);
+    // Into a buffer, and appended once: a history tells one for every
+    // cleared error.
+    std::array<char, 48> text{};
+    char *at = text.data();
+    const auto putTwo = [&at](std::int64_t value) {
+        *at++ = char('0' + value / 10);
+        *at++ = char('0' + value % 10);
+    };
+    const auto putNumber = [&at, &text](std::int64_t value) {
+        at = std::to_chars(at, text.data() + text.size(), value).ptr;
     };
     const std::int64_t millis = duration.amount % 1000;
     std::int64_t seconds = duration.amount / 1000;
@@ -83,32 +90,33 @@ void appendDuration(std::string &out, const LogDuration &duration)
     const std::int64_t minutes = seconds / 60 % 60;
     seconds %= 60;
     if (days > 0) {
-        out += std::to_string(days);
-        out += 'd';
-        appendTwo(hours);
-        out += 'h';
-        appendTwo(minutes);
-        out += 'm';
-        appendTwo(seconds);
+        putNumber(days);
+        *at++ = 'd';
+        putTwo(hours);
+        *at++ = 'h';
+        putTwo(minutes);
+        *at++ = 'm';
+        putTwo(seconds);
     } else if (hours > 0) {
-        out += std::to_string(hours);
-        out += 'h';
-        appendTwo(minutes);
-        out += 'm';
-        appendTwo(seconds);
+        putNumber(hours);
+        *at++ = 'h';
+        putTwo(minutes);
+        *at++ = 'm';
+        putTwo(seconds);
     } else if (minutes > 0) {
-        out += std::to_string(minutes);
-        out += 'm';
-        appendTwo(seconds);
+        putNumber(minutes);
+        *at++ = 'm';
+        putTwo(seconds);
     } else {
-        out += std::to_string(seconds);
+        putNumber(seconds);
     }
     if (duration.showsMillis) {
-        out += '.';
-        out += char('0' + millis / 100);
-        appendTwo(millis % 100);
+        *at++ = '.';
+        *at++ = char('0' + millis / 100);
+        putTwo(millis % 100);
     }
-    out += 's';
+    *at++ = 's';
+    out.append(text.data(), std::size_t(at - text.data()));
 }
 
 // "<bit> 0x<mask> <text>" as a report's line, without its details.
@@ -255,8 +263,8 @@ public:
         return false;
     }
 
-    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t, std::string_view text,
-        std::string_view entries) const override
+    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t,
+        std::string_view text, std::string_view entries) const override
     {
         out += text;
         out += entries;
@@ -317,13 +325,14 @@ protected:
     }
 
 private:
-    static void appendJoined(std::string &out, std::span<const std::string_view> entries, std::string_view mark)
+    static void appendJoined(
+        std::string &out, std::span<const std::string_view> entries, std::string_view mark)
     {
         constexpr std::string_view SEPARATOR = "; ";
         if (entries.empty())
             return;
-        Filler filler(out,
-            (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size() + sizeOf(entries));
+        Filler filler(
+            out, (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size() + sizeOf(entries));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i > 0)
                 filler.copy(SEPARATOR);

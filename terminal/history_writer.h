@@ -69,6 +69,14 @@ private:
 
     bool takePart(std::string_view text, bool endsLine);
     void readLine(std::string_view line);
+    // Whole lines at once, with the default rule and the stamps at a line's start.
+    void readLines(std::string_view lines);
+    // A line read: counted, its time read or kept for a code; false when
+    // too long to read (told). line loses a byte order mark.
+    bool startLine(std::string_view &line);
+    void takeCode(std::string_view line, std::uint32_t code);
+    void endLine(std::string_view line);
+    void keepPending();
     Unit &unitOf(std::string_view line);
     Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
@@ -89,6 +97,15 @@ private:
     // longest stamp (2026-12-17T21:43:09.123456789+01:00) and what ends it.
     static constexpr std::size_t LONGEST_STAMP = 40;
     std::string pendingStamp_;
+    std::string_view pending_;  // that start: in pendingStamp_, or in the bytes being read
+    std::size_t lineStart_ = 0; // of the line being read: after its blanks
+    bool timeTaken_ = false;    // the line's time was read
+    struct LineCode {
+        std::size_t end; // where its digits end in the block
+        std::uint32_t code;
+    };
+    std::vector<LineCode> codes_; // of a block being read
+    CodeRule rule_;
     std::vector<Unit> units_; // in the order they were first seen
     Unit *writing_ = nullptr; // whose episode is being written
 
