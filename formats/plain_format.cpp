@@ -73,42 +73,41 @@ void appendDuration(std::string &out, const LogDuration &duration)
         return;
     }
     // Into a buffer, and appended once: a history tells one for every
-    // cleared error.
-    std::array<char, 48> text{};
+    // cleared error. Unsigned: never negative.
+    std::array<char, 48> text; // NOLINT: written before it is read
     char *at = text.data();
-    const auto putTwo = [&at](std::int64_t value) {
+    const auto putTwo = [&at](unsigned value) {
         *at++ = char('0' + value / 10);
         *at++ = char('0' + value % 10);
     };
-    const auto putNumber = [&at, &text](std::int64_t value) {
+    const auto putNumber = [&at, &text](std::uint64_t value) {
         at = std::to_chars(at, text.data() + text.size(), value).ptr;
     };
-    const std::int64_t millis = duration.amount % 1000;
-    std::int64_t seconds = duration.amount / 1000;
-    const std::int64_t days = seconds / 86400;
-    const std::int64_t hours = seconds / 3600 % 24;
-    const std::int64_t minutes = seconds / 60 % 60;
-    seconds %= 60;
-    if (days > 0) {
-        putNumber(days);
-        *at++ = 'd';
-        putTwo(hours);
-        *at++ = 'h';
-        putTwo(minutes);
-        *at++ = 'm';
-        putTwo(seconds);
-    } else if (hours > 0) {
-        putNumber(hours);
-        *at++ = 'h';
-        putTwo(minutes);
-        *at++ = 'm';
-        putTwo(seconds);
-    } else if (minutes > 0) {
-        putNumber(minutes);
-        *at++ = 'm';
-        putTwo(seconds);
+    const auto amount = std::uint64_t(duration.amount);
+    const std::uint64_t allSeconds = amount / 1000;
+    const auto millis = unsigned(amount - allSeconds * 1000);
+    if (allSeconds < 60) {
+        putNumber(allSeconds);
     } else {
-        putNumber(seconds);
+        const std::uint64_t allMinutes = allSeconds / 60;
+        const auto seconds = unsigned(allSeconds - allMinutes * 60);
+        if (allMinutes < 60) {
+            putNumber(allMinutes);
+        } else {
+            const std::uint64_t allHours = allMinutes / 60;
+            const auto minutes = unsigned(allMinutes - allHours * 60);
+            if (allHours < 24) {
+                putNumber(allHours);
+            } else {
+                putNumber(allHours / 24);
+                *at++ = 'd';
+                putTwo(unsigned(allHours % 24));
+            }
+            *at++ = 'h';
+            putTwo(minutes);
+        }
+        *at++ = 'm';
+        putTwo(seconds);
     }
     if (duration.showsMillis) {
         *at++ = '.';

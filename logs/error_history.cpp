@@ -7,14 +7,15 @@ ErrorHistory::ErrorHistory(OnEpisode onEpisode) : onEpisode_(std::move(onEpisode
 {
 }
 
-void ErrorHistory::add(
-    std::optional<LogDuration> &total, std::optional<LogDuration> &longest, const LogDuration &span)
+void ErrorHistory::add(LogDuration &total, LogDuration &longest, std::size_t count, const LogDuration &span)
 {
-    if (!total)
+    if (count == 0) {
         total = span;
-    else
-        *total += span;
-    if (!longest || span.longerThan(*longest))
+        longest = span;
+        return;
+    }
+    total += span;
+    if (span.longerThan(longest))
         longest = span;
 }
 
@@ -38,7 +39,7 @@ void ErrorHistory::feed(const LogTime &at, std::uint32_t code)
         BitState &state = bits_[std::size_t(bit)];
         const LogDuration span = LogDuration::between(state.raisedAt, at);
         state.lastCleared = at;
-        add(state.total, state.longest, span);
+        add(state.total, state.longest, state.cleared++, span);
         if (onEpisode_)
             onEpisode_(HistoryEpisode{HistoryEpisode::Change::Cleared, bit, at, state.raisedAt, span});
     }
@@ -51,14 +52,15 @@ std::vector<ErrorSummary> ErrorHistory::summaries() const
         const BitState &state = bits_[std::size_t(bit)];
         if (state.episodes == 0)
             continue;
-        ErrorSummary summary{bit, state.episodes, state.firstRaised, state.lastCleared, {}, {}, false};
-        std::optional<LogDuration> total = state.total;
-        std::optional<LogDuration> longest = state.longest;
+        ErrorSummary summary{
+            bit, state.episodes, state.firstRaised, std::nullopt, state.total, state.longest, false};
+        if (state.cleared != 0)
+            summary.lastCleared = state.lastCleared;
         summary.stillActive = (code_ >> bit & 1) != 0;
-        if (summary.stillActive)
-            add(total, longest, LogDuration::between(state.raisedAt, lastSeen_));
-        summary.total = total.value_or(LogDuration{});
-        summary.longest = longest.value_or(LogDuration{});
+        if (summary.stillActive) {
+            add(summary.total, summary.longest, state.cleared,
+                LogDuration::between(state.raisedAt, lastSeen_));
+        }
         // Both told alike: to the millisecond where any episode was.
         summary.longest.showsMillis = summary.total.showsMillis;
         summaries.push_back(summary);

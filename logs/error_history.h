@@ -59,14 +59,15 @@ public:
 private:
     struct BitState {
         std::size_t episodes = 0;
+        std::size_t cleared = 0;
         LogTime raisedAt; // of the episode now active, or the last one
         LogTime firstRaised;
-        std::optional<LogTime> lastCleared;
-        std::optional<LogDuration> total;
-        std::optional<LogDuration> longest;
+        LogTime lastCleared; // once cleared
+        LogDuration total;   // of the cleared episodes
+        LogDuration longest;
     };
-    static void add(
-        std::optional<LogDuration> &total, std::optional<LogDuration> &longest, const LogDuration &span);
+    // Adds an episode's span to a total and a longest that count count spans.
+    static void add(LogDuration &total, LogDuration &longest, std::size_t count, const LogDuration &span);
 
     OnEpisode onEpisode_;
     std::array<BitState, 32> bits_{};

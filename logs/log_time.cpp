@@ -89,38 +89,3 @@ void LogTime::appendText(std::string &out) const
     }
     out.append(text.data(), std::size_t(at - text.data()));
 }
-
-LogDuration LogDuration::between(const LogTime &from, const LogTime &to)
-{
-    LogDuration duration;
-    if (from.hasTime() && to.hasTime()) {
-        duration.kind = Kind::Milliseconds;
-        duration.amount = std::max<std::int64_t>(0, (to.moment() - from.moment()).count());
-        duration.showsMillis = from.showsMillis() || to.showsMillis();
-    } else if (!from.hasTime() && !to.hasTime()) {
-        duration.kind = Kind::Lines;
-        duration.amount = to.line() > from.line() ? std::int64_t(to.line() - from.line()) : 0;
-    } else {
-        duration.kind = Kind::Unknown;
-    }
-    return duration;
-}
-
-LogDuration &LogDuration::operator+=(const LogDuration &other)
-{
-    if (kind != other.kind) {
-        kind = Kind::Unknown;
-        amount = 0;
-        return *this;
-    }
-    amount += other.amount;
-    showsMillis = showsMillis || other.showsMillis;
-    return *this;
-}
-
-bool LogDuration::longerThan(const LogDuration &other) const
-{
-    if (other.kind == Kind::Unknown)
-        return kind != Kind::Unknown;
-    return kind == other.kind && amount > other.amount;
-}

@@ -172,8 +172,16 @@ void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
         format_.appendEpisodeTime(timeText_, episode.at);
         timeShown_ = episode.at;
         timeTextBuilt_ = true;
+        // A raised episode's rest holds nothing but its time.
+        raisedTail_ = timeText_;
+        format_.appendEpisodeEnd(
+            raisedTail_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, episode.at, episode.at, {}});
     }
     output_.write(unit.leads[lead]);
+    if (episode.change == HistoryEpisode::Change::Raised) {
+        output_.write(raisedTail_);
+        return;
+    }
     output_.write(timeText_);
     episode_.clear();
     format_.appendEpisodeEnd(episode_, episode);

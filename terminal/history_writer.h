@@ -119,5 +119,6 @@ private:
     std::string episode_;
     LogTime timeShown_; // the last episode time written, and its text
     std::string timeText_;
+    std::string raisedTail_; // the time, and the rest of a raised episode then
     bool timeTextBuilt_ = false;
 };
