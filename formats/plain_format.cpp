@@ -60,30 +60,24 @@ void appendAt(std::string &out, const LogTime &time)
     }
 }
 
-// "1.250s", "2m05s", "1h02m03s", "3d04h05m06s"; "3 lines".
-void appendDuration(std::string &out, const LogDuration &duration)
+// A duration in milliseconds as "1.250s", "2m05s", "1h02m03s" or
+// "3d04h05m06s", into a buffer of DURATION_BYTES at at; returns its end.
+// Digit by digit: a history tells one for every cleared error.
+constexpr std::size_t DURATION_BYTES = 40;
+char *putDuration(char *at, const LogDuration &duration)
 {
-    if (duration.kind == LogDuration::Kind::Unknown) {
-        out += "an unknown time";
-        return;
-    }
-    if (duration.kind == LogDuration::Kind::Lines) {
-        out += std::to_string(duration.amount);
-        out += duration.amount == 1 ? " line" : " lines";
-        return;
-    }
-    // Into a buffer, and appended once: a history tells one for every
-    // cleared error. Unsigned: never negative.
-    std::array<char, 48> text; // NOLINT: written before it is read
-    char *at = text.data();
     const auto putTwo = [&at](unsigned value) {
         *at++ = char('0' + value / 10);
         *at++ = char('0' + value % 10);
     };
-    const auto putNumber = [&at, &text](std::uint64_t value) {
-        at = std::to_chars(at, text.data() + text.size(), value).ptr;
+    const auto putNumber = [&at](std::uint64_t value) {
+        if (value < 10) {
+            *at++ = char('0' + value);
+            return;
+        }
+        at = std::to_chars(at, at + 20, value).ptr;
     };
-    const auto amount = std::uint64_t(duration.amount);
+    const auto amount = std::uint64_t(duration.amount); // never negative
     const std::uint64_t allSeconds = amount / 1000;
     const auto millis = unsigned(amount - allSeconds * 1000);
     if (allSeconds < 60) {
@@ -115,7 +109,23 @@ void appendDuration(std::string &out, const LogDuration &duration)
         putTwo(millis % 100);
     }
     *at++ = 's';
-    out.append(text.data(), std::size_t(at - text.data()));
+    return at;
+}
+
+// As putDuration(), any kind: "3 lines", "an unknown time".
+void appendDuration(std::string &out, const LogDuration &duration)
+{
+    if (duration.kind == LogDuration::Kind::Unknown) {
+        out += "an unknown time";
+        return;
+    }
+    if (duration.kind == LogDuration::Kind::Lines) {
+        out += std::to_string(duration.amount);
+        out += duration.amount == 1 ? " line" : " lines";
+        return;
+    }
+    std::array<char, DURATION_BYTES> text; // NOLINT: written before it is read
+    out.append(text.data(), std::size_t(putDuration(text.data(), duration) - text.data()));
 }
 
 // "<bit> 0x<mask> <text>" as a report's line, without its details.
@@ -284,11 +294,23 @@ public:
 
     void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
     {
-        if (episode.change == HistoryEpisode::Change::Cleared) {
+        if (episode.change != HistoryEpisode::Change::Cleared) {
+            out += '\n';
+            return;
+        }
+        if (episode.after.kind != LogDuration::Kind::Milliseconds) {
             out += " after ";
             appendDuration(out, episode.after);
+            out += '\n';
+            return;
         }
-        out += '\n';
+        // In one piece: a history tells one for every cleared error.
+        static constexpr std::string_view AFTER = " after ";
+        std::array<char, AFTER.size() + DURATION_BYTES + 1> text; // NOLINT: written before it is read
+        char *at = std::copy(AFTER.begin(), AFTER.end(), text.data());
+        at = putDuration(at, episode.after);
+        *at++ = '\n';
+        out.append(text.data(), std::size_t(at - text.data()));
     }
 
     void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,

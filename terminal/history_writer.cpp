@@ -131,11 +131,48 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
     return unitNamed(name);
 }
 
+void HistoryWriter::buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode)
+{
+    unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
+    unit.built |= std::uint64_t{1} << lead;
+}
+
+void HistoryWriter::buildTimeText(const LogTime &at)
+{
+    timeText_.clear();
+    format_.appendEpisodeTime(timeText_, at);
+    // A raised episode's rest holds nothing but its time.
+    raisedTail_ = timeText_;
+    format_.appendEpisodeEnd(raisedTail_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, at, at, {}});
+    timeTextStale_ = false;
+}
+
+void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
+{
+    // A code changes many bits at one time: each piece is built once.
+    const std::size_t lead =
+        std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
+    if ((unit.built >> lead & 1) == 0) [[unlikely]]
+        buildLead(unit, lead, episode);
+    if (timeTextStale_) [[unlikely]]
+        buildTimeText(episode.at);
+    output_.write(unit.leads[lead]);
+    if (episode.change == HistoryEpisode::Change::Raised) {
+        output_.write(raisedTail_);
+        return;
+    }
+    output_.write(timeText_);
+    episode_.clear();
+    format_.appendEpisodeEnd(episode_, episode);
+    output_.write(episode_);
+}
+
 bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
 {
     Unit &named = unitNamed(unit);
-    writing_ = &named;
-    named.history->feed(at, code);
+    timeTextStale_ = true;
+    named.history.feed(
+        at, code, [this, &named](const HistoryEpisode &episode) { writeEpisode(named, episode); });
     return run_.checkOutput();
 }
 
@@ -153,39 +190,7 @@ HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
     }
     Unit &unit = units_.emplace_back();
     unit.name = std::move(shown);
-    unit.history = std::make_unique<ErrorHistory>(
-        [this](const HistoryEpisode &episode) { writeEpisode(*writing_, episode); });
     return unit;
-}
-
-void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
-{
-    // A code changes many bits at one time: each piece is built once.
-    const std::size_t lead =
-        std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
-    if ((unit.built >> lead & 1) == 0) {
-        unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
-        unit.built |= std::uint64_t{1} << lead;
-    }
-    if (!timeTextBuilt_ || !(episode.at == timeShown_)) {
-        timeText_.clear();
-        format_.appendEpisodeTime(timeText_, episode.at);
-        timeShown_ = episode.at;
-        timeTextBuilt_ = true;
-        // A raised episode's rest holds nothing but its time.
-        raisedTail_ = timeText_;
-        format_.appendEpisodeEnd(
-            raisedTail_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, episode.at, episode.at, {}});
-    }
-    output_.write(unit.leads[lead]);
-    if (episode.change == HistoryEpisode::Change::Raised) {
-        output_.write(raisedTail_);
-        return;
-    }
-    output_.write(timeText_);
-    episode_.clear();
-    format_.appendEpisodeEnd(episode_, episode);
-    output_.write(episode_);
 }
 
 bool HistoryWriter::startLine(std::string_view &line)
@@ -231,8 +236,9 @@ void HistoryWriter::takeCode(std::string_view line, std::uint32_t code)
         pending_ = {};
     }
     Unit &unit = unitOf(line);
-    writing_ = &unit;
-    unit.history->feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), code);
+    timeTextStale_ = true;
+    unit.history.feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), code,
+        [this, &unit](const HistoryEpisode &episode) { writeEpisode(unit, episode); });
 }
 
 void HistoryWriter::endLine(std::string_view line)
@@ -319,7 +325,7 @@ bool HistoryWriter::endStream()
 HistoryWriter::Outcome HistoryWriter::finish()
 {
     for (const Unit &unit : units_) {
-        for (const ErrorSummary &summary : unit.history->summaries()) {
+        for (const ErrorSummary &summary : unit.history.summaries()) {
             episode_.clear();
             format_.appendSummary(episode_, unit.name, summary, formatter_.error(summary.bit));
             output_.write(episode_);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ public:
 private:
     struct Unit {
         std::string name; // as the output shows it
-        std::unique_ptr<ErrorHistory> history;
+        ErrorHistory history;
         // Each bit's episode leads, raised then cleared, built when first met.
         std::array<std::string, 2 * ERROR_FLAG_COUNT> leads;
         std::uint64_t built = 0;
@@ -81,6 +82,8 @@ private:
     Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
     void writeEpisode(Unit &unit, const HistoryEpisode &episode);
+    void buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode);
+    void buildTimeText(const LogTime &at);
 
     const ReportFormatter &formatter_;
     const OutputFormat &format_;
@@ -106,8 +109,7 @@ private:
     };
     std::vector<LineCode> codes_; // of a block being read
     CodeRule rule_;
-    std::vector<Unit> units_; // in the order they were first seen
-    Unit *writing_ = nullptr; // whose episode is being written
+    std::deque<Unit> units_; // in the order they were first seen; they stay where they are
 
     LogLineEnds lineEnds_;
     std::string held_; // a line's text that came in pieces
@@ -117,8 +119,8 @@ private:
     std::uint64_t lineOrdinal_ = 0; // across the inputs
     std::string inputName_;
     std::string episode_;
-    LogTime timeShown_; // the last episode time written, and its text
+    // The text of the time of the code being fed, once an episode needs it.
     std::string timeText_;
     std::string raisedTail_; // the time, and the rest of a raised episode then
-    bool timeTextBuilt_ = false;
+    bool timeTextStale_ = true;
 };
