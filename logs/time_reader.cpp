@@ -34,11 +34,13 @@ std::optional<int> fraction(std::string_view text, std::size_t &end)
         return std::nullopt;
     ++end;
     int millis = 0;
-    int place = 100;
+    std::size_t places = 0;
     for (; end < text.size() && isDigit(text[end]); ++end) {
-        millis += (text[end] - '0') * place;
-        place /= 10;
+        if (places++ < 3)
+            millis = millis * 10 + (text[end] - '0');
     }
+    for (; places < 3; ++places)
+        millis *= 10;
     return millis;
 }
 

@@ -119,6 +119,8 @@ void HistoryWriter::sayAboutLine(std::string_view what)
 
 HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
 {
+    if (unitPattern_ == nullptr && !units_.empty())
+        return units_.front(); // the only one
     std::string_view name;
     if (unitPattern_ != nullptr) {
         bool found = false;
@@ -299,7 +301,7 @@ void HistoryWriter::readLines(std::string_view lines)
     while (at < lines.size()) {
         const std::size_t end = lineEndFrom(lines, at);
         std::string_view line = lines.substr(at, end - at);
-        at = end + (lines.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        at = end + (lines[end] == '\r' && end + 1 < lines.size() && lines[end + 1] == '\n' ? 2 : 1);
         tooLong_ = line.size() > HELD_LINE_BYTES;
         const bool read = startLine(line);
         for (; next < codes_.size() && codes_[next].end <= end; ++next) {
