@@ -74,7 +74,9 @@ Options:
                      prints, each change after the time it was seen, and
                      when SOURCE is lost, back or stale (see below).
   --baud <N>         With --watch, a serial port's or modbus-rtu's rate in
-                     bits per second (default 9600; always 8N1).
+                     bits per second: 1200, 2400, 4800, 9600 (the default),
+                     19200, 38400, 57600, 115200, 230400, 460800 or 921600;
+                     always 8N1.
   --register <N>     With --watch on Modbus, the first of the two 16-bit
                      registers that hold the code (default 0).
   --word-order <high-first|low-first>
@@ -408,8 +410,15 @@ std::optional<std::string> readWatch(const Arguments &arguments, Request &reques
         if (!serial)
             return std::string("--baud works only with a serial port or modbus-rtu:DEVICE.");
         const std::optional<long> rate = wholeNumber(*baud, 1, 4000000);
-        if (!rate || !SerialSource::isKnownBaud(*rate))
-            return "--baud: '" + shortenedForEcho(*baud, 1024) + "' is not a baud rate (1200 to 921600).";
+        if (!rate || !SerialSource::isKnownBaud(*rate)) {
+            std::string rates;
+            for (const int known : SerialSource::BAUD_RATES) {
+                if (!rates.empty())
+                    rates += known == SerialSource::BAUD_RATES.back() ? " or " : ", ";
+                rates += std::to_string(known);
+            }
+            return "--baud: '" + shortenedForEcho(*baud, 1024) + "' is not a baud rate: " + rates + ".";
+        }
         settings.baud = int(*rate);
     }
     if (const std::string *first = valueOf("register")) {

@@ -51,8 +51,8 @@ const Pcre2 &pcre2()
                 && resolve(library, "pcre2_match_8", functions.match)
                 && resolve(library, "pcre2_get_ovector_pointer_8", functions.ovectorPointer))) {
             const char *reason = ::dlerror();
-            functions.failure = std::string(" needs PCRE2 (") + PCRE2_LIBRARY
-                + "): " + (reason != nullptr ? reason : "a function is missing") + ".";
+            functions.failure = std::string(" needs PCRE2 (") + PCRE2_LIBRARY + "): "
+                + (reason != nullptr ? reason : "a function is missing") + ".";
             functions.compile = nullptr;
         }
         return functions;
@@ -95,8 +95,8 @@ std::unique_ptr<CodePattern> CodePattern::compile(
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     // Bytes, not UTF-8: a log line may hold any.
-    compiled->code = library.compile(
-        reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &errorCode, &errorOffset, nullptr);
+    compiled->code = library.compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &errorCode,
+        &errorOffset, nullptr);
     if (compiled->code == nullptr && errorCode == PCRE2_ERROR_HEAP_FAILED)
         throw std::bad_alloc();
     if (compiled->code == nullptr) {
@@ -161,8 +161,8 @@ std::string CodePattern::forEachCode(
             ++from;
     };
     while (from <= line.size()) {
-        const int result = pcre2().match(
-            compiled_->code, subject, line.size(), from, options, compiled_->matchData, nullptr);
+        const int result =
+            pcre2().match(compiled_->code, subject, line.size(), from, options, compiled_->matchData, nullptr);
         if (result == PCRE2_ERROR_NOMATCH && options == 0)
             return {};
         if (result == PCRE2_ERROR_NOMATCH) {
