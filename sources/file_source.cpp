@@ -108,3 +108,10 @@ void FileSource::process()
     }
     health_.checkStale();
 }
+
+void FileSource::stop()
+{
+    if (fd_ >= 0)
+        readToEnd();
+    LineSource::stop();
+}

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] Wait waitFor() const override { return {}; }
     [[nodiscard]] std::optional<Deadline> deadline() const override;
     void process() override;
+    // Reads what came since the last look first.
+    void stop() override;
 
 private:
     // fromEnd: only what is appended from now on.

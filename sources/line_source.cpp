@@ -42,6 +42,11 @@ LineSource::Read LineSource::readAvailable(int fd, int &error)
     return result;
 }
 
+void LineSource::stop()
+{
+    lines_.endStream(std::chrono::system_clock::now());
+}
+
 std::optional<Deadline> LineSource::withStale(std::optional<Deadline> due) const
 {
     const std::optional<Deadline> stale = health_.staleAt();

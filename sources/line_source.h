@@ -9,6 +9,9 @@
 // What the sources that read lines from a descriptor share: the reading, the
 // lines and their codes, and the source's health.
 class LineSource : public Source {
+public:
+    void stop() override;
+
 protected:
     enum class Read { Some, Nothing, End, Failed };
 

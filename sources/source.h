@@ -62,4 +62,8 @@ public:
     virtual void process() = 0;
     // Standard input at its end: nothing more can come.
     [[nodiscard]] virtual bool ended() const { return false; }
+    // The watch ends (Ctrl+C): what was read and is not told yet, a last
+    // line without its end, is told now. While the watch goes on, such a
+    // line may still be being written, and is not yet a line.
+    virtual void stop() { }
 };

@@ -293,7 +293,8 @@ int TerminalModes::watch(const std::string &source, const SourceSettings &settin
     const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
     WatchPrinter printer(formatter, output_, messages_, history);
     const std::unique_ptr<Source> watched = makeSource(*address, settings, printer, compiled.get());
-    runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); });
+    if (runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); }) == LoopEnd::Signalled)
+        watched->stop();
     // Interrupted is how a watch ends: all it saw is out, and that is success.
     return printer.finish() ? EXIT_SUCCESS : EXIT_TROUBLE;
 }

@@ -207,7 +207,12 @@ void TestWatch::followsALogThroughRotation()
     QVERIFY2(
         !output.waitForLine(QStringLiteral("^%1 00000002$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
     QCOMPARE(output.waitForLine(QStringLiteral(".")), QStringLiteral("- 0 0x00000001 Example: power low"));
+    // A last line without its end is one once the watch ends.
+    QVERIFY(appendTo(log, "3=00000006"));
     interrupt(watch);
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 00000006$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    QCOMPARE(output.waitForLine(QStringLiteral(".")), QStringLiteral("+ 2 0x00000004 Example: over-temp"));
     // Nothing else was said: no loss, no code twice.
     watch.readAll();
     QVERIFY2(output.waitForLine(QStringLiteral("."), 0).isEmpty(), qPrintable(output.seen()));
