@@ -47,8 +47,9 @@ Options:
                      With --history, the time is REGEX's first group (a
                      stamp, or seconds since 1970), not the line's start.
   --unit-pattern <REGEX>
-                     With --history or --scan --changes, REGEX's first group
-                     names the device a line is from; each has its own.
+                     With --history, --watch or --scan --changes, REGEX's
+                     first group names the device a line is from; each has
+                     its own.
   --json             With --decode, --encode, --scan, --history or --watch,
                      print one JSON object per code, change, line, episode
                      or event.
@@ -400,6 +401,8 @@ std::optional<std::string> readWatch(const Arguments &arguments, Request &reques
     };
     if (address->isModbus() && arguments.pattern)
         return std::string("--pattern does not go with a Modbus source.");
+    if (address->isModbus() && arguments.unitPattern)
+        return std::string("--unit-pattern does not go with a Modbus source.");
     for (const std::string_view name : {"register", "word-order", "unit", "interval", "input-registers"}) {
         if (!address->isModbus() && arguments.isSet(name))
             return "--" + std::string(name) + " works only with a Modbus source.";
@@ -557,14 +560,15 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     if (arguments.separator && *arguments.separator != "," && *arguments.separator != ";"
         && *arguments.separator != "\t")
         return usageError("--separator takes ',', ';' or a tab.");
-    for (const std::string_view name : {"time-pattern", "unit-pattern"}) {
-        if (arguments.isSet(name) && arguments.isSet("watch"))
-            return usageError(std::string("--").append(name).append(" does not go with --watch yet."));
-    }
+    if (arguments.isSet("time-pattern") && arguments.isSet("watch"))
+        return usageError("--time-pattern does not go with --watch yet.");
     if (arguments.timePattern && !arguments.isSet("history"))
         return usageError("--time-pattern works only with --history.");
-    if (arguments.unitPattern && !arguments.isSet("history") && !(arguments.isSet("scan") && arguments.isSet("changes")))
-        return usageError("--unit-pattern works only with --history or --scan --changes.");
+    if (arguments.unitPattern && !arguments.isSet("history") && !arguments.isSet("watch")
+        && !(arguments.isSet("scan") && arguments.isSet("changes")))
+        return usageError("--unit-pattern works only with --history, --watch or --scan --changes.");
+    if (arguments.unitPattern && arguments.isSet("window"))
+        return usageError("--unit-pattern does not go with --window.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
     for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {

@@ -172,12 +172,15 @@ public:
         appendChangeMembers(out, digits, raised, cleared);
     }
 
-    void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
-        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    void appendTimedChange(std::string &out, std::string_view unit, std::string_view time,
+        std::string_view digits, std::span<const std::string_view> raised,
+        std::span<const std::string_view> cleared) const override
     {
         out += R"({"time":")";
         out += time;
-        out += "\",";
+        out += '"';
+        appendJsonUnit(out, unit);
+        out += ',';
         appendChangeMembers(out, digits, raised, cleared);
     }
 

@@ -212,12 +212,25 @@ public:
             filler.copy(entry);
     }
 
-    void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
-        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    void appendTimedChange(std::string &out, std::string_view unit, std::string_view time,
+        std::string_view digits, std::span<const std::string_view> raised,
+        std::span<const std::string_view> cleared) const override
     {
+        const std::size_t start = out.size();
         out += time;
         out += ' ';
         appendChange(out, 0, digits, raised, cleared);
+        if (unit.empty())
+            return;
+        // Every line names the device, so that grep finds all of one.
+        std::string lines = out.substr(start);
+        out.resize(start);
+        for (std::size_t from = 0; from < lines.size();) {
+            const std::size_t end = lines.find('\n', from);
+            appendUnit(out, unit);
+            out.append(lines, from, end - from + 1);
+            from = end + 1;
+        }
     }
 
     void appendSourceEvent(std::string &out, std::string_view time, std::string_view event,

@@ -16,7 +16,7 @@ class FileSource : public LineSource {
 public:
     static constexpr std::chrono::milliseconds LOOK_EVERY{100};
 
-    FileSource(std::string path, SourceListener &listener, const CodePattern *pattern,
+    FileSource(std::string path, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
     ~FileSource() override;
 

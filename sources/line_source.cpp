@@ -13,9 +13,9 @@ constexpr int MAX_BLOCKS_AT_ONCE = 16;
 } // namespace
 
 LineSource::LineSource(
-    SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale)
+    SourceListener &listener, LinePatterns patterns, std::optional<SourceHealth::Duration> stale)
     : health_(listener, stale),
-      lines_(pattern, health_)
+      lines_(patterns, health_)
 {
 }
 

@@ -15,8 +15,7 @@ public:
 protected:
     enum class Read { Some, Nothing, End, Failed };
 
-    LineSource(
-        SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale);
+    LineSource(SourceListener &listener, LinePatterns patterns, std::optional<SourceHealth::Duration> stale);
 
     // Reads what fd holds now, a bounded amount so that the loop stays live;
     // Some when anything came, else why not (error: the errno of Failed).

@@ -35,9 +35,9 @@ bool SerialSource::isKnownBaud(long baud)
     return speedOf(baud).has_value();
 }
 
-SerialSource::SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
+SerialSource::SerialSource(std::string path, int baud, SourceListener &listener, LinePatterns patterns,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, pattern, stale),
+    : LineSource(listener, patterns, stale),
       path_(std::move(path)),
       baud_(baud)
 {

@@ -17,7 +17,7 @@ public:
     // Whether the rate is one of them.
     [[nodiscard]] static bool isKnownBaud(long baud);
 
-    SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
+    SerialSource(std::string path, int baud, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
     ~SerialSource() override;
 

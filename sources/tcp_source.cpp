@@ -10,9 +10,9 @@
 
 using std::chrono::steady_clock;
 
-TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, const CodePattern *pattern,
+TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, LinePatterns patterns,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, pattern, stale),
+    : LineSource(listener, patterns, stale),
       host_(std::move(host)),
       port_(std::move(port))
 {

@@ -11,7 +11,7 @@ public:
     // How long a connection may take to be made.
     static constexpr std::chrono::seconds CONNECT_TIMEOUT{10};
 
-    TcpSource(std::string host, std::string port, SourceListener &listener, const CodePattern *pattern,
+    TcpSource(std::string host, std::string port, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
     ~TcpSource() override;
 

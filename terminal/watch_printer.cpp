@@ -3,36 +3,68 @@
 #include "terminal_texts.h"
 #include "timestamp.h"
 
-WatchPrinter::WatchPrinter(
-    const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool history)
+#include "text_encoding.h"
+
+WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
+    bool history, bool terminalSafe)
     : formatter_(formatter),
       output_(output),
-      messages_(messages)
+      messages_(messages),
+      history_(history),
+      // As the report's texts are: a device's name is the stream's bytes.
+      terminalSafe_(terminalSafe && !formatter.format().escapesControls())
 {
-    if (history) {
-        history_.emplace([this](const HistoryEpisode &episode) {
-            piece_.clear();
-            formatter_.format().appendEpisode(piece_, {}, episode, formatter_.error(episode.bit));
-            output_.write(piece_);
-        });
+}
+
+WatchPrinter::Unit &WatchPrinter::unitNamed(std::string_view name)
+{
+    // A stream holds a few devices.
+    std::string shown;
+    if (terminalSafe_)
+        appendTerminalSafe(shown, name);
+    else
+        shown = name;
+    for (Unit &unit : units_) {
+        if (unit.name == shown)
+            return unit;
     }
+    Unit &unit = units_.emplace_back();
+    unit.name = std::move(shown);
+    if (history_)
+        unit.history.emplace();
+    return unit;
 }
 
 void WatchPrinter::codeSeen(std::uint32_t code, SeenTime seen)
 {
-    if (history_) {
-        history_->feed(LogTime::fromSystemClock(seen, localOffsetAt(seen)), code);
-        first_ = false;
+    take(units_.empty() ? unitNamed({}) : units_.front(), code, seen);
+}
+
+void WatchPrinter::unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen)
+{
+    take(unitNamed(unit), code, seen);
+}
+
+void WatchPrinter::take(Unit &unit, std::uint32_t code, SeenTime seen)
+{
+    if (unit.history) {
+        unit.history->feed(LogTime::fromSystemClock(seen, localOffsetAt(seen)), code,
+            [this, &unit](const HistoryEpisode &episode) {
+                piece_.clear();
+                formatter_.format().appendEpisode(piece_, unit.name, episode, formatter_.error(episode.bit));
+                output_.write(piece_);
+            });
+        unit.first = false;
         writeOut();
         return;
     }
-    if (!first_ && code == previous_)
+    if (!unit.first && code == unit.previous)
         return;
     time_.clear();
     appendTimestamp(time_, seen);
-    formatter_.writeTimedChange(output_, time_, code, first_ ? 0 : previous_);
-    first_ = false;
-    previous_ = code;
+    formatter_.writeTimedChange(output_, unit.name, time_, code, unit.first ? 0 : unit.previous);
+    unit.first = false;
+    unit.previous = code;
     writeOut();
 }
 
@@ -67,15 +99,15 @@ void WatchPrinter::writeOut()
 
 bool WatchPrinter::finish()
 {
-    if (history_ && !failed_) {
+    for (Unit &unit : units_) {
+        if (!unit.history || failed_)
+            continue;
         // Still active until now, not only until the last code.
-        if (first_ == false || history_->code() != 0) {
-            const SeenTime now = std::chrono::system_clock::now();
-            history_->feed(LogTime::fromSystemClock(now, localOffsetAt(now)), history_->code());
-        }
-        for (const ErrorSummary &summary : history_->summaries()) {
+        const SeenTime now = std::chrono::system_clock::now();
+        unit.history->feed(LogTime::fromSystemClock(now, localOffsetAt(now)), unit.history->code());
+        for (const ErrorSummary &summary : unit.history->summaries()) {
             piece_.clear();
-            formatter_.format().appendSummary(piece_, {}, summary, formatter_.error(summary.bit));
+            formatter_.format().appendSummary(piece_, unit.name, summary, formatter_.error(summary.bit));
             output_.write(piece_);
         }
     }

@@ -577,7 +577,7 @@ void TestCommandLine::runs_data()
                                                       << usage("--time-pattern works only with --history.") << 2;
     QTest::newRow("--unit-pattern without --changes or --history")
         << "\"$P\" --scan --unit-pattern '(x)'" << QByteArray() << noOutput
-        << usage("--unit-pattern works only with --history or --scan --changes.") << 2;
+        << usage("--unit-pattern works only with --history, --watch or --scan --changes.") << 2;
     QTest::newRow("a unit pattern without a group")
         << "\"$P\" --history --unit-pattern 'x'" << QByteArray() << noOutput
         << usage("--unit-pattern needs a group, ( ), around the unit.") << 2;
