@@ -46,7 +46,7 @@ HistoryWriter::HistoryWriter(const ReportFormatter &formatter, bool terminalSafe
       timePattern_(timePattern),
       unitPattern_(unitPattern),
       // As the report's texts are: a unit's name is the log's bytes.
-      terminalSafe_(terminalSafe && !formatter.format().escapesControls())
+      units_(terminalSafe && !formatter.format().escapesControls())
 {
 }
 
@@ -180,19 +180,8 @@ bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint
 
 HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
 {
-    // A unit's name as shown; a log holds a few.
-    std::string shown;
-    if (terminalSafe_)
-        appendTerminalSafe(shown, name);
-    else
-        shown = name;
-    for (Unit &unit : units_) {
-        if (unit.name == shown)
-            return unit;
-    }
-    Unit &unit = units_.emplace_back();
-    unit.name = std::move(shown);
-    return unit;
+    bool isNew = false;
+    return units_.named(name, isNew);
 }
 
 bool HistoryWriter::startLine(std::string_view &line)

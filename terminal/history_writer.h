@@ -6,6 +6,7 @@
 #include "error_history.h"
 #include "line_code_finder.h"
 #include "log_line_ends.h"
+#include "named_units.h"
 #include "report_formatter.h"
 #include "stream_run.h"
 #include "time_reader.h"
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,7 +93,6 @@ private:
     LineCodeFinder finder_;
     const CodePattern *timePattern_;
     const CodePattern *unitPattern_;
-    bool terminalSafe_;
     std::optional<TimeReader> times_;
     std::optional<LogTime> lastTime_;
     // The start of the last line whose stamp is not read yet, as long as the
@@ -109,7 +108,7 @@ private:
     };
     std::vector<LineCode> codes_; // of a block being read
     CodeRule rule_;
-    std::deque<Unit> units_; // in the order they were first seen; they stay where they are
+    NamedUnits<Unit> units_;
 
     LogLineEnds lineEnds_;
     std::string held_; // a line's text that came in pieces

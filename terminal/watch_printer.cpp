@@ -3,8 +3,6 @@
 #include "terminal_texts.h"
 #include "timestamp.h"
 
-#include "text_encoding.h"
-
 WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
     bool history, bool terminalSafe)
     : formatter_(formatter),
@@ -12,25 +10,15 @@ WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &outpu
       messages_(messages),
       history_(history),
       // As the report's texts are: a device's name is the stream's bytes.
-      terminalSafe_(terminalSafe && !formatter.format().escapesControls())
+      units_(terminalSafe && !formatter.format().escapesControls())
 {
 }
 
 WatchPrinter::Unit &WatchPrinter::unitNamed(std::string_view name)
 {
-    // A stream holds a few devices.
-    std::string shown;
-    if (terminalSafe_)
-        appendTerminalSafe(shown, name);
-    else
-        shown = name;
-    for (Unit &unit : units_) {
-        if (unit.name == shown)
-            return unit;
-    }
-    Unit &unit = units_.emplace_back();
-    unit.name = std::move(shown);
-    if (history_)
+    bool isNew = false;
+    Unit &unit = units_.named(name, isNew);
+    if (isNew && history_)
         unit.history.emplace();
     return unit;
 }

@@ -2,11 +2,11 @@
 
 #include "byte_streams.h"
 #include "error_history.h"
+#include "named_units.h"
 #include "report_formatter.h"
 #include "source.h"
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -49,8 +49,7 @@ private:
     OutputStream &output_;
     MessageStream &messages_;
     bool history_;
-    bool terminalSafe_;
-    std::deque<Unit> units_; // in the order first seen; they stay where they are
+    NamedUnits<Unit> units_;
     bool failed_ = false;
     std::string time_;
     std::string piece_;
