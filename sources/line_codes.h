@@ -15,6 +15,7 @@ class SourceHealth;
 // stream holds several devices, the pattern whose first group names a line's
 // device (null: one device). Kept alive by the caller.
 struct LinePatterns {
+    // Not explicit: a code pattern alone is a stream of one device.
     LinePatterns(const CodePattern *codePattern = nullptr, const CodePattern *unitPattern = nullptr)
         : code(codePattern),
           unit(unitPattern)
