@@ -115,3 +115,7 @@ protected:
 
 [[nodiscard]] const OutputFormat &plainOutput();
 [[nodiscard]] const OutputFormat &jsonOutput();
+
+// A JSON string of UTF-8 text, C1 controls escaped too, so that JSON on a
+// terminal carries none raw: the JSON format's, for anyone who writes JSON.
+void appendJsonString(std::string &out, std::string_view utf8);

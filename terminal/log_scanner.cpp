@@ -222,24 +222,6 @@ bool LogScanner::isJsonObject(std::string_view text)
     return depth == 0 && !inString;
 }
 
-void LogScanner::appendJsonText(std::string &out, std::string_view text)
-{
-    static constexpr std::string_view HEX = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            (out += '\\') += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            out += "\\u00";
-            out += HEX[static_cast<unsigned char>(c) >> 4];
-            out += HEX[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 std::string LogScanner::annotationKey(std::string_view object)
 {
     // The object's own keys (at its top level, escapes read) that begin
@@ -371,7 +353,7 @@ void LogScanner::scanHeldLine()
                 continue;
             if (jsonLine) {
                 jsonEntries_ += jsonEntries_.empty() ? "[" : ",";
-                appendJsonText(jsonEntries_, std::string(code.text).append(entries_, before));
+                appendJsonString(jsonEntries_, std::string(code.text).append(entries_, before));
                 continue;
             }
             output_.write(std::string_view(held_).substr(copied, start + code.end - copied));
