@@ -73,9 +73,12 @@ char *putDuration(char *at, const LogDuration &duration)
     const auto putNumber = [&at](std::uint64_t value) {
         if (value < 10) {
             *at++ = char('0' + value);
-            return;
+        } else if (value < 100) {
+            *at++ = char('0' + value / 10);
+            *at++ = char('0' + value % 10);
+        } else {
+            at = std::to_chars(at, at + 20, value).ptr;
         }
-        at = std::to_chars(at, at + 20, value).ptr;
     };
     const auto amount = std::uint64_t(duration.amount); // never negative
     const std::uint64_t allSeconds = amount / 1000;
