@@ -178,6 +178,12 @@ bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint
     return run_.checkOutput();
 }
 
+void HistoryWriter::seenAllAt(const LogTime &at)
+{
+    for (Unit &unit : units_)
+        unit.history.feed(at, unit.history.code()); // the same code: no episode
+}
+
 HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
 {
     bool isNew = false;

@@ -52,6 +52,9 @@ public:
     // seen; unit: the device's name, or empty. Episodes are written as for a
     // log's codes, and finish() writes the summaries (on Ctrl+C too).
     bool feedCode(std::string_view unit, const LogTime &at, std::uint32_t code);
+    // A live source's end: each unit's code seen once more, at at, so that an
+    // error still active counts as active until then.
+    void seenAllAt(const LogTime &at);
     // Writes each unit's summaries, and says how the run went.
     Outcome finish();
 

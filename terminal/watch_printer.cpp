@@ -8,44 +8,35 @@ WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &outpu
     : formatter_(formatter),
       output_(output),
       messages_(messages),
-      history_(history),
       // As the report's texts are: a device's name is the stream's bytes.
       units_(terminalSafe && !formatter.format().escapesControls())
 {
-}
-
-WatchPrinter::Unit &WatchPrinter::unitNamed(std::string_view name)
-{
-    bool isNew = false;
-    Unit &unit = units_.named(name, isNew);
-    if (isNew && history_)
-        unit.history.emplace();
-    return unit;
+    if (history)
+        history_.emplace(formatter, terminalSafe, output, messages, nullptr, nullptr, nullptr);
 }
 
 void WatchPrinter::codeSeen(std::uint32_t code, SeenTime seen)
 {
-    take(units_.empty() ? unitNamed({}) : units_.front(), code, seen);
+    take({}, code, seen);
 }
 
 void WatchPrinter::unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen)
 {
-    take(unitNamed(unit), code, seen);
+    take(unit, code, seen);
 }
 
-void WatchPrinter::take(Unit &unit, std::uint32_t code, SeenTime seen)
+void WatchPrinter::take(std::string_view name, std::uint32_t code, SeenTime seen)
 {
-    if (unit.history) {
-        unit.history->feed(LogTime::fromSystemClock(seen, localOffsetAt(seen)), code,
-            [this, &unit](const HistoryEpisode &episode) {
-                piece_.clear();
-                formatter_.format().appendEpisode(piece_, unit.name, episode, formatter_.error(episode.bit));
-                output_.write(piece_);
-            });
-        unit.first = false;
+    if (failed_)
+        return;
+    if (history_) {
+        // A failed write is told there, once.
+        failed_ = !history_->feedCode(name, LogTime::fromSystemClock(seen, localOffsetAt(seen)), code);
         writeOut();
         return;
     }
+    bool isNew = false;
+    Unit &unit = units_.named(name, isNew);
     if (!unit.first && code == unit.previous)
         return;
     time_.clear();
@@ -87,17 +78,13 @@ void WatchPrinter::writeOut()
 
 bool WatchPrinter::finish()
 {
-    for (Unit &unit : units_) {
-        if (!unit.history || failed_)
-            continue;
-        // Still active until now, not only until the last code.
+    if (history_ && !failed_) {
+        // Still active until now, not only until the last code; the
+        // summaries, and a failed write told once.
         const SeenTime now = std::chrono::system_clock::now();
-        unit.history->feed(LogTime::fromSystemClock(now, localOffsetAt(now)), unit.history->code());
-        for (const ErrorSummary &summary : unit.history->summaries()) {
-            piece_.clear();
-            formatter_.format().appendSummary(piece_, unit.name, summary, formatter_.error(summary.bit));
-            output_.write(piece_);
-        }
+        history_->seenAllAt(LogTime::fromSystemClock(now, localOffsetAt(now)));
+        failed_ = history_->finish() == HistoryWriter::Outcome::RunFailed;
+        return !failed_;
     }
     writeOut();
     return !failed_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "byte_streams.h"
-#include "error_history.h"
+#include "history_writer.h"
 #include "named_units.h"
 #include "report_formatter.h"
 #include "source.h"
@@ -37,18 +37,17 @@ public:
 private:
     struct Unit {
         std::string name; // as shown
-        std::optional<ErrorHistory> history;
         bool first = true;
         std::uint32_t previous = 0;
     };
-    Unit &unitNamed(std::string_view name);
-    void take(Unit &unit, std::uint32_t code, SeenTime seen);
+    void take(std::string_view unit, std::uint32_t code, SeenTime seen);
     void writeOut();
 
     const ReportFormatter &formatter_;
     OutputStream &output_;
     MessageStream &messages_;
-    bool history_;
+    // --history: the engine of a log's history, fed the codes as seen.
+    std::optional<HistoryWriter> history_;
     NamedUnits<Unit> units_;
     bool failed_ = false;
     std::string time_;
