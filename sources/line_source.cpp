@@ -42,6 +42,31 @@ LineSource::Read LineSource::readAvailable(int fd, int &error)
     return result;
 }
 
+LineSource::~LineSource()
+{
+    if (stream_ >= 0)
+        ::close(stream_);
+}
+
+void LineSource::readStream()
+{
+    int error = 0;
+    switch (readAvailable(stream_, error)) {
+    case Read::Some:
+    case Read::Nothing: break;
+    case Read::End: loseStream(0); break;
+    case Read::Failed: loseStream(error); break;
+    }
+}
+
+void LineSource::loseStream(int error)
+{
+    ::close(stream_);
+    stream_ = -1;
+    lines_.endStream(std::chrono::system_clock::now());
+    health_.lost(error);
+}
+
 void LineSource::stop()
 {
     lines_.endStream(std::chrono::system_clock::now());

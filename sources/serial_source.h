@@ -19,18 +19,15 @@ public:
 
     SerialSource(std::string path, int baud, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
-    ~SerialSource() override;
 
     void start() override;
-    [[nodiscard]] Wait waitFor() const override { return {fd_, false}; }
+    [[nodiscard]] Wait waitFor() const override { return {stream_, false}; }
     [[nodiscard]] std::optional<Deadline> deadline() const override;
     void process() override;
 
 private:
     void open();
-    void lose(int error);
 
     std::string path_;
     int baud_;
-    int fd_ = -1;
 };
