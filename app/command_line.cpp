@@ -44,8 +44,9 @@ Options:
                      summary per error: episodes, first raised, last
                      cleared, active time in all and longest, still active.
   --time-pattern <REGEX>
-                     With --history, the time is REGEX's first group (a
-                     stamp, or seconds since 1970), not the line's start.
+                     With --history, or in logs that a --window opens, the
+                     time is REGEX's first group (a stamp, or seconds since
+                     1970), not the line's start.
   --unit-pattern <REGEX>
                      With --history, --watch or --scan --changes, REGEX's
                      first group names the device a line is from; each has
@@ -89,7 +90,8 @@ Options:
   --stale <SECONDS>  With --watch, say "stale" after this long without a code
                      (default: 3 intervals for Modbus, never for lines).
   --window           With --watch, open the window following SOURCE: its field
-                     and grid show the live code.
+                     and grid show the live code. --pattern and --time-pattern
+                     apply to the logs it opens too.
 
 Arguments:
   CODE|BIT|FILE   An error code of 1 to 8 hexadecimal digits (with --decode),
@@ -399,7 +401,8 @@ std::optional<std::string> readWatch(const Arguments &arguments, Request &reques
         const auto found = arguments.values.find(name);
         return found == arguments.values.end() ? nullptr : &found->second;
     };
-    if (address->isModbus() && arguments.pattern)
+    // A window also opens logs, where a pattern means something.
+    if (address->isModbus() && arguments.pattern && !arguments.isSet("window"))
         return std::string("--pattern does not go with a Modbus source.");
     if (address->isModbus() && arguments.unitPattern)
         return std::string("--unit-pattern does not go with a Modbus source.");
@@ -560,9 +563,11 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     if (arguments.separator && *arguments.separator != "," && *arguments.separator != ";"
         && *arguments.separator != "\t")
         return usageError("--separator takes ',', ';' or a tab.");
-    if (arguments.isSet("time-pattern") && arguments.isSet("watch"))
+    // The window opens logs too: it takes where their times sit.
+    const bool windowReadsLogs = arguments.isSet("window") && arguments.isSet("watch");
+    if (arguments.isSet("time-pattern") && arguments.isSet("watch") && !windowReadsLogs)
         return usageError("--time-pattern does not go with --watch yet.");
-    if (arguments.timePattern && !arguments.isSet("history"))
+    if (arguments.timePattern && !arguments.isSet("history") && !windowReadsLogs)
         return usageError("--time-pattern works only with --history.");
     if (arguments.unitPattern && !arguments.isSet("history") && !arguments.isSet("watch")
         && !(arguments.isSet("scan") && arguments.isSet("changes")))

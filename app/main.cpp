@@ -39,7 +39,8 @@ int openWindow(CommandLine::Request &request)
     const SourceSettings &settings = request.sourceSettings;
     const Qort5WindowStart start{request.errorTextsPath ? request.errorTextsPath->c_str() : nullptr,
         request.source.empty() ? nullptr : request.source.c_str(),
-        request.pattern ? request.pattern->c_str() : nullptr, settings.baud, settings.unit,
+        request.pattern ? request.pattern->c_str() : nullptr,
+        request.timePattern ? request.timePattern->c_str() : nullptr, settings.baud, settings.unit,
         settings.firstRegister, settings.inputRegisters ? 1 : 0, settings.lowWordFirst ? 1 : 0,
         settings.interval.count(), settings.stale ? settings.stale->count() : -1};
     return std::get<Qort5WindowMain *>(loaded)(int(argv.size() - 1), argv.data(), &start);

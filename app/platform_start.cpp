@@ -46,7 +46,9 @@ void PlatformStart::done()
         return;
     done_ = true;
     for (const HeldMessage &message : held_) {
-        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        // An empty category is none: Qt would show it as ": ".
+        const QMessageLogContext context(
+            nullptr, 0, nullptr, message.category.isEmpty() ? nullptr : message.category.constData());
         passOn(message.type, context, message.text);
     }
     held_.clear();
@@ -61,16 +63,16 @@ PlatformStart::~PlatformStart()
 
 void PlatformStart::passOn(QtMsgType type, const QMessageLogContext &context, const QString &text) const
 {
-    // Qt echoes what it was given (a style's name, a display's): shown as
-    // every message of the program shows what it echoes, line by line.
-    std::string safe;
-    const QStringList lines = text.split(u'\n');
-    for (const QString &line : lines) {
-        if (&line != &lines.front())
-            safe += '\n';
-        appendMessageSafe(safe, line.toStdString());
+    // Behind the program's name, line by line, as every message of the
+    // program; what Qt echoes (a style's name, a display's) shown escaped.
+    // Qt's message pattern still decides the rest.
+    std::string out;
+    for (const QString &line : qFormatLogMessage(type, context, text).split(u'\n', Qt::SkipEmptyParts)) {
+        out.append(programName_).append(": ");
+        appendMessageSafe(out, line.toStdString());
+        out += '\n';
     }
-    previous_(type, context, QString::fromStdString(safe));
+    std::fputs(out.c_str(), stderr);
 }
 
 void PlatformStart::fail(const QString &fatal) const

@@ -53,7 +53,12 @@ extern "C" Q_DECL_EXPORT int qort5_window_main(int argc, char *argv[], const Qor
         std::optional<std::string> pattern;
         if (start->pattern)
             pattern = start->pattern;
-        const QString why = window.follow(QString::fromLocal8Bit(start->watchSource), settings, pattern);
+        std::optional<std::string> timePattern;
+        if (start->timePattern)
+            timePattern = start->timePattern;
+        QString why = window.setLogRules(pattern, timePattern);
+        if (why.isEmpty())
+            why = window.follow(QString::fromLocal8Bit(start->watchSource), settings);
         if (!why.isEmpty())
             FailureReport::showError(&window, why);
     }

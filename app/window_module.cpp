@@ -128,7 +128,14 @@ std::variant<Qort5WindowMain *, std::string> load(const std::string &path)
 {
     if (const std::optional<std::string> problem = problemBeforeLoading(path))
         return path + ": " + *problem;
-    void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module itself is linked with -z now, so dlopen() binds all of it
+    // here and its GOT is made read-only all the same, as are Qt's libraries,
+    // linked so too. RTLD_LAZY leaves only the libraries built for lazy
+    // binding (X11, fontconfig and a dozen more) to bind each function on
+    // its first call, as any program linked with them does; RTLD_NOW bound
+    // their 1,500 functions before the window could start (2 M instructions,
+    // a fortieth of its start-up).
+    void *module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module)
         return std::string(::dlerror());
     void *entry = ::dlsym(module, ENTRY_NAME);

@@ -20,7 +20,8 @@ extern "C" {
 struct Qort5WindowStart {
     const char *errorTextsPath; // a file the user named, or null for the one beside the program
     const char *watchSource;    // a device to follow (as --watch names it), or null
-    const char *pattern;        // where codes sit in its lines, or null for the default rule
+    const char *pattern;     // where codes sit in its lines and in logs opened, or null for the default rule
+    const char *timePattern; // where times sit in the lines of logs opened, or null for the default rule
     int baud;
     int unit;
     int firstRegister;

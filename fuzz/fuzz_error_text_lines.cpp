@@ -22,6 +22,16 @@ void check(bool condition)
         std::abort();
 }
 
+// Where the line from at ends: its first CR or LF, or the end. A loop of
+// its own: find_first_of() calls memchr() over "\r\n" for each byte, which
+// took a tenth of a run over 64 KiB.
+std::size_t lineEnd(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+        ++at;
+    return at;
+}
+
 void checkAgainstInput(std::string_view input, const std::vector<std::string> &lines, std::size_t maxLines,
     std::size_t maxLineBytes)
 {
@@ -34,7 +44,7 @@ void checkAgainstInput(std::string_view input, const std::vector<std::string> &l
     std::size_t pos = 0;
     for (const std::string &line : lines) {
         check(line.find_first_of("\r\n") == std::string::npos);
-        const std::size_t end = std::min(input.find_first_of("\r\n", pos), input.size());
+        const std::size_t end = lineEnd(input, pos);
         const std::string_view text = input.substr(pos, end - pos);
         check(line == text.substr(0, maxLineBytes));
         // One CR if present, then one LF if present.
@@ -145,7 +155,7 @@ void checkTexts(std::string_view file, const std::vector<std::string> &texts)
     std::vector<std::string_view> lines;
     std::size_t at = 0;
     while (at < file.size() && lines.size() < ERROR_FLAG_COUNT) {
-        const std::size_t end = std::min(file.find_first_of("\r\n", at), file.size());
+        const std::size_t end = lineEnd(file, at);
         lines.push_back(file.substr(at, end - at));
         at = end;
         if (at < file.size() && file[at] == '\r')

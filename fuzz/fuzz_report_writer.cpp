@@ -355,71 +355,115 @@ extern "C" const char *__asan_default_options()
     return "quarantine_size_mb=16";
 }
 
+namespace {
+
+// What an input's first byte asks for: its bits 4 to 6.
+enum class Mode {
+    Report,
+    OnTerminal,
+    Changes,
+    ScanByRule,
+    ScanByPattern,
+    ScanByEmptyMatch,
+    ScanByPrefixedGroup,
+    ScanByRuleToo
+};
+
+const CodePattern *patternFor(Mode mode)
+{
+    // Each spells the rule; built once, as a run builds its pattern once.
+    static std::string why;
+    static const std::unique_ptr<CodePattern> pattern =
+        CodePattern::compile("(?<![A-Za-z0-9_])(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_])", why);
+    // The same as an empty match: each code must be told once all the same.
+    static const std::unique_ptr<CodePattern> emptyMatch =
+        CodePattern::compile("(?<![A-Za-z0-9_])(?=(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_]))", why);
+    // The same with the 0x inside the group: the code is the digits after it.
+    static const std::unique_ptr<CodePattern> prefixedGroup =
+        CodePattern::compile("(?<![A-Za-z0-9_])((?:0[xX])?[0-9A-Fa-f]{8})(?![A-Za-z0-9_])", why);
+    switch (mode) {
+    case Mode::ScanByPattern: return pattern.get();
+    case Mode::ScanByEmptyMatch: return emptyMatch.get();
+    case Mode::ScanByPrefixedGroup: return prefixedGroup.get();
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // A pattern that failed to compile would make each scan by it vacuous.
+    check(patternFor(Mode::ScanByPattern) && patternFor(Mode::ScanByEmptyMatch)
+        && patternFor(Mode::ScanByPrefixedGroup));
+    return 0;
+}
+
+// The first byte picks one way of running the engine and how the rest is fed
+// (whole, or in pieces of 1 to 16 bytes); each input runs that one way alone.
+// Every way on every input took four times as long a run, and the fuzzer
+// mutates the first byte as readily as any other, so each way still meets
+// every input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    // Whole, or in pieces of 1 to 16 bytes.
     const std::size_t piece = data[0] < 128 ? std::size_t(-1) : 1 + data[0] % 16;
-    const std::string_view input = expanded(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));
+    const auto mode = Mode(data[0] >> 4 & 7);
+    const std::string_view input =
+        expanded(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1));
 
     // Built once: a run builds them once too.
     static const ReportFormatter plainFormat(TEXTS, plainOutput(), false);
     static const ReportFormatter terminalFormat(TEXTS, plainOutput(), true);
-    static Run plain;
-    static Run onTerminal;
+    static Run run;
     static Expected expected;
+    static std::string scanned;
 
-    // Off a terminal: the reference's reports and messages.
-    plain.decode(plainFormat, input, piece);
-    reference(input, expected);
-    check(plain.out == expected.out);
-    checkMessages(plain.err, expected);
-    check(plain.outcome
+    switch (mode) {
+    case Mode::Report:
+        // Off a terminal: the reference's reports and messages.
+        run.decode(plainFormat, input, piece);
+        reference(input, expected);
+        check(run.out == expected.out);
+        checkMessages(run.err, expected);
+        break;
+    case Mode::OnTerminal:
+        // On a terminal, nothing raw.
+        run.decode(terminalFormat, input, piece);
+        reference(input, expected);
+        check(showsNoControls(run.out) && showsNoControls(run.err));
+        break;
+    case Mode::Changes:
+        // Only what changed.
+        run.decode(plainFormat, input, piece, true);
+        reference(input, expected);
+        check(run.out == expected.changes);
+        checkMessages(run.err, expected);
+        break;
+    default: {
+        // A log's lines, by the rule or by a pattern that spells it.
+        const bool changes = (data[0] & 1) != 0;
+        const CodePattern *pattern = patternFor(mode);
+        // A line that starts with { may be a JSON object, annotated by a key:
+        // the reference knows lines of text alone. A pattern reads escape
+        // sequences as any other bytes: the rule alone knows them.
+        const bool jsonLike = input.starts_with('{') || input.find("\n{") != std::string_view::npos
+            || input.find("\r{") != std::string_view::npos;
+        if (pattern && (jsonLike || input.find('\x1B') != std::string_view::npos))
+            return 0;
+        run.scan(plainFormat, input, piece, changes, pattern);
+        check(run.err.empty());
+        check(pattern || run.outcome == ReportWriter::Outcome::AllDecoded);
+        if (jsonLike)
+            return 0;
+        scanReference(input, changes, scanned);
+        check(run.out == scanned);
+        return 0;
+    }
+    }
+    check(run.outcome
         == (expected.undecodableLines.empty() ? ReportWriter::Outcome::AllDecoded
                                               : ReportWriter::Outcome::SomeUndecodable));
-
-    // On a terminal, nothing raw.
-    onTerminal.decode(terminalFormat, input, piece);
-    check(showsNoControls(onTerminal.out) && showsNoControls(onTerminal.err));
-    check(onTerminal.outcome == plain.outcome);
-
-    // Only what changed.
-    plain.decode(plainFormat, input, piece, true);
-    check(plain.out == expected.changes);
-    checkMessages(plain.err, expected);
-
-    // A log's lines, by the rule and by a pattern that spells it.
-    static const std::string_view SPELLED_RULE = "(?<![A-Za-z0-9_])(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_])";
-    static std::string why;
-    static const std::unique_ptr<CodePattern> pattern = CodePattern::compile(SPELLED_RULE, why);
-    // The same as an empty match: each code must be told once all the same.
-    static const std::string_view EMPTY_SPELLED_RULE =
-        "(?<![A-Za-z0-9_])(?=(?:0[xX])?([0-9A-Fa-f]{8})(?![A-Za-z0-9_]))";
-    static const std::unique_ptr<CodePattern> emptyPattern = CodePattern::compile(EMPTY_SPELLED_RULE, why);
-    // The same with the 0x inside the group: the code is the digits after it.
-    static const std::string_view PREFIXED_SPELLED_RULE =
-        "(?<![A-Za-z0-9_])((?:0[xX])?[0-9A-Fa-f]{8})(?![A-Za-z0-9_])";
-    static const std::unique_ptr<CodePattern> prefixedPattern = CodePattern::compile(PREFIXED_SPELLED_RULE, why);
-    static std::string scanned;
-    const bool changes = (data[0] & 1) != 0;
-    scanReference(input, changes, scanned);
-    plain.scan(plainFormat, input, piece, changes, nullptr);
-    check(plain.err.empty() && plain.outcome == ReportWriter::Outcome::AllDecoded);
-    // A line that starts with { may be a JSON object, annotated by a key: the
-    // reference knows lines of text alone.
-    const bool jsonLike = input.starts_with('{') || input.find("\n{") != std::string_view::npos
-        || input.find("\r{") != std::string_view::npos;
-    if (jsonLike)
-        return 0;
-    check(plain.out == scanned);
-    if (input.find('\x1B') == std::string_view::npos) {
-        plain.scan(plainFormat, input, piece, changes, pattern.get());
-        check(plain.out == scanned && plain.err.empty());
-        plain.scan(plainFormat, input, piece, changes, emptyPattern.get());
-        check(plain.out == scanned && plain.err.empty());
-        plain.scan(plainFormat, input, piece, changes, prefixedPattern.get());
-        check(plain.out == scanned && plain.err.empty());
-    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "modbus_library.h"
 
+#include <mutex>
 #include <optional>
 
 #include <dlfcn.h>
@@ -18,6 +19,9 @@ const ModbusLibrary *ModbusLibrary::load(std::string &error)
 {
     static std::optional<ModbusLibrary> loaded;
     static std::string failure;
+    // The window follows each source on a thread of its own.
+    static std::mutex loading;
+    const std::lock_guard lock(loading);
     if (!loaded && failure.empty()) {
         void *handle = ::dlopen(FILE_NAME, RTLD_NOW | RTLD_LOCAL);
         ModbusLibrary library{};

@@ -361,6 +361,9 @@ void TestCommandLine::runs_data()
     QTest::newRow("a window following a device, with a window option")
         << "\"$P\" --window --watch x.log -title t" << QByteArray() << noOutput
         << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
+    QTest::newRow("a window following Modbus, with the rules of the logs it opens")
+        << "\"$P\" --window --watch modbus-tcp:127.0.0.1 --pattern 'e=(\\w+)' --time-pattern 't=(\\S+)'"
+        << QByteArray() << noOutput << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
     // Qt's reasons, then what else it said, each line escaped.
     const auto qtSays = [](const QByteArray &reason) {
         return "^" + exactly("qort5-decoder: cannot open a window: " + reason + "\n").chopped(2)
@@ -393,10 +396,18 @@ void TestCommandLine::runs_data()
                   "directory)")
         << 2;
     // Qt gives up after start-up: no screen to make the window on. Its
-    // warnings before show what they echo escaped.
-    const QString noScreen =
-        "(?s)^(?!.*\x1b).*invalid style override 'x\\\\x1b\\[2J\\\\x7f'.*\n"
-        "qort5-decoder: cannot open a window: Cannot create window: no screens available\n$";
+    // warnings before are the program's messages, each line behind its name,
+    // and show what they echo escaped.
+    const QString everyLineOurs = "^(?=(qort5-decoder: [^\n]*\n)*$)";
+    const QString noScreen = "(?s)" + everyLineOurs
+        + "(?!.*\x1b).*invalid style override 'x\\\\x1b\\[2J\\\\x7f'.*\n"
+          "qort5-decoder: cannot open a window: Cannot create window: no screens available\n$";
+    QTest::newRow("-platform linuxfb without a frame buffer")
+        << "\"$P\" -platform linuxfb:fb=nosuch" << QByteArray() << noOutput
+        << "(?s)" + everyLineOurs
+            + "(.*\n)?qort5-decoder: Failed to open framebuffer nosuch \\(No such file or directory\\)\n"
+              "(.*\n)?qort5-decoder: cannot open a window: Cannot create window: no screens available\n$"
+        << 2;
     QTest::newRow("-platform linuxfb without a frame buffer, -style with an escape sequence")
         << "\"$P\" -platform linuxfb:fb=nosuch -style \"$(printf 'x\\033[2J\\177')\"" << QByteArray()
         << noOutput << noScreen << 2;

@@ -778,16 +778,21 @@ void TestDecoderWindow::copyConfirmsItself_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<bool>("smallest");
     QTest::newRow("English") << "en_US"
-                             << "Error report copied";
+                             << "Error report copied" << false;
     QTest::newRow("German") << "de_DE"
-                            << "Fehlerbericht kopiert";
+                            << "Fehlerbericht kopiert" << false;
+    // It once reached past the bottom of a window made as small as it goes.
+    QTest::newRow("German, the window at its smallest") << "de_DE"
+                                                        << "Fehlerbericht kopiert" << true;
 }
 
 void TestDecoderWindow::copyConfirmsItself()
 {
     QFETCH(QString, locale);
     QFETCH(QString, confirmation);
+    QFETCH(bool, smallest);
     const auto restore = qScopeGuard([] {
         QLocale::setDefault(QLocale(QLocale::English));
         AccessibleEvents::setObserver({});
@@ -795,6 +800,10 @@ void TestDecoderWindow::copyConfirmsItself()
     QLocale::setDefault(QLocale(locale));
     const WindowFixture window(numberedTexts(32));
     QVERIFY(window.started());
+    if (smallest) {
+        window.decoder().resize(1, 1);
+        QTRY_COMPARE(window.decoder().size(), window.decoder().minimumSize());
+    }
     QStringList spoken;
     AccessibleEvents::setObserver([&spoken](QAccessibleEvent *event) {
         if (event->type() == QAccessible::ObjectShow)
@@ -814,9 +823,20 @@ void TestDecoderWindow::copyConfirmsItself()
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), confirmation);
     QVERIFY(look() != design);
-    // Inside the window, clear of the grid.
-    QVERIFY(window.decoder().rect().contains(note->geometry()));
-    QVERIFY(!note->geometry().intersects(window.grid().geometry()));
+    // Whole, inside the window and clear of the grid.
+    const auto inWindow = [&window](const QWidget *part) {
+        return QRect(part->mapTo(&window.decoder(), QPoint(0, 0)), part->size());
+    };
+    QVERIFY2(window.decoder().rect().contains(inWindow(note)),
+        qPrintable(QStringLiteral("note at %1,%2 %3x%4 in a %5x%6 window")
+                       .arg(inWindow(note).x())
+                       .arg(inWindow(note).y())
+                       .arg(note->width())
+                       .arg(note->height())
+                       .arg(window.decoder().width())
+                       .arg(window.decoder().height())));
+    QVERIFY(note->width() >= note->sizeHint().width() && note->height() >= note->sizeHint().height());
+    QVERIFY(!inWindow(note).intersects(inWindow(&window.grid())));
     QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 2 * DecoderWindow::COPIED_NOTE_MILLISECONDS);
     QCOMPARE(look(), design);
 }
@@ -965,10 +985,10 @@ void TestDecoderWindow::resizingMovesNothing()
     QTRY_COMPARE(window.decoder().size(), QSize(600, 800));
     const QImage after = window.decoder().grab().toImage();
     QCOMPARE(after.copy(before.rect()), before);
-    // Made as small as it goes, it still shows the field and the whole grid
-    // with the design's margin (it once shrank to 1x1).
+    // Made as small as it goes, it still shows the field, the whole grid and
+    // the line for a note under it, with the design's margin (it once shrank to 1x1).
     window.decoder().resize(1, 1);
-    const QSize smallest(8 + 337 + 8, 64 + 447 + 8);
+    const QSize smallest(8 + 337 + 8, 64 + 447 + 4 + 14 + 8);
     QTRY_COMPARE(window.decoder().size(), smallest);
     QCOMPARE(window.decoder().grab().toImage(), before.copy(QRect(QPoint(0, 0), smallest)));
 }

@@ -1,5 +1,5 @@
-// The window following a device: a real log being appended, and a socat
-// pseudo-terminal pair unplugged and plugged back.
+// The window following a device: a real log being appended, a socat
+// pseudo-terminal pair unplugged and plugged back, and Modbus TCP servers.
 
 #include "follow_dialog.h"
 #include "history_lanes.h"
@@ -7,8 +7,11 @@
 #include "history_record.h"
 #include "live_following.h"
 #include "source_settings.h"
+#include "spoken_summary.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -16,14 +19,19 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 namespace {
@@ -81,6 +89,81 @@ QByteArray programSays(const QStringList &arguments)
     return program.readAllStandardOutput();
 }
 
+// The Modbus server script (Debian's pymodbus): its port once it listens,
+// or -1 when it does not start.
+int startModbusServer(QProcess &server, int port)
+{
+    server.start(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral(QORT5_MODBUS_SERVER), QString::number(port)});
+    QDeadlineTimer deadline(15000);
+    while (!server.canReadLine() && server.state() != QProcess::NotRunning && !deadline.hasExpired())
+        server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    const QByteArray line = server.readLine().trimmed();
+    return line.startsWith("port ") ? line.mid(5).toInt() : -1;
+}
+
+bool setRegisters(QProcess &server, const QByteArray &command)
+{
+    server.write(command + '\n');
+    QDeadlineTimer deadline(15000);
+    while (!server.canReadLine() && server.state() == QProcess::Running && !deadline.hasExpired())
+        server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    return server.readLine() == "set\n";
+}
+
+// A Modbus TCP server served by the test's own thread, which is the window's:
+// it answers a request for holding registers 0 and 1 with code only when
+// that thread is free to, and never while silent.
+class ThreadsModbusServer {
+public:
+    explicit ThreadsModbusServer(quint32 code) : code_(code)
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket *client = server_.nextPendingConnection())
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] { answer(*client); });
+        });
+    }
+    bool listen() { return server_.listen(QHostAddress::LocalHost); }
+    [[nodiscard]] quint16 port() const { return server_.serverPort(); }
+    void setSilent(bool silent) { silent_ = silent; }
+    // Silent, and a request came that waits for its answer.
+    [[nodiscard]] bool keepsAPollWaiting() const { return waiting_; }
+
+private:
+    void answer(QTcpSocket &client)
+    {
+        // MBAP header (transaction, protocol, length, unit), function 3,
+        // first register, count.
+        waiting_ = silent_;
+        while (!silent_ && client.bytesAvailable() >= 12) {
+            const QByteArray request = client.read(12);
+            QByteArray reply = request.left(4);
+            reply += QByteArray::fromHex("0007") + request.mid(6, 1) + QByteArray::fromHex("0304");
+            char words[4];
+            qToBigEndian(code_, words);
+            client.write(reply + QByteArray(words, 4));
+        }
+    }
+
+    QTcpServer server_;
+    quint32 code_;
+    bool silent_ = false;
+    bool waiting_ = false;
+};
+
+// The episode list's rows: each one's bit, and whether it was cleared.
+QStringList episodeRows(const QTableWidget &list)
+{
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const bool cleared = !list.item(row, 3)->text().isEmpty() && list.item(row, 4)->text() != u"active";
+        rows << list.item(row, 0)->text()
+                + (cleared ? QStringLiteral(" cleared") : QStringLiteral(" active"));
+    }
+    rows.sort();
+    return rows;
+}
+
 } // namespace
 
 class TestFollowing : public QObject {
@@ -89,14 +172,22 @@ class TestFollowing : public QObject {
 private slots:
     void dialogNamesTheSourceAsWatchDoes_data();
     void dialogNamesTheSourceAsWatchDoes();
+    void dialogStartsFromTheSourceFollowed_data();
+    void dialogStartsFromTheSourceFollowed();
+    void changesFasterThanSpeechAreCounted_data();
+    void changesFasterThanSpeechAreCounted();
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
+    void modbusServerStoppedAndStarted();
+    void modbusPollsLeaveTheWindowFree();
     void titleInGerman();
     void closedPaneLeavesTheDesign();
+    void lanesAreTheTerminalsHistory_data();
     void lanesAreTheTerminalsHistory();
     void cursorShowsTheCodeOfItsMoment_data();
     void cursorShowsTheCodeOfItsMoment();
+    void longestEpisodeOfADayByKeyboard();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -151,6 +242,59 @@ void TestFollowing::dialogNamesTheSourceAsWatchDoes()
     QVERIFY(SourceAddress::read(source.toStdString()));
 }
 
+void TestFollowing::dialogStartsFromTheSourceFollowed_data()
+{
+    dialogNamesTheSourceAsWatchDoes_data();
+    QTest::newRow("a log file") << int(FollowDialog::LogFile) << QString() << "/var/log/device.log" << 0
+                                << 1000;
+}
+
+void TestFollowing::dialogStartsFromTheSourceFollowed()
+{
+    QFETCH(QString, source);
+    QFETCH(int, firstRegister);
+    QFETCH(int, intervalMs);
+    SourceSettings followed;
+    followed.firstRegister = firstRegister;
+    followed.interval = std::chrono::milliseconds(intervalMs);
+    followed.baud = 115200;
+    // Asked for on the command line only: kept, not reset to the defaults.
+    followed.lowWordFirst = true;
+    followed.stale = std::chrono::milliseconds(7000);
+    FollowDialog dialog;
+    dialog.setCurrent(source, followed);
+    QCOMPARE(dialog.source(), source);
+    const SourceSettings settings = dialog.settings();
+    QCOMPARE(settings.firstRegister, firstRegister);
+    QCOMPARE(settings.interval, std::chrono::milliseconds(intervalMs));
+    QCOMPARE(settings.baud, 115200);
+    QVERIFY(settings.lowWordFirst);
+    QCOMPARE(settings.stale, followed.stale);
+    // Every label's mnemonic is a key, not a "&" shown.
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        QVERIFY2(!label->text().contains(QLatin1Char('&')) || label->buddy(), qPrintable(label->text()));
+}
+
+void TestFollowing::changesFasterThanSpeechAreCounted_data()
+{
+    QTest::addColumn<int>("raised");
+    QTest::addColumn<int>("cleared");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("one raised") << 1 << 0 << "1 error raised";
+    QTest::newRow("raised only") << 3 << 0 << "3 errors raised";
+    QTest::newRow("one cleared") << 0 << 1 << "1 error cleared";
+    QTest::newRow("cleared only") << 0 << 2 << "2 errors cleared";
+    QTest::newRow("both") << 1 << 2 << "1 error raised, 2 cleared";
+}
+
+void TestFollowing::changesFasterThanSpeechAreCounted()
+{
+    QFETCH(int, raised);
+    QFETCH(int, cleared);
+    QFETCH(QString, sentence);
+    QCOMPARE(LiveFollowing::countedChanges(raised, cleared), sentence);
+}
+
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
 {
     QTemporaryDir folder;
@@ -161,6 +305,10 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QVERIFY(window.started());
     DecoderWindow &decoder = window.decoder();
     decoder.show();
+    bool summaryWaits = false;
+    SpokenSummary::setPauseStarter(
+        [&summaryWaits](std::chrono::milliseconds, std::function<void()>) { summaryWaits = true; });
+    const auto restorePause = qScopeGuard([] { SpokenSummary::setPauseStarter({}); });
     QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
     LiveFollowing &following = *decoder.following();
     QVERIFY(decoder.windowTitle().contains(QStringLiteral("following %1 (waiting)").arg(log)));
@@ -170,8 +318,10 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QCOMPARE(redBits(decoder), (QList<int>{0, 1}));
     QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("following %1 (live)").arg(log)),
         qPrintable(decoder.windowTitle()));
-    // Two at once are counted; one alone, after the pause, is said.
-    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised, 0 cleared"));
+    // Two at once are counted; one alone, after the pause, is said. The
+    // field's summary stays silent: it would say the same again, late.
+    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised"));
+    QVERIFY(!summaryWaits);
     QVERIFY(append(log, "12:02 err=00000001\n"));
     QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
     QTRY_COMPARE(following.lastSpoken(), QStringLiteral("Cleared: Fan stall"));
@@ -188,6 +338,9 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QTRY_VERIFY(following.follower()->lastCode() == 2);
     QCOMPARE(window.field().shownText(), QStringLiteral("00000004"));
     QCOMPARE(redBits(decoder), QList<int>{2});
+    // The episode list follows too, a row finished when its error clears.
+    QTRY_COMPARE(episodeRows(decoder.historyPane()->episodes()),
+        (QStringList{QStringLiteral("0 cleared"), QStringLiteral("1 active"), QStringLiteral("1 cleared")}));
 
     // Ctrl+L goes back to live: the last code read.
     QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
@@ -281,6 +434,76 @@ void TestFollowing::serialPortUnpluggedAndBack()
     QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
 }
 
+void TestFollowing::modbusServerStoppedAndStarted()
+{
+    QProcess server;
+    const int port = startModbusServer(server, 0);
+    if (port <= 0)
+        QSKIP("no Modbus server: /usr/bin/python3 with python3-pymodbus is needed");
+    const auto end = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished();
+    });
+    QVERIFY(setRegisters(server, "0 0000 0003"));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    SourceSettings settings;
+    settings.interval = std::chrono::milliseconds(200);
+    QVERIFY(decoder.follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(port), settings).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000003"), 10000);
+    QCOMPARE(redBits(decoder), (QList<int>{0, 1}));
+    QVERIFY(setRegisters(server, "0 0000 0002"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000002"), 10000);
+    QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
+
+    server.kill();
+    QVERIFY(server.waitForFinished());
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        decoder.windowTitle().contains(QStringLiteral("(lost: ")), qPrintable(decoder.windowTitle()), 10000);
+    QVERIFY(decoder.following()->lastSpoken().startsWith(QStringLiteral("Source lost: ")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+
+    QCOMPARE(startModbusServer(server, port), port);
+    QVERIFY(setRegisters(server, "0 0000 0006"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00000006"), 15000);
+    QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("(live)")), qPrintable(decoder.windowTitle()));
+    QCOMPARE(redBits(decoder), (QList<int>{1, 2}));
+    // Lost until back, stale as long as that took: one gap.
+    const HistoryRecord &record = decoder.historyPane()->record();
+    QCOMPARE(record.gaps().size(), std::size_t(1));
+    QCOMPARE(record.gaps().front().kind, HistoryRecord::Gap::Lost);
+}
+
+void TestFollowing::modbusPollsLeaveTheWindowFree()
+{
+    // The server answers from the window's thread: a poll that held that
+    // thread would wait out its timeout unanswered, every time.
+    ThreadsModbusServer server(0x00A0B0F1);
+    QVERIFY(server.listen());
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    SourceSettings settings;
+    settings.interval = std::chrono::milliseconds(100);
+    QVERIFY(decoder.follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()), settings).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(window.field().shownText(), QStringLiteral("00A0B0F1"), 10000);
+    QVERIFY2(decoder.windowTitle().endsWith(QStringLiteral("(live)")), qPrintable(decoder.windowTitle()));
+
+    // Silent, it holds each poll to its end; following another source, and
+    // then closing the window, end that poll's thread cleanly.
+    server.setSilent(true);
+    QTRY_VERIFY(server.keepsAPollWaiting());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, ""));
+    QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, "00000004\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QVERIFY(decoder.follow(QStringLiteral("modbus-tcp:127.0.0.1:%1").arg(server.port()), settings).isEmpty());
+}
+
 void TestFollowing::titleInGerman()
 {
     const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
@@ -304,6 +527,15 @@ void TestFollowing::titleInGerman()
         actions << action->text();
     for (const char *german : {"Gerät folgen...", "Verlauf", "Protokoll öffnen..."})
         QVERIFY2(actions.contains(QString::fromUtf8(german)), qPrintable(actions.join(u',')));
+    // The episode list's choices, as a screen reader finds them.
+    QComboBox *shown =
+        named<QComboBox>(*window.decoder().historyPane(), QStringLiteral("Angezeigter Fehler"));
+    QComboBox *order =
+        named<QComboBox>(*window.decoder().historyPane(), QStringLiteral("Episoden sortieren nach"));
+    QVERIFY(shown && order);
+    QCOMPARE(shown->itemText(0), QStringLiteral("Alle Fehler"));
+    QTRY_COMPARE(shown->itemText(1), QStringLiteral("Bit 0: Power low")); // the lists follow a moment later
+    QCOMPARE(order->itemText(1), QStringLiteral("Längste zuerst"));
 }
 
 void TestFollowing::closedPaneLeavesTheDesign()
@@ -330,21 +562,48 @@ void TestFollowing::closedPaneLeavesTheDesign()
     QCOMPARE(decoder.grab().toImage(), design);
 }
 
+void TestFollowing::lanesAreTheTerminalsHistory_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("codePattern"); // empty: the default rules
+    QTest::addColumn<QString>("timePattern");
+    QTest::addColumn<int>("episodes");
+    QTest::newRow("the default rules") << LOG << QString() << QString() << 5;
+    // The default rule would take the ids for codes, and find no times.
+    QTest::newRow("the command line's --pattern and --time-pattern")
+        << QByteArray("boot id=12345678 ts=2026-12-17T23:59:58.500+01:00 err=00000000\n"
+                      "id=20261217 ts=2026-12-17T23:59:59.000+01:00 err=00000003\n"
+                      "id=20261218 ts=2026-12-18T00:00:04+01:00 err=0x00000001\n"
+                      "ts=1766012406.250 err=80000000\n")
+        << QStringLiteral("err=(\\w+)") << QStringLiteral("ts=(\\S+)") << 3;
+}
+
 void TestFollowing::lanesAreTheTerminalsHistory()
 {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, codePattern);
+    QFETCH(QString, timePattern);
+    QFETCH(int, episodes);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString log = folder.filePath(QStringLiteral("device.log"));
-    QVERIFY(append(log, LOG));
+    QVERIFY(append(log, contents));
     WindowFixture window(TEXTS);
     QVERIFY(window.started());
+    QStringList rules;
+    if (!codePattern.isEmpty()) {
+        QVERIFY(window.decoder().setLogRules(codePattern.toStdString(), timePattern.toStdString()).isEmpty());
+        rules << QStringLiteral("--pattern") << codePattern << QStringLiteral("--time-pattern")
+              << timePattern;
+    }
     QVERIFY(window.decoder().openLog(log).isEmpty());
     const HistoryPane &pane = *window.decoder().historyPane();
     QVERIFY(pane.isVisible());
 
     // Every span drawn is an episode of --history --json, and none is missing.
-    const QByteArray json = programSays({QStringLiteral("--history"), QStringLiteral("--json"),
-        QStringLiteral("--texts"), window.errorTextsPath(), log});
+    const QByteArray json = programSays(QStringList{QStringLiteral("--history"), QStringLiteral("--json"),
+                                            QStringLiteral("--texts"), window.errorTextsPath(), log}
+        + rules);
     QVERIFY(!json.isEmpty());
     QList<std::tuple<int, qint64, qint64>> expected; // bit, from, to (-1: still active)
     for (const QByteArray &line : json.split('\n')) {
@@ -367,12 +626,13 @@ void TestFollowing::lanesAreTheTerminalsHistory()
     std::sort(expected.begin(), expected.end());
     std::sort(drawn.begin(), drawn.end());
     QCOMPARE(drawn, expected);
-    QCOMPARE(pane.episodes().rowCount(), 5);
-    QCOMPARE(pane.summaries().rowCount(), 5);
+    QCOMPARE(pane.episodes().rowCount(), episodes);
+    QCOMPARE(pane.summaries().rowCount(), episodes);
 
     // Copied, the lines are the terminal's, word for word.
-    const QByteArray plain =
-        programSays({QStringLiteral("--history"), QStringLiteral("--texts"), window.errorTextsPath(), log});
+    const QByteArray plain = programSays(
+        QStringList{QStringLiteral("--history"), QStringLiteral("--texts"), window.errorTextsPath(), log}
+        + rules);
     QVERIFY(!plain.isEmpty());
     QCOMPARE(pane.historyLines(), QString::fromUtf8(plain));
 }
@@ -437,6 +697,86 @@ void TestFollowing::cursorShowsTheCodeOfItsMoment()
     QTest::keyClick(&window.field(), Qt::Key_Backspace);
     QTest::keyClick(&window.field(), '8');
     QCOMPARE(window.field().shownText(), QStringLiteral("00000018"));
+}
+
+void TestFollowing::longestEpisodeOfADayByKeyboard()
+{
+    // A day at a line every 10 seconds: Fan stall (bit 1) raised and
+    // cleared at random, once for two hours at 13:00; Power low (bit 0) once
+    // for longer still.
+    struct Episode {
+        int bit, from, to; // seconds of the day
+    };
+    QList<Episode> episodes{{0, 2 * 3600, 7 * 3600}, {1, 13 * 3600, 15 * 3600}};
+    QRandomGenerator random(39);
+    for (int at = 0; at < 24 * 3600;) {
+        at += 10 * random.bounded(60, 360);
+        const int length = 10 * random.bounded(1, 180);
+        if (at + length < 24 * 3600 && (at + length < 12 * 3600 || at >= 16 * 3600))
+            episodes.append({1, at, at + length});
+        at += length;
+    }
+    QByteArray contents;
+    for (int at = 0; at < 24 * 3600; at += 10) {
+        quint32 code = 0;
+        for (const Episode &episode : episodes)
+            code |= (episode.from <= at && at < episode.to ? 1u : 0u) << episode.bit;
+        contents += QStringLiteral("2026-12-17T%1:%2:%3+01:00 err=%4\n")
+                        .arg(at / 3600, 2, 10, QLatin1Char('0'))
+                        .arg(at / 60 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(at % 60, 2, 10, QLatin1Char('0'))
+                        .arg(code, 8, 16, QLatin1Char('0'))
+                        .toLatin1();
+    }
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("day.log"));
+    QVERIFY(append(log, contents));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    QTableWidget &list = pane.episodes();
+    QComboBox *shown = named<QComboBox>(pane, QStringLiteral("Error shown"));
+    QComboBox *order = named<QComboBox>(pane, QStringLiteral("Sort episodes by"));
+    QVERIFY(shown && order);
+    QCOMPARE(list.rowCount(), episodes.size());
+
+    // From the lanes, by Tab and the arrow keys alone.
+    QVERIFY(pane.lanes().hasFocus());
+    for (int i = 0; i < 5 && QApplication::focusWidget() != shown; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), shown);
+    for (int i = 0; i < 5 && shown->currentData() != 1; ++i)
+        QTest::keyClick(shown, Qt::Key_Down);
+    QCOMPARE(shown->currentText(), QStringLiteral("Bit 1: Fan stall"));
+    QTest::keyClick(shown, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), order);
+    QTest::keyClick(order, Qt::Key_Down);
+    QCOMPARE(order->currentText(), QStringLiteral("Longest first"));
+    QTest::keyClick(order, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &list);
+
+    // The longest of Fan stall's episodes, in the lanes, the field and the grid.
+    QCOMPARE(list.rowCount(), episodes.size() - 1);
+    QCOMPARE(pane.lanes().cursor(), msOf(QStringLiteral("2026-12-17T13:00:00+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QVERIFY(pane.spokenMoment().endsWith(QStringLiteral(": 00000002")));
+    // A screen reader reads the list as a table, a row an episode.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->tableInterface()->rowCount(), episodes.size() - 1);
+    QStringList row;
+    for (int column = 0; column < 5; ++column)
+        row << table->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
+    QCOMPARE(row,
+        (QStringList{QStringLiteral("1"), QStringLiteral("Fan stall"),
+            QStringLiteral("2026-12-17T13:00:00+01:00"), QStringLiteral("2026-12-17T15:00:00+01:00"),
+            QStringLiteral("2h00m00s")}));
 }
 
 QTEST_MAIN(TestFollowing)

@@ -1,5 +1,7 @@
 #include "cell_details.h"
 
+#include "object_names.h"
+
 #include <QEvent>
 #include <QToolTip>
 
@@ -15,7 +17,7 @@ constexpr int WIDEST = 400;
 
 CellDetails::CellDetails(QWidget *window) : QLabel(window)
 {
-    setObjectName(QStringLiteral("cellDetails"));
+    setObjectName(QLatin1String(ObjectNames::CELL_DETAILS));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // A tooltip's look, as the mouse shows the same text on hover.
     setFont(QToolTip::font());

@@ -1,21 +1,19 @@
 #include "decoder_window.h"
 
 #include "accessibility.h"
-#include "artwork.h"
 #include "cell_texts.h"
 #include "code_field.h"
 #include "design_fonts.h"
+#include "design_panel.h"
 #include "error_grid.h"
 #include "error_texts_file.h"
 #include "failure_report.h"
-#include "fitted_label.h"
 #include "follow_dialog.h"
 #include "history_lanes.h"
 #include "history_pane.h"
 #include "history_record.h"
 #include "live_following.h"
 #include "object_names.h"
-#include "picture_box.h"
 #include "spoken_summary.h"
 #include "translations.h"
 #include "window_placement.h"
@@ -26,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDragEnterEvent>
@@ -34,7 +33,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -81,35 +79,24 @@ void DecoderWindow::createParts()
     setObjectName(QLatin1String(ObjectNames::WINDOW));
     setWindowTitle(title());
     move(808, 179);
-    resize(368, 554);
     setFont(DesignFonts::text(11));
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
 
-    QLabel *prompt = makeFittedLabel(
-        this, tr("Enter Error code that apears on QORT5 screen"), QRect(8, 8, 224, 14), font());
-    prompt->setObjectName(QLatin1String(ObjectNames::PROMPT));
-    QLabel *codeCaption =
-        makeFittedLabel(this, tr("Error Code:"), QRect(8, 32, 87, 21), DesignFonts::text(17));
-    codeCaption->setObjectName(QLatin1String(ObjectNames::CODE_CAPTION));
-
-    codeField_ = new CodeField(this);
-    codeField_->setObjectName(QLatin1String(ObjectNames::CODE_FIELD));
-    codeField_->setAccessibleName(tr("Error code"));
-    codeField_->setGeometry(104, 32, 57, 21);
-
-    auto *logo = new PictureBox(this);
-    logo->setObjectName(QLatin1String(ObjectNames::LOGO));
-    logo->setGeometry(237, 6, 109, 56);
-    logo->setPixmap(Artwork::logo());
-
-    errorGrid_ = new ErrorGrid(this);
-    errorGrid_->move(8, 64);
-    // Made smaller, the window would cut the grid and the field: never
-    // smaller than they are, with the design's margin.
-    const QRect grid = errorGrid_->geometry();
-    setMinimumSize(grid.right() + 1 + grid.left(), grid.bottom() + 1 + grid.left());
+    designPanel_ = new DesignPanel(this);
+    codeField_ = &designPanel_->codeField();
+    errorGrid_ = &designPanel_->errorGrid();
+    // The design's panel, and a pane beside or below it: never smaller than
+    // what they show.
+    composition_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    composition_->setContentsMargins(0, 0, 0, 0);
+    composition_->setSpacing(0);
+    composition_->addWidget(designPanel_);
+    // Its least size is set now, before the window is made: once made,
+    // each change goes to the window system.
+    composition_->activate();
+    resize(designPanel_->sizeHint());
 
     spokenSummary_ = new SpokenSummary(codeField_, this);
 
@@ -238,8 +225,13 @@ LiveFollowing &DecoderWindow::liveFollowing()
         return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
     });
     connect(following_, &LiveFollowing::stateChanged, this, &DecoderWindow::updateTitle);
-    connect(following_, &LiveFollowing::showCode, this,
-        [this](quint32 code) { codeField_->setCode(QString::asprintf("%08X", unsigned(code))); });
+    connect(following_, &LiveFollowing::showCode, this, [this](quint32 code) {
+        // Its raised and cleared errors are said as they come; a summary
+        // after them would say it twice, late, and out of turn.
+        liveCode_ = true;
+        codeField_->setCode(QString::asprintf("%08X", unsigned(code)));
+        liveCode_ = false;
+    });
     // Only the user's edits pause: the live code is set, not edited.
     connect(codeField_, &QLineEdit::textEdited, following_, &LiveFollowing::pause);
     connect(following_, &LiveFollowing::codeSeen, this, [this](quint32 code, qint64 seen) {
@@ -248,7 +240,7 @@ LiveFollowing &DecoderWindow::liveFollowing()
             LogTime::fromSystemClock(
                 std::chrono::system_clock::time_point(std::chrono::milliseconds(seen)), offset),
             code);
-        historyPane_->refresh();
+        historyPane_->refreshSoon();
     });
     connect(
         following_, &LiveFollowing::healthChanged, this, [this](DeviceFollower::Health health, qint64 seen) {
@@ -270,32 +262,60 @@ HistoryPane &DecoderWindow::history()
     historyPane_ = new HistoryPane(this);
     historyPane_->setDefinitions(definitions_);
     historyPane_->hide();
+    // The panel keeps the design's size; the pane takes the rest, down to
+    // its own least size.
+    historyPane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    composition_->addWidget(historyPane_, 1);
     connect(historyPane_, &HistoryPane::cursorCode, this, &DecoderWindow::showMoment);
     return *historyPane_;
 }
 
+namespace {
+
+// What a window frame takes beyond the window, about.
+constexpr QSize FRAME_ALLOWANCE(16, 40);
+// The pane's least room beside or below the design's panel, and its most.
+constexpr QSize PANE_LEAST(320, 240);
+constexpr QSize PANE_MOST(640, 640);
+// Beside the panel, the window is as tall as the screen allows up to this,
+// for the lanes and the episodes' list.
+constexpr int TALLEST_BESIDE = 720;
+
+} // namespace
+
 void DecoderWindow::showHistory(bool shown)
 {
-    // The design's panel stays where it is; the pane opens to its right.
-    constexpr int DESIGN_WIDTH = 368;
-    constexpr int DESIGN_HEIGHT = 554;
-    // As wide as the screen leaves room for, up to 640 (an 800x600 screen included).
-    const int PANE_WIDTH =
-        std::clamp(screen() ? screen()->availableGeometry().width() - DESIGN_WIDTH - 16 : 640, 320, 640);
     if (historyAction_->isChecked() != shown) {
         historyAction_->setChecked(shown); // comes back here
         return;
     }
     if (!shown && !historyPane_)
         return;
+    const QSize design = designPanel_->sizeHint();
     if (shown) {
-        history().setGeometry(DESIGN_WIDTH, 0, PANE_WIDTH, std::max(DESIGN_HEIGHT, height()));
-        historyPane_->show();
-        resize(DESIGN_WIDTH + PANE_WIDTH, std::max(DESIGN_HEIGHT, height()));
+        // Beside the design's panel where the screen leaves room for it (an
+        // 800x600 screen does), else below it; as large as the screen
+        // leaves room for, within bounds.
+        const QSize available =
+            screen() ? screen()->availableGeometry().size() : design + PANE_MOST + FRAME_ALLOWANCE;
+        const QSize room = available - design - FRAME_ALLOWANCE;
+        const bool beside = room.width() >= PANE_LEAST.width();
+        composition_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        history().show();
+        composition_->activate();
+        if (beside)
+            resize(design.width() + std::min(room.width(), PANE_MOST.width()),
+                std::max(height(),
+                    design.height() + std::clamp(room.height(), 0, TALLEST_BESIDE - design.height())));
+        else
+            resize(std::max(width(), design.width() + std::max(0, room.width())),
+                design.height() + std::clamp(room.height(), PANE_LEAST.height(), PANE_MOST.height()));
         historyPane_->lanes().setFocus();
     } else {
         historyPane_->hide();
-        resize(DESIGN_WIDTH, DESIGN_HEIGHT);
+        // The smaller least size first: resize() keeps to the one in force.
+        composition_->activate();
+        resize(design);
         codeField_->setFocus();
     }
 }
@@ -305,7 +325,7 @@ QString DecoderWindow::openLog(const QString &path)
     if (following_)
         following_->stop();
     history().restart();
-    const QString why = readHistoryLog(path, historyPane_->record());
+    const QString why = readHistoryLog(path, historyPane_->record(), logRules_);
     historyPane_->refresh();
     historyPane_->lanes().showAll();
     showHistory(true);
@@ -342,10 +362,15 @@ void DecoderWindow::resume()
         following_->resume();
 }
 
-QString DecoderWindow::follow(
-    const QString &source, const SourceSettings &settings, const std::optional<std::string> &pattern)
+QString DecoderWindow::setLogRules(
+    const std::optional<std::string> &codePattern, const std::optional<std::string> &timePattern)
 {
-    const QString why = liveFollowing().follow(source, settings, pattern);
+    return logRules_.set(codePattern, timePattern);
+}
+
+QString DecoderWindow::follow(const QString &source, const SourceSettings &settings)
+{
+    const QString why = liveFollowing().follow(source, settings, logRules_.codePatternText());
     if (why.isEmpty()) {
         history().restart();
         showHistory(true);
@@ -367,6 +392,8 @@ void DecoderWindow::followOrResume()
 void DecoderWindow::askForDevice()
 {
     FollowDialog dialog(this);
+    if (following_ && following_->isFollowing())
+        dialog.setCurrent(following_->source(), following_->settings());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString why = follow(dialog.source(), dialog.settings());
@@ -420,7 +447,10 @@ void DecoderWindow::onCodeChanged()
         return; // the grid keeps the last code it could show
     }
     errorGrid_->showCode(report_.value);
-    spokenSummary_->codeChanged(report_);
+    if (liveCode_)
+        spokenSummary_->setInitial(report_);
+    else
+        spokenSummary_->codeChanged(report_);
 }
 
 void DecoderWindow::toggleBit(int bit)
@@ -486,22 +516,7 @@ void DecoderWindow::confirmCopy()
 {
     const QString copied = tr("Error report copied");
     spokenSummary_->announce(copied);
-    if (!copiedNote_) {
-        // Under the grid, where the design has nothing: hidden, the window
-        // is the design's.
-        copiedNote_ = new QLabel(this);
-        copiedNote_->setObjectName(QStringLiteral("copiedNote"));
-        copiedNote_->setTextFormat(Qt::PlainText);
-        const QRect grid = errorGrid_->geometry();
-        copiedNote_->setGeometry(grid.left(), grid.bottom() + 5, grid.width(), 14);
-        copiedNoteShown_ = new QTimer(this);
-        copiedNoteShown_->setSingleShot(true);
-        copiedNoteShown_->setInterval(COPIED_NOTE_MILLISECONDS);
-        connect(copiedNoteShown_, &QTimer::timeout, copiedNote_, &QWidget::hide);
-    }
-    copiedNote_->setText(copied);
-    copiedNote_->show();
-    copiedNoteShown_->start();
+    designPanel_->showNote(copied, COPIED_NOTE_MILLISECONDS);
 }
 
 void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_report.h"
+#include "log_rules.h"
 
 #include <QWidget>
 
@@ -10,13 +11,13 @@
 struct SourceSettings;
 
 class CodeField;
+class DesignPanel;
 class ErrorTextsFile;
 class ErrorGrid;
 class HistoryPane;
 class LiveFollowing;
 class QAction;
-class QLabel;
-class QTimer;
+class QBoxLayout;
 class SpokenSummary;
 
 // The decoder's one window, which only wires its parts together. How a key
@@ -41,15 +42,18 @@ public:
     void copyReport() const;
     // How long "Error report copied" shows under the grid after Copy error report.
     static constexpr int COPIED_NOTE_MILLISECONDS = 2000;
+    // Where codes and times sit in the lines of logs opened and sources
+    // followed from now on (--pattern, --time-pattern). Why not, or empty.
+    QString setLogRules(
+        const std::optional<std::string> &codePattern, const std::optional<std::string> &timePattern);
     // Follows a device (source as --watch names it): the field and the grid
     // show its live code until the user types. Why not, or empty.
-    QString follow(const QString &source, const SourceSettings &settings,
-        const std::optional<std::string> &pattern = std::nullopt);
+    QString follow(const QString &source, const SourceSettings &settings);
     // Null until following was first asked for.
     [[nodiscard]] LiveFollowing *following() const { return following_; }
     // Null until the history was first opened.
     [[nodiscard]] HistoryPane *historyPane() const { return historyPane_; }
-    // Opens or closes the history beside the design's panel.
+    // Opens or closes the history beside (or on a narrow screen, below) the design's panel.
     void showHistory(bool shown);
     // Reads a log's history (by --history's rules) into the pane. Why not, or empty.
     QString openLog(const QString &path);
@@ -84,6 +88,8 @@ private:
     void showMoment(quint32 code);
     void askForLog();
 
+    DesignPanel *designPanel_ = nullptr;
+    QBoxLayout *composition_ = nullptr; // the panel, and the history beside or below it
     CodeField *codeField_ = nullptr;
     ErrorGrid *errorGrid_ = nullptr;
     QAction *copyReportAction_ = nullptr;
@@ -94,10 +100,10 @@ private:
     QAction *openLogAction_ = nullptr;
     HistoryPane *historyPane_ = nullptr; // made when first opened
     bool browsing_ = false;              // the field shows a moment of the history
+    bool liveCode_ = false;              // the field is set to the code followed
+    LogRules logRules_;
     ErrorTextsFile *textsFile_ = nullptr;
     SpokenSummary *spokenSummary_ = nullptr;
-    QLabel *copiedNote_ = nullptr; // made at the first copy
-    QTimer *copiedNoteShown_ = nullptr;
     ErrorDefinitions definitions_; // from the texts file or table in use
     ErrorReport report_;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "source.h"
 #include "source_address.h"
 #include "source_settings.h"
 
@@ -11,26 +10,31 @@
 #include <memory>
 
 class CodePattern;
-class QSocketNotifier;
-class QTimer;
+struct SourceBatch;
 
-// Follows one source (sources/) through Qt's event loop: a notifier on the
-// descriptor it waits on and a timer for its next deadline, asked again after
-// each process(), as the terminal's loop asks. The window hears codes and
-// the source's health as signals, and knows nothing of how they were read.
-class DeviceFollower : public QObject, private SourceListener {
+// Follows one source (sources/) on a thread of its own, so that a Modbus
+// poll or a connection that waits for its answer never holds up typing or
+// painting: the thread drives the source as the terminal's loop does, and
+// hands what it heard to the window's thread in one queued call after each
+// step. The window hears codes and the source's health as signals, and
+// knows nothing of how they were read.
+class DeviceFollower : public QObject {
     Q_OBJECT
 
 public:
     enum class Health { Waiting, Live, Lost, Stale };
 
-    // pattern: where codes sit in a line, or null for the default rule; kept
-    // alive by the caller.
+    // pattern: where codes sit in a line, or null for the default rule.
     DeviceFollower(const SourceAddress &address, const SourceSettings &settings,
-        const CodePattern *pattern = nullptr, QObject *parent = nullptr);
+        std::shared_ptr<const CodePattern> pattern = {}, QObject *parent = nullptr);
+    // Ends the thread and waits for it: at most the step it is in (a
+    // Modbus poll waits a second at most).
     ~DeviceFollower() override;
 
     void start();
+    // Asks the thread to end after its step, without waiting; stopped() once
+    // it has. Nothing more is heard of the source.
+    void stop();
     [[nodiscard]] Health health() const { return health_; }
     // Lost: why, in the system's or the library's words; empty otherwise.
     [[nodiscard]] const QString &lostReason() const { return lostReason_; }
@@ -41,22 +45,20 @@ signals:
     // Every code read, repeats included; seen: milliseconds since 1970 (UTC).
     void codeRead(quint32 code, qint64 seen);
     void healthChanged(DeviceFollower::Health health, qint64 seen);
+    // After the codes read at once (a burst of lines, one poll): the last of
+    // them is lastCode().
+    void codesTold();
+    void stopped();
 
 private:
-    void codeSeen(std::uint32_t code, SeenTime seen) override;
-    void notACode(std::string_view text, SeenTime seen) override;
-    void lineSkipped(std::string_view why, SeenTime seen) override;
-    void sourceEvent(const SourceEvent &event) override;
+    class Worker;
 
-    void step();
-    // Waits for what the source now asks for.
-    void arm();
-    void setHealth(Health health, SeenTime seen);
+    // On the window's thread: what the source's thread heard in one step.
+    void take(const SourceBatch &batch);
+    void setHealth(Health health, qint64 seen);
 
-    std::unique_ptr<Source> source_;
-    QSocketNotifier *notifier_ = nullptr;
-    Source::Wait armed_;
-    QTimer *timer_;
+    std::unique_ptr<Worker> worker_;
+    bool stopping_ = false;
     Health health_ = Health::Waiting;
     QString lostReason_;
     std::uint32_t lastCode_ = 0;

@@ -73,7 +73,7 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
     setObjectName(QLatin1String(ObjectNames::GRID));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
-    resize(GRID_SIZE);
+    setFixedSize(GRID_SIZE);
     setAutoFillBackground(true);
     QPalette gridPalette = palette();
     gridPalette.setColor(QPalette::Window, bgrColor(PANEL_BACKGROUND));
@@ -109,7 +109,8 @@ ErrorGrid::ErrorGrid(QWidget *parent) : QFrame(parent)
 
     QFont headingFont = DesignFonts::text(11);
     headingFont.setBold(true);
-    heading_ = makeFittedLabel(this, tr("Error table"), QRect(24, 16, 61, 14), headingFont);
+    heading_ = makeFittedLabel(this, tr("Error table"), QSize(61, 14), headingFont);
+    heading_->move(24, 16);
     heading_->setObjectName(QLatin1String(ObjectNames::GRID_HEADING));
     QPalette headingPalette = heading_->palette();
     headingPalette.setColor(QPalette::WindowText, Qt::red);

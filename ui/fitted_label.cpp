@@ -5,11 +5,11 @@
 #include <QFont>
 #include <QLabel>
 
-QLabel *makeFittedLabel(QWidget *parent, const QString &caption, const QRect &geometry, const QFont &font)
+QLabel *makeFittedLabel(QWidget *parent, const QString &caption, const QSize &size, const QFont &font)
 {
     auto *label = new QLabel(caption, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(geometry);
-    label->setFont(DesignFonts::fittedToWidth(font, caption, geometry.width()));
+    label->setFixedSize(size);
+    label->setFont(DesignFonts::fittedToWidth(font, caption, size.width()));
     return label;
 }

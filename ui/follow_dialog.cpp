@@ -1,5 +1,7 @@
 #include "follow_dialog.h"
 
+#include "source_address.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -51,7 +54,10 @@ FollowDialog::FollowDialog(QWidget *parent) : QDialog(parent)
     fileRow->addWidget(file_);
     fileRow->addWidget(browse);
     fileRow_ = form_->rowCount();
-    form_->addRow(tr("&File:"), fileRow);
+    // A row of a layout gets no buddy of its own: its mnemonic would show as "&".
+    auto *fileLabel = new QLabel(tr("&File:"), this);
+    fileLabel->setBuddy(file_);
+    form_->addRow(fileLabel, fileRow);
 
     host_ = new QLineEdit(QStringLiteral("127.0.0.1"), this);
     host_->setAccessibleName(tr("Host"));
@@ -60,7 +66,7 @@ FollowDialog::FollowDialog(QWidget *parent) : QDialog(parent)
     tcpPort_->setRange(1, 65535);
     tcpPort_->setValue(502);
     tcpPort_->setAccessibleName(tr("TCP port"));
-    form_->addRow(tr("TCP p&ort:"), tcpPort_);
+    form_->addRow(tr("TCP &port:"), tcpPort_);
     register_ = new QSpinBox(this);
     register_->setRange(0, 65534);
     register_->setAccessibleName(tr("First register"));
@@ -124,6 +130,44 @@ void FollowDialog::showRowsOf(int kind)
         tcpPort_->setValue(4001);
     else if (kind == ModbusTcp && tcpPort_->value() == 4001)
         tcpPort_->setValue(502);
+    // Rows gone leave no blank space behind.
+    layout()->activate();
+    resize(width(), sizeHint().height());
+}
+
+void FollowDialog::setCurrent(const QString &source, const SourceSettings &settings)
+{
+    kept_ = settings;
+    baud_->setCurrentText(QString::number(settings.baud));
+    register_->setValue(settings.firstRegister);
+    unit_->setValue(settings.unit);
+    interval_->setValue(double(settings.interval.count()) / 1000);
+    const std::optional<SourceAddress> address = SourceAddress::read(source.toStdString());
+    if (!address)
+        return;
+    const QString target = QString::fromStdString(address->target);
+    switch (address->kind) {
+    case SourceAddress::Kind::StandardInput: return;
+    case SourceAddress::Kind::Path:
+        if (address->isSerialPort()) {
+            setKind(SerialPort);
+            port_->setCurrentText(target);
+        } else {
+            setKind(LogFile);
+            file_->setText(target);
+        }
+        return;
+    case SourceAddress::Kind::Tcp:
+    case SourceAddress::Kind::ModbusTcp:
+        setKind(address->kind == SourceAddress::Kind::Tcp ? TcpStream : ModbusTcp);
+        host_->setText(target);
+        tcpPort_->setValue(address->port.empty() ? 502 : std::stoi(address->port));
+        return;
+    case SourceAddress::Kind::ModbusRtu:
+        setKind(ModbusRtu);
+        port_->setCurrentText(target);
+        return;
+    }
 }
 
 QString FollowDialog::source() const
@@ -143,7 +187,7 @@ QString FollowDialog::source() const
 
 SourceSettings FollowDialog::settings() const
 {
-    SourceSettings settings;
+    SourceSettings settings = kept_;
     settings.baud = baud_->currentData().toInt();
     settings.unit = unit_->value();
     settings.firstRegister = register_->value();

@@ -28,6 +28,9 @@ public:
     [[nodiscard]] static QStringList serialPorts();
 
     void setKind(Kind kind);
+    // Starts from a source already followed, and keeps the settings the
+    // dialog does not ask for (word order, input registers, stale time).
+    void setCurrent(const QString &source, const SourceSettings &settings);
     // The source as --watch names it (tcp:HOST:PORT, modbus-tcp:..., a path).
     [[nodiscard]] QString source() const;
     [[nodiscard]] SourceSettings settings() const;
@@ -46,4 +49,5 @@ private:
     QSpinBox *register_;
     QSpinBox *unit_;
     QDoubleSpinBox *interval_;
+    SourceSettings kept_;
 };

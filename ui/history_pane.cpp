@@ -10,13 +10,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,7 +97,31 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     splitter->addWidget(top);
 
     auto *tabs = new QTabWidget(splitter);
-    episodes_ = new QTableWidget(0, 5, tabs);
+    // Over the episodes, for the keyboard: which error, and in what order,
+    // so that an error's longest episode is a few keys away.
+    auto *episodesPage = new QWidget(tabs);
+    auto *episodesLayout = new QVBoxLayout(episodesPage);
+    episodesLayout->setContentsMargins(0, 0, 0, 0);
+    auto *choices = new QHBoxLayout;
+    shownError_ = new QComboBox(episodesPage);
+    shownError_->setAccessibleName(tr("Error shown"));
+    shownError_->addItem(tr("All errors"), -1);
+    auto *shownLabel = new QLabel(tr("Sho&w:"), episodesPage);
+    shownLabel->setBuddy(shownError_);
+    episodeOrder_ = new QComboBox(episodesPage);
+    episodeOrder_->setAccessibleName(tr("Sort episodes by"));
+    episodeOrder_->addItem(tr("Time raised"), int(EpisodeOrder::ByRaise));
+    episodeOrder_->addItem(tr("Longest first"), int(EpisodeOrder::LongestFirst));
+    episodeOrder_->addItem(tr("Bit"), int(EpisodeOrder::ByBit));
+    auto *orderLabel = new QLabel(tr("S&ort:"), episodesPage);
+    orderLabel->setBuddy(episodeOrder_);
+    choices->addWidget(shownLabel);
+    choices->addWidget(shownError_, 1);
+    choices->addWidget(orderLabel);
+    choices->addWidget(episodeOrder_);
+    episodesLayout->addLayout(choices);
+    episodes_ = new QTableWidget(0, 5, episodesPage);
+    episodesLayout->addWidget(episodes_);
     episodes_->setAccessibleName(tr("Episodes"));
     episodes_->setHorizontalHeaderLabels(
         {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")});
@@ -110,7 +137,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
-    tabs->addTab(episodes_, tr("&Episodes"));
+    tabs->addTab(episodesPage, tr("&Episodes"));
     tabs->addTab(summaries_, tr("S&ummary"));
     splitter->addWidget(tabs);
     splitter->setStretchFactor(0, 3);
@@ -122,6 +149,35 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(historyLines()); });
 
     connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    listsDue_ = new QTimer(this);
+    listsDue_->setSingleShot(true);
+    listsDue_->setInterval(LIST_DELAY_MS);
+    connect(listsDue_, &QTimer::timeout, this, &HistoryPane::refresh);
+    connect(shownError_, &QComboBox::currentIndexChanged, this, [this] {
+        relistAll();
+        fillLists();
+    });
+    connect(episodeOrder_, &QComboBox::currentIndexChanged, this, &HistoryPane::sortEpisodes);
+    sortEpisodes();
+    // A heading clicked sorts too: the box says so where it offers that order.
+    connect(episodes_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+        [this](int column, Qt::SortOrder order) {
+            const QSignalBlocker quiet(episodeOrder_);
+            const auto offered = [&] {
+                if (column == 2 && order == Qt::AscendingOrder)
+                    return EpisodeOrder::ByRaise;
+                if (column == 4 && order == Qt::DescendingOrder)
+                    return EpisodeOrder::LongestFirst;
+                return EpisodeOrder::ByBit;
+            }();
+            const bool same = offered != EpisodeOrder::ByBit || (column == 0 && order == Qt::AscendingOrder);
+            episodeOrder_->setCurrentIndex(same ? episodeOrder_->findData(int(offered)) : -1);
+        });
+    // The row the keyboard comes to is chosen, the first one entered by Tab included.
+    connect(episodes_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (const QTableWidgetItem *item = episodes_->item(row, 0); item && !item->isSelected())
+            episodes_->selectRow(row);
+    });
     connect(episodes_, &QTableWidget::itemSelectionChanged, this, [this] {
         const QList<QTableWidgetItem *> chosen = episodes_->selectedItems();
         if (!chosen.isEmpty())
@@ -136,11 +192,13 @@ void HistoryPane::restart()
     record_ = std::make_unique<HistoryRecord>();
     auto *old = lanes_;
     lanes_ = new HistoryLanes(*record_, old->parentWidget());
+    // In the old one's place in the keyboard's order.
+    QWidget::setTabOrder(old, lanes_);
     // The layout hands back the old widget's item, which is ours to delete.
     delete old->parentWidget()->layout()->replaceWidget(old, lanes_);
     delete old;
     connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
-    listed_ = std::size_t(-1);
+    relistAll();
     moment_->clear();
     refresh();
 }
@@ -148,42 +206,88 @@ void HistoryPane::restart()
 void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
 {
     definitions_ = definitions;
-    listed_ = std::size_t(-1);
+    relistAll();
+    offeredBits_.reset(); // their texts
     refresh();
 }
 
 void HistoryPane::refresh()
 {
+    listsDue_->stop();
     lanes_->recordChanged();
     if (listed_ != record_->changes())
         fillLists();
+}
+
+void HistoryPane::refreshSoon()
+{
+    lanes_->recordChanged();
+    if (listed_ != record_->changes() && !listsDue_->isActive())
+        listsDue_->start();
+}
+
+void HistoryPane::relistAll()
+{
+    listed_ = std::size_t(-1);
+    spansListed_.reset();
+    openRows_.clear();
 }
 
 void HistoryPane::fillLists()
 {
     listed_ = record_->changes();
     const QSignalBlocker quiet(episodes_);
-    for (QTableWidget *table : {episodes_, summaries_}) {
+    for (QTableWidget *table : {episodes_, summaries_})
         table->setSortingEnabled(false);
-        table->setRowCount(0);
-    }
+    summaries_->setRowCount(0);
     const auto textOf = [this](int bit) {
         const ActiveError error = activeError(bit, definitions_);
         return error.text ? QString::fromStdString(*error.text) : WindowTexts::noText();
     };
-    episodes_->setRowCount(int(record_->spans().size()));
-    int row = 0;
-    for (const HistoryRecord::Span &span : record_->spans()) {
+    fillShownErrors();
+    // Episodes are only added, and cleared once: a live source's changes
+    // add rows and finish those still active, where a refill of a day's
+    // 10^4 rows would hold up the window.
+    const std::vector<HistoryRecord::Span> &spans = record_->spans();
+    if (!spansListed_) {
+        episodes_->setRowCount(0);
+        spansListed_ = 0;
+    }
+    for (auto open = openRows_.begin(); open != openRows_.end();) {
+        const HistoryRecord::Span &span = spans[open->span];
+        if (!span.cleared) {
+            ++open;
+            continue;
+        }
+        open->cleared->setText(timeText(*span.cleared));
+        open->cleared->setData(Qt::UserRole, qint64(span.to.value_or(INT64_MAX)));
+        open->duration->setText(durationText(span, activeError(span.bit, definitions_)));
+        open->duration->setData(Qt::UserRole, qint64(span.duration.amount));
+        open = openRows_.erase(open);
+    }
+    const int shown = shownError_->currentData().toInt();
+    const auto listed = [shown](const HistoryRecord::Span &span) { return shown < 0 || span.bit == shown; };
+    int row = episodes_->rowCount();
+    episodes_->setRowCount(
+        row + int(std::count_if(spans.begin() + std::ptrdiff_t(*spansListed_), spans.end(), listed)));
+    for (std::size_t index = *spansListed_; index < spans.size(); ++index) {
+        const HistoryRecord::Span &span = spans[index];
+        if (!listed(span))
+            continue;
         episodes_->setItem(row, 0, new SortedItem(QString::number(span.bit), span.bit));
         episodes_->setItem(row, 1, new QTableWidgetItem(textOf(span.bit)));
         episodes_->setItem(row, 2, new SortedItem(timeText(span.raised), span.from));
-        episodes_->setItem(row, 3,
-            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX)));
-        episodes_->setItem(row, 4,
-            new SortedItem(durationText(span, activeError(span.bit, definitions_)),
-                span.cleared ? span.duration.amount : INT64_MAX));
+        auto *cleared =
+            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX));
+        episodes_->setItem(row, 3, cleared);
+        auto *duration = new SortedItem(durationText(span, activeError(span.bit, definitions_)),
+            span.cleared ? span.duration.amount : INT64_MAX);
+        episodes_->setItem(row, 4, duration);
+        if (!span.cleared)
+            openRows_.push_back({index, cleared, duration});
         ++row;
     }
+    spansListed_ = spans.size();
     const std::vector<ErrorSummary> summaries = record_->summaries();
     summaries_->setRowCount(int(summaries.size()));
     row = 0;
@@ -203,6 +307,40 @@ void HistoryPane::fillLists()
     }
     for (QTableWidget *table : {episodes_, summaries_})
         table->setSortingEnabled(true);
+}
+
+void HistoryPane::fillShownErrors()
+{
+    std::uint32_t bits = 0;
+    for (const HistoryRecord::Span &span : record_->spans())
+        bits |= std::uint32_t{1} << span.bit;
+    if (bits == offeredBits_)
+        return;
+    offeredBits_ = bits;
+    const QSignalBlocker quiet(shownError_);
+    const int chosen = shownError_->currentData().toInt();
+    while (shownError_->count() > 1)
+        shownError_->removeItem(1);
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((bits >> bit & 1) == 0)
+            continue;
+        const ActiveError error = activeError(bit, definitions_);
+        shownError_->addItem(
+            tr("Bit %1: %2", "an error the episode list is narrowed to")
+                .arg(bit)
+                .arg(error.text ? QString::fromStdString(*error.text) : WindowTexts::noText()),
+            bit);
+    }
+    shownError_->setCurrentIndex(std::max(0, shownError_->findData(chosen)));
+}
+
+void HistoryPane::sortEpisodes()
+{
+    switch (EpisodeOrder(episodeOrder_->currentData().toInt())) {
+    case EpisodeOrder::ByRaise: episodes_->sortByColumn(2, Qt::AscendingOrder); break;
+    case EpisodeOrder::LongestFirst: episodes_->sortByColumn(4, Qt::DescendingOrder); break;
+    case EpisodeOrder::ByBit: episodes_->sortByColumn(0, Qt::AscendingOrder); break;
+    }
 }
 
 QString HistoryPane::historyLines() const

@@ -4,18 +4,25 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Announcer;
 class HistoryLanes;
 class HistoryRecord;
+class QComboBox;
 class QLabel;
 class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
 
 // Each error's history beside the design's panel: the lanes, the moment
 // under the cursor, a sortable list of episodes (a row chosen moves the
-// cursor to its start) and each error's summary, both copyable as the
-// terminal's --history lines. Made only when it is first opened.
+// cursor to its start), shown for one error or all and sorted from the
+// keyboard too, and each error's summary, both copyable as the terminal's
+// --history lines. Made only when it is first opened.
 class HistoryPane : public QWidget {
     Q_OBJECT
 
@@ -27,11 +34,18 @@ public:
     [[nodiscard]] HistoryLanes &lanes() const { return *lanes_; }
     [[nodiscard]] QTableWidget &episodes() const { return *episodes_; }
     [[nodiscard]] QTableWidget &summaries() const { return *summaries_; }
+    // How long at most the lists lag behind a live source.
+    static constexpr int LIST_DELAY_MS = 250;
+    // How the episodes are sorted, as the sort box offers it.
+    enum class EpisodeOrder { ByRaise, LongestFirst, ByBit };
     // A new record, empty (a new source or log).
     void restart();
     void setDefinitions(const ErrorDefinitions &definitions);
     // The record grew or changed: the lanes, and the lists when shown.
     void refresh();
+    // As refresh(), the lists a moment later: a live source's codes come
+    // in bursts, and each refill costs as much as the whole history.
+    void refreshSoon();
     // The cursor's moment and its code, as last spoken.
     [[nodiscard]] QString spokenMoment() const;
     // The episodes, then the summaries, as --history prints them.
@@ -43,6 +57,11 @@ signals:
 
 private:
     void fillLists();
+    // The lists are filled again whole at the next fill.
+    void relistAll();
+    // The errors the episode list can be narrowed to: those with episodes.
+    void fillShownErrors();
+    void sortEpisodes();
     void showMoment(qint64 at);
     [[nodiscard]] QString momentText(qint64 at) const;
 
@@ -52,6 +71,20 @@ private:
     QLabel *moment_;
     Announcer *announcer_ = nullptr; // made when the cursor first moves
     QTableWidget *episodes_;
+    QComboBox *shownError_; // a bit, or -1 for all
+    QComboBox *episodeOrder_;
+    QTimer *listsDue_;
     QTableWidget *summaries_;
-    std::size_t listed_ = std::size_t(-1); // spans listed, to refill only on a change
+    std::size_t listed_ = std::size_t(-1);     // spans listed, to refill only on a change
+    std::optional<std::uint32_t> offeredBits_; // the errors shownError_ offers
+    // Of the record's spans, how many were listed (or considered, when the
+    // list shows one error); none: the list is to be filled whole.
+    std::optional<std::size_t> spansListed_;
+    // The rows of episodes still active when listed, to finish when cleared.
+    struct OpenRow {
+        std::size_t span;
+        QTableWidgetItem *cleared;
+        QTableWidgetItem *duration;
+    };
+    std::vector<OpenRow> openRows_;
 };

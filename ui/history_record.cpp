@@ -74,15 +74,16 @@ std::uint32_t HistoryRecord::codeAt(qint64 at) const
     return code;
 }
 
-QString readHistoryLog(const QString &path, HistoryRecord &record)
+QString readHistoryLog(const QString &path, HistoryRecord &record, const LogRules &rules)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
     const QDateTime modified = QFileInfo(file).lastModified();
     TimeReader times(
-        std::chrono::system_clock::time_point(std::chrono::milliseconds(modified.toMSecsSinceEpoch())));
-    LineCodeFinder finder;
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(modified.toMSecsSinceEpoch())),
+        rules.timePattern());
+    LineCodeFinder finder(rules.codePattern());
     LogLineEnds ends;
     std::optional<LogTime> lastTime;
     std::uint64_t lineNumber = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_history.h"
+#include "log_rules.h"
 
 #include <QString>
 
@@ -69,6 +70,6 @@ private:
 };
 
 // A log's codes and times read by --history's rules (a line's own time, else
-// the last one's, else its line number; the default code rule) into record.
-// Why not, in the system's words, or empty.
-[[nodiscard]] QString readHistoryLog(const QString &path, HistoryRecord &record);
+// the last one's, else its line number; codes by rules' pattern or the
+// default rule) into record. Why not, in the system's words, or empty.
+[[nodiscard]] QString readHistoryLog(const QString &path, HistoryRecord &record, const LogRules &rules);

@@ -24,7 +24,7 @@ QString LiveFollowing::follow(
     const std::optional<SourceAddress> address = SourceAddress::read(source.toStdString());
     if (!address)
         return tr("'%1' names no source.").arg(source);
-    std::unique_ptr<CodePattern> compiled;
+    std::shared_ptr<const CodePattern> compiled;
     if (pattern && address->readsLines()) {
         std::string error;
         compiled = CodePattern::compile(*pattern, error);
@@ -32,8 +32,8 @@ QString LiveFollowing::follow(
             return QString::fromStdString(error);
     }
     stop();
-    pattern_ = std::move(compiled);
     source_ = source;
+    settings_ = settings;
     paused_ = false;
     health_ = DeviceFollower::Health::Waiting;
     // Raised and cleared as the live code tells them, for the listener.
@@ -46,8 +46,13 @@ QString LiveFollowing::follow(
         pending_.append(episode.change == HistoryEpisode::Change::Raised ? tr("Raised: %1").arg(text)
                                                                          : tr("Cleared: %1").arg(text));
     });
-    follower_ = std::make_unique<DeviceFollower>(*address, settings, pattern_.get());
+    follower_ = std::make_unique<DeviceFollower>(*address, settings, std::move(compiled));
     connect(follower_.get(), &DeviceFollower::codeRead, this, &LiveFollowing::onCode);
+    // Of a burst, the field shows the last code, once.
+    connect(follower_.get(), &DeviceFollower::codesTold, this, [this] {
+        if (!paused_)
+            emit showCode(follower_->lastCode());
+    });
     connect(follower_.get(), &DeviceFollower::healthChanged, this,
         [this](DeviceFollower::Health health, qint64 seen) {
             onHealth(health);
@@ -62,8 +67,14 @@ void LiveFollowing::stop()
 {
     if (!follower_)
         return;
-    // It may be inside its own signal: gone once that returns.
-    follower_.release()->deleteLater();
+    // Its thread may be inside a poll: it ends on its own, unwaited for,
+    // and is waited for only if the window closes first. It may also be
+    // inside its own signal: gone once that returns.
+    DeviceFollower *ending = follower_.release();
+    ending->disconnect(this);
+    ending->setParent(this);
+    connect(ending, &DeviceFollower::stopped, ending, &QObject::deleteLater);
+    ending->stop();
     changes_.reset();
     source_.clear();
     paused_ = false;
@@ -118,11 +129,15 @@ QString LiveFollowing::lastSpoken() const
 void LiveFollowing::onCode(quint32 code, qint64 seen)
 {
     changes_->feed(LogTime::atLine(0), code);
+    // Paused, the user reads a code of their own: the device's changes
+    // would talk over it.
+    if (paused_) {
+        pending_.clear();
+        pendingRaised_ = pendingCleared_ = 0;
+    }
     if (!pending_.isEmpty() && !(speakGap_ && speakGap_->isActive()))
         sayPending();
     emit codeSeen(code, seen);
-    if (!paused_)
-        emit showCode(code);
 }
 
 void LiveFollowing::onHealth(DeviceFollower::Health health)
@@ -147,6 +162,16 @@ void LiveFollowing::say(const QString &sentence)
     announcer_->announce(sentence);
 }
 
+QString LiveFollowing::countedChanges(int raised, int cleared)
+{
+    const QString raisedPart = raised == 1 ? tr("1 error raised") : tr("%1 errors raised").arg(raised);
+    if (cleared == 0)
+        return raisedPart;
+    if (raised == 0)
+        return cleared == 1 ? tr("1 error cleared") : tr("%1 errors cleared").arg(cleared);
+    return tr("%1, %2 cleared", "errors raised, then how many cleared").arg(raisedPart).arg(cleared);
+}
+
 void LiveFollowing::sayPending()
 {
     if (pending_.isEmpty())
@@ -155,7 +180,7 @@ void LiveFollowing::sayPending()
     if (pending_.size() == 1)
         say(pending_.front());
     else
-        say(tr("%1 errors raised, %2 cleared").arg(pendingRaised_).arg(pendingCleared_));
+        say(countedChanges(pendingRaised_, pendingCleared_));
     pending_.clear();
     pendingRaised_ = pendingCleared_ = 0;
     if (!speakGap_) {

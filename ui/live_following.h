@@ -38,6 +38,7 @@ public:
     [[nodiscard]] bool isFollowing() const { return follower_ != nullptr; }
     [[nodiscard]] bool isPaused() const { return paused_; }
     [[nodiscard]] const QString &source() const { return source_; }
+    [[nodiscard]] const SourceSettings &settings() const { return settings_; }
     [[nodiscard]] DeviceFollower *follower() const { return follower_.get(); }
     // The user changed the code: the live one is no longer shown.
     void pause();
@@ -47,6 +48,8 @@ public:
     [[nodiscard]] QString stateText() const;
     // The last sentence spoken.
     [[nodiscard]] QString lastSpoken() const;
+    // Changes come faster than they can be said: how many, in a sentence.
+    [[nodiscard]] static QString countedChanges(int raised, int cleared);
 
 signals:
     // The code to show: the live one, while not paused.
@@ -65,10 +68,10 @@ private:
 
     QWidget *window_;
     BitText bitText_;
-    std::unique_ptr<CodePattern> pattern_;
     std::unique_ptr<DeviceFollower> follower_;
     std::unique_ptr<ErrorHistory> changes_;
     QString source_;
+    SourceSettings settings_;
     bool paused_ = false;
     DeviceFollower::Health health_ = DeviceFollower::Health::Waiting;
     Announcer *announcer_ = nullptr;

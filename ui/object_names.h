@@ -14,6 +14,9 @@ inline constexpr const char *CODE_FIELD = "MaskEdit1";
 inline constexpr const char *LOGO = "Image1";
 inline constexpr const char *GRID = "Panel13";
 inline constexpr const char *GRID_HEADING = "lblErrorTable";
+// Parts the design does not have.
+inline constexpr const char *COPIED_NOTE = "copiedNote";
+inline constexpr const char *CELL_DETAILS = "cellDetails";
 
 // The design counts its cells from 1: bit 0 is cell 1.
 inline QString cell(int bit)

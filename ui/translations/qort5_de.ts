@@ -4,18 +4,6 @@
 <context>
     <name>DecoderWindow</name>
     <message>
-        <source>Enter Error code that apears on QORT5 screen</source>
-        <translation>Fehlercode vom QORT5-Bildschirm eingeben</translation>
-    </message>
-    <message>
-        <source>Error Code:</source>
-        <translation>Fehlercode:</translation>
-    </message>
-    <message>
-        <source>Error code</source>
-        <translation>Fehlercode</translation>
-    </message>
-    <message>
         <source>Copy error report</source>
         <translation>Fehlerbericht kopieren</translation>
     </message>
@@ -76,6 +64,21 @@
     <message>
         <source>Logs (*.log *.txt);;All files (*)</source>
         <translation>Protokolle (*.log *.txt);;Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>DesignPanel</name>
+    <message>
+        <source>Enter Error code that apears on QORT5 screen</source>
+        <translation>Fehlercode vom QORT5-Bildschirm eingeben</translation>
+    </message>
+    <message>
+        <source>Error Code:</source>
+        <translation>Fehlercode:</translation>
+    </message>
+    <message>
+        <source>Error code</source>
+        <translation>Fehlercode</translation>
     </message>
 </context>
 <context>
@@ -192,8 +195,8 @@
         <translation>TCP-Port</translation>
     </message>
     <message>
-        <source>TCP p&amp;ort:</source>
-        <translation>TCP-P&amp;ort:</translation>
+        <source>TCP &amp;port:</source>
+        <translation>TCP-&amp;Port:</translation>
     </message>
     <message>
         <source>First register</source>
@@ -339,6 +342,39 @@
         <source>%1 lines</source>
         <translation>%1 Zeilen</translation>
     </message>
+    <message>
+        <source>Error shown</source>
+        <translation>Angezeigter Fehler</translation>
+    </message>
+    <message>
+        <source>All errors</source>
+        <translation>Alle Fehler</translation>
+    </message>
+    <message>
+        <source>Sho&amp;w:</source>
+        <translation>&amp;Anzeigen:</translation>
+    </message>
+    <message>
+        <source>Sort episodes by</source>
+        <translation>Episoden sortieren nach</translation>
+    </message>
+    <message>
+        <source>Time raised</source>
+        <translation>Zeit des Auftretens</translation>
+    </message>
+    <message>
+        <source>Longest first</source>
+        <translation>Längste zuerst</translation>
+    </message>
+    <message>
+        <source>S&amp;ort:</source>
+        <translation>&amp;Sortierung:</translation>
+    </message>
+    <message>
+        <source>Bit %1: %2</source>
+        <comment>an error the episode list is narrowed to</comment>
+        <translation>Bit %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>LiveFollowing</name>
@@ -400,8 +436,25 @@
         <translation>Quelle veraltet</translation>
     </message>
     <message>
-        <source>%1 errors raised, %2 cleared</source>
-        <translation>%1 Fehler aufgetreten, %2 behoben</translation>
+        <source>1 error raised</source>
+        <translation>1 Fehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>%1 errors raised</source>
+        <translation>%1 Fehler aufgetreten</translation>
+    </message>
+    <message>
+        <source>1 error cleared</source>
+        <translation>1 Fehler behoben</translation>
+    </message>
+    <message>
+        <source>%1 errors cleared</source>
+        <translation>%1 Fehler behoben</translation>
+    </message>
+    <message>
+        <source>%1, %2 cleared</source>
+        <comment>errors raised, then how many cleared</comment>
+        <translation>%1, %2 behoben</translation>
     </message>
 </context>
 <context>
