@@ -48,8 +48,9 @@ Options:
                      time is REGEX's first group (a stamp, or seconds since
                      1970), not the line's start.
   --unit-pattern <REGEX>
-                     With --history or --scan --changes, REGEX's first group
-                     names the device a line is from; each has its own.
+                     With --history, --watch or --scan --changes, REGEX's
+                     first group names the device a line is from; each has
+                     its own.
   --json             With --decode, --encode, --scan, --history or --watch,
                      print one JSON object per code, change, line, episode
                      or event.
@@ -75,7 +76,9 @@ Options:
                      prints, each change after the time it was seen, and
                      when SOURCE is lost, back or stale (see below).
   --baud <N>         With --watch, a serial port's or modbus-rtu's rate in
-                     bits per second (default 9600; always 8N1).
+                     bits per second: 1200, 2400, 4800, 9600 (the default),
+                     19200, 38400, 57600, 115200, 230400, 460800 or 921600;
+                     always 8N1.
   --register <N>     With --watch on Modbus, the first of the two 16-bit
                      registers that hold the code (default 0).
   --word-order <high-first|low-first>
@@ -401,6 +404,8 @@ std::optional<std::string> readWatch(const Arguments &arguments, Request &reques
     // A window also opens logs, where a pattern means something.
     if (address->isModbus() && arguments.pattern && !arguments.isSet("window"))
         return std::string("--pattern does not go with a Modbus source.");
+    if (address->isModbus() && arguments.unitPattern)
+        return std::string("--unit-pattern does not go with a Modbus source.");
     for (const std::string_view name : {"register", "word-order", "unit", "interval", "input-registers"}) {
         if (!address->isModbus() && arguments.isSet(name))
             return "--" + std::string(name) + " works only with a Modbus source.";
@@ -411,8 +416,15 @@ std::optional<std::string> readWatch(const Arguments &arguments, Request &reques
         if (!serial)
             return std::string("--baud works only with a serial port or modbus-rtu:DEVICE.");
         const std::optional<long> rate = wholeNumber(*baud, 1, 4000000);
-        if (!rate || !SerialSource::isKnownBaud(*rate))
-            return "--baud: '" + shortenedForEcho(*baud, 1024) + "' is not a baud rate (1200 to 921600).";
+        if (!rate || !SerialSource::isKnownBaud(*rate)) {
+            std::string rates;
+            for (const int known : SerialSource::BAUD_RATES) {
+                if (!rates.empty())
+                    rates += known == SerialSource::BAUD_RATES.back() ? " or " : ", ";
+                rates += std::to_string(known);
+            }
+            return "--baud: '" + shortenedForEcho(*baud, 1024) + "' is not a baud rate: " + rates + ".";
+        }
         settings.baud = int(*rate);
     }
     if (const std::string *first = valueOf("register")) {
@@ -553,14 +565,15 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
         return usageError("--separator takes ',', ';' or a tab.");
     // The window opens logs too: it takes where their times sit.
     const bool windowReadsLogs = arguments.isSet("window") && arguments.isSet("watch");
-    for (const std::string_view name : {"time-pattern", "unit-pattern"}) {
-        if (arguments.isSet(name) && arguments.isSet("watch") && !(name == "time-pattern" && windowReadsLogs))
-            return usageError(std::string("--").append(name).append(" does not go with --watch yet."));
-    }
+    if (arguments.isSet("time-pattern") && arguments.isSet("watch") && !windowReadsLogs)
+        return usageError("--time-pattern does not go with --watch yet.");
     if (arguments.timePattern && !arguments.isSet("history") && !windowReadsLogs)
         return usageError("--time-pattern works only with --history.");
-    if (arguments.unitPattern && !arguments.isSet("history") && !(arguments.isSet("scan") && arguments.isSet("changes")))
-        return usageError("--unit-pattern works only with --history or --scan --changes.");
+    if (arguments.unitPattern && !arguments.isSet("history") && !arguments.isSet("watch")
+        && !(arguments.isSet("scan") && arguments.isSet("changes")))
+        return usageError("--unit-pattern works only with --history, --watch or --scan --changes.");
+    if (arguments.unitPattern && arguments.isSet("window"))
+        return usageError("--unit-pattern does not go with --window.");
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
     for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {

@@ -72,7 +72,7 @@ int runTerminalMode(TerminalModes &modes, const CommandLine::Request &request)
             request.errorTextsPath);
     case CommandLine::Mode::Watch:
         return modes.watch(request.source, request.sourceSettings, request.errorTextsPath,
-            request.pattern, *request.format, request.watchHistory);
+            {request.pattern, std::nullopt, request.unitPattern}, *request.format, request.watchHistory);
     case CommandLine::Mode::Window: break; // opened before
     }
     return TerminalModes::EXIT_TROUBLE;

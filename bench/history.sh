@@ -44,7 +44,7 @@ for log in log steady; do
     scan=$(instructions --scan "$work/$log")
     history=$(instructions --history "$work/$log")
     episodes=$("$program" --history "$work/$log" | grep -c '^raised\|^cleared' || true)
-    python3 -c 'import sys; s, h = int(sys.argv[2]), int(sys.argv[3]); print(f"{sys.argv[1]}: --scan {s:,} instructions, --history {h:,} ({h / s:.2f}x), {int(sys.argv[4]):,} episodes")' \
+    python3 -c 'import sys; s, h = int(sys.argv[2]), int(sys.argv[3]); print(f"{sys.argv[1]}: --scan {s:,} instructions, --history {h:,} ({h / s:.2f}x; goal: at most 1.5x), {int(sys.argv[4]):,} episodes")' \
         "$log" "$scan" "$history" "$episodes"
 done
 

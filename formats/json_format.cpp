@@ -7,10 +7,6 @@
 #include <array>
 #include <string>
 
-namespace {
-
-// A JSON string of UTF-8 text, C1 controls escaped too, so that JSON on a
-// terminal carries none raw.
 void appendJsonString(std::string &out, std::string_view utf8)
 {
     static constexpr std::string_view HEX = "0123456789abcdef";
@@ -45,6 +41,8 @@ void appendJsonString(std::string &out, std::string_view utf8)
     }
     out += '"';
 }
+
+namespace {
 
 // Outside input may be any bytes; JSON must be UTF-8.
 void appendJsonBytes(std::string &out, std::string_view bytes)
@@ -172,12 +170,15 @@ public:
         appendChangeMembers(out, digits, raised, cleared);
     }
 
-    void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
-        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    void appendTimedChange(std::string &out, std::string_view unit, std::string_view time,
+        std::string_view digits, std::span<const std::string_view> raised,
+        std::span<const std::string_view> cleared) const override
     {
         out += R"({"time":")";
         out += time;
-        out += "\",";
+        out += '"';
+        appendJsonUnit(out, unit);
+        out += ',';
         appendChangeMembers(out, digits, raised, cleared);
     }
 

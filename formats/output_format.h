@@ -58,10 +58,12 @@ public:
     virtual void appendChange(std::string &out, std::size_t line, std::string_view digits,
         std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
 
-    // --watch: a change stamped with the time it was seen (RFC 3339), and
-    // what happened to the source (an event's name and, for a loss, why).
-    virtual void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
-        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
+    // --watch: a change stamped with the time it was seen (RFC 3339), of a
+    // device (--unit-pattern; empty: the one), and what happened to the
+    // source (an event's name and, for a loss, why).
+    virtual void appendTimedChange(std::string &out, std::string_view unit, std::string_view time,
+        std::string_view digits, std::span<const std::string_view> raised,
+        std::span<const std::string_view> cleared) const = 0;
     virtual void appendSourceEvent(
         std::string &out, std::string_view time, std::string_view event, std::string_view reason) const = 0;
 
@@ -113,3 +115,7 @@ protected:
 
 [[nodiscard]] const OutputFormat &plainOutput();
 [[nodiscard]] const OutputFormat &jsonOutput();
+
+// A JSON string of UTF-8 text, C1 controls escaped too, so that JSON on a
+// terminal carries none raw: the JSON format's, for anyone who writes JSON.
+void appendJsonString(std::string &out, std::string_view utf8);

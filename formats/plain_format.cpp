@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -59,7 +60,62 @@ void appendAt(std::string &out, const LogTime &time)
     }
 }
 
-// "1.250s", "2m05s", "1h02m03s", "3d04h05m06s"; "3 lines".
+// A duration in milliseconds as "1.250s", "2m05s", "1h02m03s" or
+// "3d04h05m06s", into a buffer of DURATION_BYTES at at; returns its end.
+// Digit by digit: a history tells one for every cleared error.
+constexpr std::size_t DURATION_BYTES = 40;
+char *putDuration(char *at, const LogDuration &duration)
+{
+    const auto putTwo = [&at](unsigned value) {
+        *at++ = char('0' + value / 10);
+        *at++ = char('0' + value % 10);
+    };
+    const auto putNumber = [&at](std::uint64_t value) {
+        if (value < 10) {
+            *at++ = char('0' + value);
+        } else if (value < 100) {
+            *at++ = char('0' + value / 10);
+            *at++ = char('0' + value % 10);
+        } else {
+            at = std::to_chars(at, at + 20, value).ptr;
+        }
+    };
+    const auto amount = std::uint64_t(duration.amount); // never negative
+    const std::uint64_t allSeconds = amount / 1000;
+    const auto millis = unsigned(amount - allSeconds * 1000);
+    if (allSeconds < 60) {
+        putNumber(allSeconds);
+    } else {
+        const std::uint64_t allMinutes = allSeconds / 60;
+        const auto seconds = unsigned(allSeconds - allMinutes * 60);
+        if (allMinutes < 60) {
+            putNumber(allMinutes);
+        } else {
+            const std::uint64_t allHours = allMinutes / 60;
+            const auto minutes = unsigned(allMinutes - allHours * 60);
+            if (allHours < 24) {
+                putNumber(allHours);
+            } else {
+                putNumber(allHours / 24);
+                *at++ = 'd';
+                putTwo(unsigned(allHours % 24));
+            }
+            *at++ = 'h';
+            putTwo(minutes);
+        }
+        *at++ = 'm';
+        putTwo(seconds);
+    }
+    if (duration.showsMillis) {
+        *at++ = '.';
+        *at++ = char('0' + millis / 100);
+        putTwo(millis % 100);
+    }
+    *at++ = 's';
+    return at;
+}
+
+// As putDuration(), any kind: "3 lines", "an unknown time".
 void appendDuration(std::string &out, const LogDuration &duration)
 {
     if (duration.kind == LogDuration::Kind::Unknown) {
@@ -71,44 +127,8 @@ void appendDuration(std::string &out, const LogDuration &duration)
         out += duration.amount == 1 ? " line" : " lines";
         return;
     }
-    // Digit by digit: a history tells one for every cleared error.
-    const auto appendTwo = [&out](std::int64_t value) {
-        out += char('0' + value / 10);
-        out += char('0' + value % 10);
-    };
-    const std::int64_t millis = duration.amount % 1000;
-    std::int64_t seconds = duration.amount / 1000;
-    const std::int64_t days = seconds / 86400;
-    const std::int64_t hours = seconds / 3600 % 24;
-    const std::int64_t minutes = seconds / 60 % 60;
-    seconds %= 60;
-    if (days > 0) {
-        out += std::to_string(days);
-        out += 'd';
-        appendTwo(hours);
-        out += 'h';
-        appendTwo(minutes);
-        out += 'm';
-        appendTwo(seconds);
-    } else if (hours > 0) {
-        out += std::to_string(hours);
-        out += 'h';
-        appendTwo(minutes);
-        out += 'm';
-        appendTwo(seconds);
-    } else if (minutes > 0) {
-        out += std::to_string(minutes);
-        out += 'm';
-        appendTwo(seconds);
-    } else {
-        out += std::to_string(seconds);
-    }
-    if (duration.showsMillis) {
-        out += '.';
-        out += char('0' + millis / 100);
-        appendTwo(millis % 100);
-    }
-    out += 's';
+    std::array<char, DURATION_BYTES> text; // NOLINT: written before it is read
+    out.append(text.data(), std::size_t(putDuration(text.data(), duration) - text.data()));
 }
 
 // "<bit> 0x<mask> <text>" as a report's line, without its details.
@@ -195,12 +215,25 @@ public:
             filler.copy(entry);
     }
 
-    void appendTimedChange(std::string &out, std::string_view time, std::string_view digits,
-        std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const override
+    void appendTimedChange(std::string &out, std::string_view unit, std::string_view time,
+        std::string_view digits, std::span<const std::string_view> raised,
+        std::span<const std::string_view> cleared) const override
     {
+        const std::size_t start = out.size();
         out += time;
         out += ' ';
         appendChange(out, 0, digits, raised, cleared);
+        if (unit.empty())
+            return;
+        // Every line names the device, so that grep finds all of one.
+        std::string lines = out.substr(start);
+        out.resize(start);
+        for (std::size_t from = 0; from < lines.size();) {
+            const std::size_t end = lines.find('\n', from);
+            appendUnit(out, unit);
+            out.append(lines, from, end - from + 1);
+            from = end + 1;
+        }
     }
 
     void appendSourceEvent(std::string &out, std::string_view time, std::string_view event,
@@ -255,8 +288,8 @@ public:
         return false;
     }
 
-    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t, std::string_view text,
-        std::string_view entries) const override
+    void appendScanLine(std::string &out, std::string_view, std::string_view, std::size_t,
+        std::string_view text, std::string_view entries) const override
     {
         out += text;
         out += entries;
@@ -277,11 +310,23 @@ public:
 
     void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
     {
-        if (episode.change == HistoryEpisode::Change::Cleared) {
+        if (episode.change != HistoryEpisode::Change::Cleared) {
+            out += '\n';
+            return;
+        }
+        if (episode.after.kind != LogDuration::Kind::Milliseconds) {
             out += " after ";
             appendDuration(out, episode.after);
+            out += '\n';
+            return;
         }
-        out += '\n';
+        // In one piece: a history tells one for every cleared error.
+        static constexpr std::string_view AFTER = " after ";
+        std::array<char, AFTER.size() + DURATION_BYTES + 1> text; // NOLINT: written before it is read
+        char *at = std::copy(AFTER.begin(), AFTER.end(), text.data());
+        at = putDuration(at, episode.after);
+        *at++ = '\n';
+        out.append(text.data(), std::size_t(at - text.data()));
     }
 
     void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
@@ -317,13 +362,14 @@ protected:
     }
 
 private:
-    static void appendJoined(std::string &out, std::span<const std::string_view> entries, std::string_view mark)
+    static void appendJoined(
+        std::string &out, std::span<const std::string_view> entries, std::string_view mark)
     {
         constexpr std::string_view SEPARATOR = "; ";
         if (entries.empty())
             return;
-        Filler filler(out,
-            (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size() + sizeOf(entries));
+        Filler filler(
+            out, (entries.size() - 1) * SEPARATOR.size() + entries.size() * mark.size() + sizeOf(entries));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i > 0)
                 filler.copy(SEPARATOR);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -61,3 +62,39 @@ struct LogDuration {
     [[nodiscard]] bool longerThan(const LogDuration &other) const;
     friend bool operator==(const LogDuration &, const LogDuration &) = default;
 };
+
+// Inline: a history works them out for every cleared error.
+inline LogDuration LogDuration::between(const LogTime &from, const LogTime &to)
+{
+    LogDuration duration;
+    if (from.hasTime() && to.hasTime()) {
+        duration.kind = Kind::Milliseconds;
+        duration.amount = std::max<std::int64_t>(0, (to.moment() - from.moment()).count());
+        duration.showsMillis = from.showsMillis() || to.showsMillis();
+    } else if (!from.hasTime() && !to.hasTime()) {
+        duration.kind = Kind::Lines;
+        duration.amount = to.line() > from.line() ? std::int64_t(to.line() - from.line()) : 0;
+    } else {
+        duration.kind = Kind::Unknown;
+    }
+    return duration;
+}
+
+inline LogDuration &LogDuration::operator+=(const LogDuration &other)
+{
+    if (kind != other.kind) {
+        kind = Kind::Unknown;
+        amount = 0;
+        return *this;
+    }
+    amount += other.amount;
+    showsMillis = showsMillis || other.showsMillis;
+    return *this;
+}
+
+inline bool LogDuration::longerThan(const LogDuration &other) const
+{
+    if (other.kind == Kind::Unknown)
+        return kind != Kind::Unknown;
+    return kind == other.kind && amount > other.amount;
+}

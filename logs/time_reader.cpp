@@ -25,6 +25,20 @@ std::optional<int> digits(std::string_view text, std::size_t at, std::size_t cou
     return value;
 }
 
+// As digits(), where text is known to hold them: -1 for no number. A log
+// may hold a stamp on every line.
+int fixedDigits(std::string_view text, std::size_t at, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const auto digit = unsigned(text[i] - '0');
+        if (digit > 9)
+            return -1;
+        value = value * 10 + int(digit);
+    }
+    return value;
+}
+
 // A fraction of a second at text[at] (after '.' or ','), in milliseconds;
 // end moves past it.
 std::optional<int> fraction(std::string_view text, std::size_t &end)
@@ -34,11 +48,13 @@ std::optional<int> fraction(std::string_view text, std::size_t &end)
         return std::nullopt;
     ++end;
     int millis = 0;
-    int place = 100;
+    std::size_t places = 0;
     for (; end < text.size() && isDigit(text[end]); ++end) {
-        millis += (text[end] - '0') * place;
-        place /= 10;
+        if (places++ < 3)
+            millis = millis * 10 + (text[end] - '0');
     }
+    for (; places < 3; ++places)
+        millis *= 10;
     return millis;
 }
 
@@ -106,15 +122,15 @@ std::optional<LogTime> TimeReader::readStamp(std::string_view text)
 std::optional<LogTime> TimeReader::readIso(std::string_view text, std::size_t &end) const
 {
     // YYYY-MM-DD[T ]hh:mm[:ss[.f]][Z|+hh[:mm]|+hhmm]
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 5, 2);
-    const auto day = digits(text, 8, 2);
-    if (!year || !month || !day || text[4] != '-' || text[7] != '-' || text.size() < 16
+    if (text.size() < 16 || text[4] != '-' || text[7] != '-'
         || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':')
         return std::nullopt;
-    const auto hour = digits(text, 11, 2);
-    const auto minute = digits(text, 14, 2);
-    if (!hour || !minute)
+    const int year = fixedDigits(text, 0, 4);
+    const int month = fixedDigits(text, 5, 2);
+    const int day = fixedDigits(text, 8, 2);
+    const int hour = fixedDigits(text, 11, 2);
+    const int minute = fixedDigits(text, 14, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0)
         return std::nullopt;
     end = 16;
     int second = 0;
@@ -151,7 +167,7 @@ std::optional<LogTime> TimeReader::readIso(std::string_view text, std::size_t &e
     }
     if (!endsStamp(text, end))
         return std::nullopt;
-    const auto wall = momentOf(*year, *month, *day, *hour, *minute, second, millis.value_or(0));
+    const auto wall = momentOf(year, month, day, hour, minute, second, millis.value_or(0));
     if (!wall)
         return std::nullopt;
     return LogTime::at(*wall - offset.value_or(minutes(0)), offset, millis.has_value());

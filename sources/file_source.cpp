@@ -9,9 +9,9 @@
 
 using std::chrono::steady_clock;
 
-FileSource::FileSource(std::string path, SourceListener &listener, const CodePattern *pattern,
+FileSource::FileSource(std::string path, SourceListener &listener, LinePatterns patterns,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, pattern, stale),
+    : LineSource(listener, patterns, stale),
       path_(std::move(path))
 {
 }
@@ -107,4 +107,11 @@ void FileSource::process()
         }
     }
     health_.checkStale();
+}
+
+void FileSource::stop()
+{
+    if (fd_ >= 0)
+        readToEnd();
+    LineSource::stop();
 }

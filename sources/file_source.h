@@ -16,7 +16,7 @@ class FileSource : public LineSource {
 public:
     static constexpr std::chrono::milliseconds LOOK_EVERY{100};
 
-    FileSource(std::string path, SourceListener &listener, const CodePattern *pattern,
+    FileSource(std::string path, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
     ~FileSource() override;
 
@@ -24,6 +24,8 @@ public:
     [[nodiscard]] Wait waitFor() const override { return {}; }
     [[nodiscard]] std::optional<Deadline> deadline() const override;
     void process() override;
+    // Reads what came since the last look first.
+    void stop() override;
 
 private:
     // fromEnd: only what is appended from now on.

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 InputSource::InputSource(
-    int fd, SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, pattern, stale),
+    int fd, SourceListener &listener, LinePatterns patterns, std::optional<SourceHealth::Duration> stale)
+    : LineSource(listener, patterns, stale),
       fd_(fd)
 {
 }

@@ -8,8 +8,8 @@
 // only once it is ready.
 class InputSource : public LineSource {
 public:
-    InputSource(int fd, SourceListener &listener, const CodePattern *pattern,
-        std::optional<SourceHealth::Duration> stale);
+    InputSource(
+        int fd, SourceListener &listener, LinePatterns patterns, std::optional<SourceHealth::Duration> stale);
 
     void start() override;
     [[nodiscard]] Wait waitFor() const override;

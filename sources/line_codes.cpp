@@ -4,9 +4,13 @@
 
 #include "error_code_decoder.h"
 
+#include <optional>
 #include <string>
 
-LineCodes::LineCodes(const CodePattern *pattern, SourceHealth &health) : finder_(pattern), health_(health)
+LineCodes::LineCodes(LinePatterns patterns, SourceHealth &health)
+    : finder_(patterns.code),
+      unitPattern_(patterns.unit),
+      health_(health)
 {
 }
 
@@ -28,10 +32,21 @@ void LineCodes::dropOpenLine()
 
 bool LineCodes::takeLine(std::string_view line, SeenTime seen)
 {
-    const std::string skipped = finder_.forEachCode(line, [this, seen](const FoundCode &found) {
-        if (const std::optional<std::uint32_t> code = parseErrorCode(found.digits))
+    std::optional<std::string_view> unit; // the line's, once a code needs it
+    const std::string skipped = finder_.forEachCode(line, [this, seen, line, &unit](const FoundCode &found) {
+        const std::optional<std::uint32_t> code = parseErrorCode(found.digits);
+        if (code && unitPattern_ == nullptr) {
             health_.codeSeen(*code, seen);
-        else
+        } else if (code) {
+            if (!unit) {
+                unit.emplace();
+                unitPattern_->forEachCode(line, [&unit, line](std::size_t at, std::size_t length) {
+                    if (unit->empty())
+                        unit = line.substr(at, length);
+                });
+            }
+            health_.unitCodeSeen(*unit, *code, seen);
+        } else
             health_.listener().notACode(found.text, seen);
     });
     if (!skipped.empty())

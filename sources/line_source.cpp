@@ -13,9 +13,9 @@ constexpr int MAX_BLOCKS_AT_ONCE = 16;
 } // namespace
 
 LineSource::LineSource(
-    SourceListener &listener, const CodePattern *pattern, std::optional<SourceHealth::Duration> stale)
+    SourceListener &listener, LinePatterns patterns, std::optional<SourceHealth::Duration> stale)
     : health_(listener, stale),
-      lines_(pattern, health_)
+      lines_(patterns, health_)
 {
 }
 
@@ -40,6 +40,36 @@ LineSource::Read LineSource::readAvailable(int fd, int &error)
         return Read::Failed;
     }
     return result;
+}
+
+LineSource::~LineSource()
+{
+    if (stream_ >= 0)
+        ::close(stream_);
+}
+
+void LineSource::readStream()
+{
+    int error = 0;
+    switch (readAvailable(stream_, error)) {
+    case Read::Some:
+    case Read::Nothing: break;
+    case Read::End: loseStream(0); break;
+    case Read::Failed: loseStream(error); break;
+    }
+}
+
+void LineSource::loseStream(int error)
+{
+    ::close(stream_);
+    stream_ = -1;
+    lines_.endStream(std::chrono::system_clock::now());
+    health_.lost(error);
+}
+
+void LineSource::stop()
+{
+    lines_.endStream(std::chrono::system_clock::now());
 }
 
 std::optional<Deadline> LineSource::withStale(std::optional<Deadline> due) const

@@ -11,20 +11,20 @@
 #include <unistd.h>
 
 std::unique_ptr<Source> makeSource(const SourceAddress &address, const SourceSettings &settings,
-    SourceListener &listener, const CodePattern *pattern)
+    SourceListener &listener, LinePatterns patterns)
 {
     std::optional<SourceHealth::Duration> stale;
     if (settings.stale)
         stale = *settings.stale;
     switch (address.kind) {
     case SourceAddress::Kind::StandardInput:
-        return std::make_unique<InputSource>(STDIN_FILENO, listener, pattern, stale);
+        return std::make_unique<InputSource>(STDIN_FILENO, listener, patterns, stale);
     case SourceAddress::Kind::Tcp:
-        return std::make_unique<TcpSource>(address.target, address.port, listener, pattern, stale);
+        return std::make_unique<TcpSource>(address.target, address.port, listener, patterns, stale);
     case SourceAddress::Kind::Path:
         if (address.isSerialPort())
-            return std::make_unique<SerialSource>(address.target, settings.baud, listener, pattern, stale);
-        return std::make_unique<FileSource>(address.target, listener, pattern, stale);
+            return std::make_unique<SerialSource>(address.target, settings.baud, listener, patterns, stale);
+        return std::make_unique<FileSource>(address.target, listener, patterns, stale);
     case SourceAddress::Kind::ModbusTcp:
     case SourceAddress::Kind::ModbusRtu: break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "line_codes.h"
 #include "source.h"
 #include "source_address.h"
 #include "source_settings.h"
@@ -8,7 +9,7 @@
 
 class CodePattern;
 
-// The source an address names, not started yet. pattern: where codes sit in
-// a line, null for --scan's rule (unused by Modbus), kept alive by the caller.
+// The source an address names, not started yet. patterns: where codes sit in
+// a line, and which device a line is of (unused by Modbus).
 [[nodiscard]] std::unique_ptr<Source> makeSource(const SourceAddress &address, const SourceSettings &settings,
-    SourceListener &listener, const CodePattern *pattern);
+    SourceListener &listener, LinePatterns patterns);

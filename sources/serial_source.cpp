@@ -35,18 +35,12 @@ bool SerialSource::isKnownBaud(long baud)
     return speedOf(baud).has_value();
 }
 
-SerialSource::SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
+SerialSource::SerialSource(std::string path, int baud, SourceListener &listener, LinePatterns patterns,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, pattern, stale),
+    : LineSource(listener, patterns, stale),
       path_(std::move(path)),
       baud_(baud)
 {
-}
-
-SerialSource::~SerialSource()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 void SerialSource::start()
@@ -57,7 +51,7 @@ void SerialSource::start()
 
 std::optional<Deadline> SerialSource::deadline() const
 {
-    return withStale(fd_ < 0 ? std::optional(health_.retryAt()) : std::nullopt);
+    return withStale(stream_ < 0 ? std::optional(health_.retryAt()) : std::nullopt);
 }
 
 void SerialSource::open()
@@ -88,31 +82,17 @@ void SerialSource::open()
         health_.lost(error);
         return;
     }
-    fd_ = fd;
+    stream_ = fd;
     health_.back();
-}
-
-void SerialSource::lose(int error)
-{
-    ::close(fd_);
-    fd_ = -1;
-    lines_.endStream(std::chrono::system_clock::now());
-    health_.lost(error);
 }
 
 void SerialSource::process()
 {
-    if (fd_ < 0) {
+    if (stream_ < 0) {
         if (std::chrono::steady_clock::now() >= health_.retryAt())
             open();
     } else {
-        int error = 0;
-        switch (readAvailable(fd_, error)) {
-        case Read::Some:
-        case Read::Nothing: break;
-        case Read::End: lose(0); break;
-        case Read::Failed: lose(error); break;
-        }
+        readStream();
     }
     health_.checkStale();
 }

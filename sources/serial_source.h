@@ -2,6 +2,7 @@
 
 #include "line_source.h"
 
+#include <array>
 #include <string>
 
 // A serial port (any terminal device: a USB adapter, a pseudo-terminal), set
@@ -10,23 +11,23 @@
 class SerialSource : public LineSource {
 public:
     static constexpr int DEFAULT_BAUD = 9600;
-    // Whether the system has this rate.
+    // The rates a port is set to, slowest first.
+    static constexpr std::array<int, 11> BAUD_RATES = {
+        1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+    // Whether the rate is one of them.
     [[nodiscard]] static bool isKnownBaud(long baud);
 
-    SerialSource(std::string path, int baud, SourceListener &listener, const CodePattern *pattern,
+    SerialSource(std::string path, int baud, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
-    ~SerialSource() override;
 
     void start() override;
-    [[nodiscard]] Wait waitFor() const override { return {fd_, false}; }
+    [[nodiscard]] Wait waitFor() const override { return {stream_, false}; }
     [[nodiscard]] std::optional<Deadline> deadline() const override;
     void process() override;
 
 private:
     void open();
-    void lose(int error);
 
     std::string path_;
     int baud_;
-    int fd_ = -1;
 };

@@ -30,6 +30,14 @@ public:
     virtual ~SourceListener() = default;
     // Every code read, repeats included.
     virtual void codeSeen(std::uint32_t code, SeenTime seen) = 0;
+    // A code of one of the devices a line stream holds (lines told apart by
+    // a unit pattern): unit names it, empty for a line that names none. A
+    // listener that keeps devices apart overrides this; else a code is a code.
+    virtual void unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen)
+    {
+        static_cast<void>(unit);
+        codeSeen(code, seen);
+    }
     // Text found where a code should be that is none (a pattern's group).
     virtual void notACode(std::string_view text, SeenTime seen) = 0;
     // A line that a pattern gave up on, and why.
@@ -62,4 +70,8 @@ public:
     virtual void process() = 0;
     // Standard input at its end: nothing more can come.
     [[nodiscard]] virtual bool ended() const { return false; }
+    // The watch ends (Ctrl+C): what was read and is not told yet, a last
+    // line without its end, is told now. While the watch goes on, such a
+    // line may still be being written, and is not yet a line.
+    virtual void stop() { }
 };

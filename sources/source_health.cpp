@@ -24,6 +24,13 @@ void SourceHealth::codeSeen(std::uint32_t code, SeenTime seen)
     listener_.codeSeen(code, seen);
 }
 
+void SourceHealth::unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen)
+{
+    lastCode_ = steady_clock::now();
+    staleTold_ = false;
+    listener_.unitCodeSeen(unit, code, seen);
+}
+
 void SourceHealth::lost(int error, std::string words)
 {
     retryAt_ = steady_clock::now() + nextDelay_;

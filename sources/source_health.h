@@ -22,6 +22,8 @@ public:
     void start();
     [[nodiscard]] SourceListener &listener() const { return listener_; }
     void codeSeen(std::uint32_t code, SeenTime seen);
+    // As codeSeen, of a device among several (see SourceListener).
+    void unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen);
     // The first loss is told; the source waits for the backoff's next delay.
     void lost(int error, std::string words = {});
     // An open or a read that works again; told only after a loss.

@@ -10,18 +10,12 @@
 
 using std::chrono::steady_clock;
 
-TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, const CodePattern *pattern,
+TcpSource::TcpSource(std::string host, std::string port, SourceListener &listener, LinePatterns patterns,
     std::optional<SourceHealth::Duration> stale)
-    : LineSource(listener, pattern, stale),
+    : LineSource(listener, patterns, stale),
       host_(std::move(host)),
       port_(std::move(port))
 {
-}
-
-TcpSource::~TcpSource()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 void TcpSource::start()
@@ -32,7 +26,7 @@ void TcpSource::start()
 
 std::optional<Deadline> TcpSource::deadline() const
 {
-    if (fd_ < 0)
+    if (stream_ < 0)
         return withStale(health_.retryAt());
     return withStale(connecting_ ? std::optional(connectBy_) : std::nullopt);
 }
@@ -59,14 +53,14 @@ void TcpSource::connect()
             continue;
         }
         if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) {
-            fd_ = fd;
+            stream_ = fd;
             break;
         }
         error = errno;
         ::close(fd);
     }
     ::freeaddrinfo(found);
-    if (fd_ < 0) {
+    if (stream_ < 0) {
         health_.lost(error);
         return;
     }
@@ -74,26 +68,23 @@ void TcpSource::connect()
     connectBy_ = steady_clock::now() + CONNECT_TIMEOUT;
 }
 
-void TcpSource::lose(int error, std::string words)
+void TcpSource::lose(int error)
 {
-    ::close(fd_);
-    fd_ = -1;
     connecting_ = false;
-    lines_.endStream(std::chrono::system_clock::now());
-    health_.lost(error, std::move(words));
+    loseStream(error);
 }
 
 void TcpSource::process()
 {
-    if (fd_ < 0) {
+    if (stream_ < 0) {
         if (steady_clock::now() >= health_.retryAt())
             connect();
     } else if (connecting_) {
-        pollfd ready{fd_, POLLOUT, 0};
+        pollfd ready{stream_, POLLOUT, 0};
         if (::poll(&ready, 1, 0) > 0) {
             int error = 0;
             socklen_t size = sizeof error;
-            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            if (::getsockopt(stream_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
                 error = errno;
             if (error != 0) {
                 lose(error);
@@ -105,13 +96,7 @@ void TcpSource::process()
             lose(ETIMEDOUT);
         }
     } else {
-        int error = 0;
-        switch (readAvailable(fd_, error)) {
-        case Read::Some:
-        case Read::Nothing: break;
-        case Read::End: lose(0); break;
-        case Read::Failed: lose(error); break;
-        }
+        readStream();
     }
     health_.checkStale();
 }

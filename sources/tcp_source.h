@@ -11,23 +11,21 @@ public:
     // How long a connection may take to be made.
     static constexpr std::chrono::seconds CONNECT_TIMEOUT{10};
 
-    TcpSource(std::string host, std::string port, SourceListener &listener, const CodePattern *pattern,
+    TcpSource(std::string host, std::string port, SourceListener &listener, LinePatterns patterns,
         std::optional<SourceHealth::Duration> stale);
-    ~TcpSource() override;
 
     void start() override;
-    [[nodiscard]] Wait waitFor() const override { return {fd_, connecting_}; }
+    [[nodiscard]] Wait waitFor() const override { return {stream_, connecting_}; }
     [[nodiscard]] std::optional<Deadline> deadline() const override;
     void process() override;
 
 private:
     void connect();
-    // error 0, words empty: closed by the other end.
-    void lose(int error, std::string words = {});
+    // While connecting too.
+    void lose(int error);
 
     std::string host_;
     std::string port_;
-    int fd_ = -1;
     bool connecting_ = false;
     Deadline connectBy_{};
 };

@@ -5,9 +5,32 @@
 #include "error_code_decoder.h"
 #include "text_encoding.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
+
+// Where the line from at ends: at its first LF or CR (lines ends with one).
+std::size_t lineEndFrom(std::string_view lines, std::size_t at)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; lines.size() - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lines.data() + at));
+        const auto ends =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+        if (ends != 0)
+            return at + unsigned(__builtin_ctz(ends));
+    }
+#endif
+    while (lines[at] != '\n' && lines[at] != '\r')
+        ++at;
+    return at;
+}
 
 } // namespace
 
@@ -23,7 +46,7 @@ HistoryWriter::HistoryWriter(const ReportFormatter &formatter, bool terminalSafe
       timePattern_(timePattern),
       unitPattern_(unitPattern),
       // As the report's texts are: a unit's name is the log's bytes.
-      terminalSafe_(terminalSafe && !formatter.format().escapesControls())
+      units_(terminalSafe && !formatter.format().escapesControls())
 {
 }
 
@@ -48,8 +71,17 @@ bool HistoryWriter::readStream(
 
 bool HistoryWriter::feed(std::string_view bytes)
 {
-    lineEnds_.feed(bytes,
-        [this](std::string_view text, std::string_view, bool endsLine) { return takePart(text, endsLine); });
+    const auto onPart = [this](std::string_view text, std::string_view, bool endsLine) {
+        return takePart(text, endsLine);
+    };
+    if (timePattern_ == nullptr && finder_.pattern() == nullptr) {
+        lineEnds_.feed(bytes, onPart, [this](std::string_view lines) {
+            readLines(lines);
+            return run_.checkOutput();
+        });
+    } else {
+        lineEnds_.feed(bytes, onPart);
+    }
     return !run_.failed();
 }
 
@@ -87,6 +119,8 @@ void HistoryWriter::sayAboutLine(std::string_view what)
 
 HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
 {
+    if (unitPattern_ == nullptr && !units_.empty())
+        return units_.front(); // the only one
     std::string_view name;
     if (unitPattern_ != nullptr) {
         bool found = false;
@@ -99,31 +133,20 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
     return unitNamed(name);
 }
 
-bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
+void HistoryWriter::buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode)
 {
-    Unit &named = unitNamed(unit);
-    writing_ = &named;
-    named.history->feed(at, code);
-    return run_.checkOutput();
+    unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
+    unit.built |= std::uint64_t{1} << lead;
 }
 
-HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
+void HistoryWriter::buildTimeText(const LogTime &at)
 {
-    // A unit's name as shown; a log holds a few.
-    std::string shown;
-    if (terminalSafe_)
-        appendTerminalSafe(shown, name);
-    else
-        shown = name;
-    for (Unit &unit : units_) {
-        if (unit.name == shown)
-            return unit;
-    }
-    Unit &unit = units_.emplace_back();
-    unit.name = std::move(shown);
-    unit.history = std::make_unique<ErrorHistory>(
-        [this](const HistoryEpisode &episode) { writeEpisode(*writing_, episode); });
-    return unit;
+    timeText_.clear();
+    format_.appendEpisodeTime(timeText_, at);
+    // A raised episode's rest holds nothing but its time.
+    raisedTail_ = timeText_;
+    format_.appendEpisodeEnd(raisedTail_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, at, at, {}});
+    timeTextStale_ = false;
 }
 
 void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
@@ -131,24 +154,43 @@ void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
     // A code changes many bits at one time: each piece is built once.
     const std::size_t lead =
         std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
-    if ((unit.built >> lead & 1) == 0) {
-        unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
-        unit.built |= std::uint64_t{1} << lead;
-    }
-    if (!timeTextBuilt_ || !(episode.at == timeShown_)) {
-        timeText_.clear();
-        format_.appendEpisodeTime(timeText_, episode.at);
-        timeShown_ = episode.at;
-        timeTextBuilt_ = true;
-    }
+    if ((unit.built >> lead & 1) == 0) [[unlikely]]
+        buildLead(unit, lead, episode);
+    if (timeTextStale_) [[unlikely]]
+        buildTimeText(episode.at);
     output_.write(unit.leads[lead]);
+    if (episode.change == HistoryEpisode::Change::Raised) {
+        output_.write(raisedTail_);
+        return;
+    }
     output_.write(timeText_);
     episode_.clear();
     format_.appendEpisodeEnd(episode_, episode);
     output_.write(episode_);
 }
 
-void HistoryWriter::readLine(std::string_view line)
+bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
+{
+    Unit &named = unitNamed(unit);
+    timeTextStale_ = true;
+    named.history.feed(
+        at, code, [this, &named](const HistoryEpisode &episode) { writeEpisode(named, episode); });
+    return run_.checkOutput();
+}
+
+void HistoryWriter::seenAllAt(const LogTime &at)
+{
+    for (Unit &unit : units_)
+        unit.history.feed(at, unit.history.code()); // the same code: no episode
+}
+
+HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
+{
+    bool isNew = false;
+    return units_.named(name, isNew);
+}
+
+bool HistoryWriter::startLine(std::string_view &line)
 {
     ++lineNumber_;
     ++lineOrdinal_;
@@ -156,37 +198,65 @@ void HistoryWriter::readLine(std::string_view line)
         tooLong_ = false;
         run_.noteUndecodable();
         sayAboutLine("longer than " + std::to_string(HELD_LINE_BYTES) + " bytes; not read");
-        return;
+        return false;
     }
     if (lineNumber_ == 1 && line.starts_with(UTF8_BYTE_ORDER_MARK))
         line.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
     // Most lines hold no code: a stamp with its year (a digit first) is only
     // kept, and read when a code needs it. syslog's stamps are read at once,
     // so that their years count on in order; a pattern may be anywhere.
-    const std::size_t start = line.find_first_not_of(" \t");
-    const bool yearStamp = timePattern_ == nullptr && start != std::string_view::npos
-        && line.size() > start + 10 && line[start] >= '0' && line[start] <= '9' && line[start + 4] == '-'
-        && line[start + 7] == '-';
-    bool timeTaken = false;
-    if (!yearStamp) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    lineStart_ = start;
+    timeTaken_ = timePattern_ != nullptr || line.size() <= start + 10 || line[start] < '0'
+        || line[start] > '9' || line[start + 4] != '-' || line[start + 7] != '-';
+    if (timeTaken_) {
         if (std::optional<LogTime> time = times_->read(line)) {
             lastTime_ = *time;
-            pendingStamp_.clear();
+            pending_ = {};
         }
-        timeTaken = true;
     }
-    const auto takeTime = [&] {
-        if (timeTaken)
-            return;
-        timeTaken = true;
+    return true;
+}
+
+void HistoryWriter::takeCode(std::string_view line, std::uint32_t code)
+{
+    if (!timeTaken_) {
+        timeTaken_ = true;
         if (std::optional<LogTime> time = times_->read(line)) {
             lastTime_ = *time;
-        } else if (!pendingStamp_.empty()) {
-            if (std::optional<LogTime> kept = times_->read(pendingStamp_))
+        } else if (!pending_.empty()) {
+            if (std::optional<LogTime> kept = times_->read(pending_))
                 lastTime_ = *kept;
         }
-        pendingStamp_.clear();
-    };
+        pending_ = {};
+    }
+    Unit &unit = unitOf(line);
+    timeTextStale_ = true;
+    unit.history.feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), code,
+        [this, &unit](const HistoryEpisode &episode) { writeEpisode(unit, episode); });
+}
+
+void HistoryWriter::endLine(std::string_view line)
+{
+    if (!timeTaken_)
+        pending_ = line.substr(lineStart_, LONGEST_STAMP);
+}
+
+void HistoryWriter::keepPending()
+{
+    // A view into bytes about to go: copied, as long as a stamp is.
+    if (!pending_.empty() && pending_.data() != pendingStamp_.data()) {
+        pendingStamp_.assign(pending_);
+        pending_ = pendingStamp_;
+    }
+}
+
+void HistoryWriter::readLine(std::string_view line)
+{
+    if (!startLine(line))
+        return;
     const std::string why = finder_.forEachCode(line, [&](const FoundCode &code) {
         const std::optional<std::uint32_t> value = parseErrorCode(code.digits);
         if (!value) {
@@ -199,17 +269,43 @@ void HistoryWriter::readLine(std::string_view line)
             sayAboutLine(message);
             return;
         }
-        takeTime();
-        Unit &unit = unitOf(line);
-        writing_ = &unit;
-        unit.history->feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), *value);
+        takeCode(line, *value);
     });
     if (!why.empty()) {
         run_.noteUndecodable();
         sayAboutLine(why);
     }
-    if (!timeTaken)
-        pendingStamp_.assign(line.substr(start, LONGEST_STAMP));
+    endLine(line);
+    keepPending();
+}
+
+void HistoryWriter::readLines(std::string_view lines)
+{
+    // The codes of a block of whole lines are found first, as --scan finds
+    // them in a stream; a line is then only counted, and its start kept,
+    // unless it holds a code. No run or escape sequence spans the block's
+    // last line end.
+    codes_.clear();
+    rule_.reset();
+    rule_.feed(lines, [this](std::size_t end, std::string_view digits) {
+        // The rule's 8 digits always make a code.
+        codes_.push_back({end, parseErrorCode(digits).value_or(0)});
+    });
+    std::size_t next = 0;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        const std::size_t end = lineEndFrom(lines, at);
+        std::string_view line = lines.substr(at, end - at);
+        at = end + (lines[end] == '\r' && end + 1 < lines.size() && lines[end + 1] == '\n' ? 2 : 1);
+        tooLong_ = line.size() > HELD_LINE_BYTES;
+        const bool read = startLine(line);
+        for (; next < codes_.size() && codes_[next].end <= end; ++next) {
+            if (read)
+                takeCode(line, codes_[next].code);
+        }
+        endLine(line);
+    }
+    keepPending();
 }
 
 bool HistoryWriter::endStream()
@@ -226,7 +322,7 @@ bool HistoryWriter::endStream()
 HistoryWriter::Outcome HistoryWriter::finish()
 {
     for (const Unit &unit : units_) {
-        for (const ErrorSummary &summary : unit.history->summaries()) {
+        for (const ErrorSummary &summary : unit.history.summaries()) {
             episode_.clear();
             format_.appendSummary(episode_, unit.name, summary, formatter_.error(summary.bit));
             output_.write(episode_);

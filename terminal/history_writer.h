@@ -6,6 +6,7 @@
 #include "error_history.h"
 #include "line_code_finder.h"
 #include "log_line_ends.h"
+#include "named_units.h"
 #include "report_formatter.h"
 #include "stream_run.h"
 #include "time_reader.h"
@@ -51,6 +52,9 @@ public:
     // seen; unit: the device's name, or empty. Episodes are written as for a
     // log's codes, and finish() writes the summaries (on Ctrl+C too).
     bool feedCode(std::string_view unit, const LogTime &at, std::uint32_t code);
+    // A live source's end: each unit's code seen once more, at at, so that an
+    // error still active counts as active until then.
+    void seenAllAt(const LogTime &at);
     // Writes each unit's summaries, and says how the run went.
     Outcome finish();
 
@@ -61,7 +65,7 @@ public:
 private:
     struct Unit {
         std::string name; // as the output shows it
-        std::unique_ptr<ErrorHistory> history;
+        ErrorHistory history;
         // Each bit's episode leads, raised then cleared, built when first met.
         std::array<std::string, 2 * ERROR_FLAG_COUNT> leads;
         std::uint64_t built = 0;
@@ -69,10 +73,20 @@ private:
 
     bool takePart(std::string_view text, bool endsLine);
     void readLine(std::string_view line);
+    // Whole lines at once, with the default rule and the stamps at a line's start.
+    void readLines(std::string_view lines);
+    // A line read: counted, its time read or kept for a code; false when
+    // too long to read (told). line loses a byte order mark.
+    bool startLine(std::string_view &line);
+    void takeCode(std::string_view line, std::uint32_t code);
+    void endLine(std::string_view line);
+    void keepPending();
     Unit &unitOf(std::string_view line);
     Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
     void writeEpisode(Unit &unit, const HistoryEpisode &episode);
+    void buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode);
+    void buildTimeText(const LogTime &at);
 
     const ReportFormatter &formatter_;
     const OutputFormat &format_;
@@ -82,15 +96,22 @@ private:
     LineCodeFinder finder_;
     const CodePattern *timePattern_;
     const CodePattern *unitPattern_;
-    bool terminalSafe_;
     std::optional<TimeReader> times_;
     std::optional<LogTime> lastTime_;
     // The start of the last line whose stamp is not read yet, as long as the
     // longest stamp (2026-12-17T21:43:09.123456789+01:00) and what ends it.
     static constexpr std::size_t LONGEST_STAMP = 40;
     std::string pendingStamp_;
-    std::vector<Unit> units_; // in the order they were first seen
-    Unit *writing_ = nullptr; // whose episode is being written
+    std::string_view pending_;  // that start: in pendingStamp_, or in the bytes being read
+    std::size_t lineStart_ = 0; // of the line being read: after its blanks
+    bool timeTaken_ = false;    // the line's time was read
+    struct LineCode {
+        std::size_t end; // where its digits end in the block
+        std::uint32_t code;
+    };
+    std::vector<LineCode> codes_; // of a block being read
+    CodeRule rule_;
+    NamedUnits<Unit> units_;
 
     LogLineEnds lineEnds_;
     std::string held_; // a line's text that came in pieces
@@ -100,7 +121,8 @@ private:
     std::uint64_t lineOrdinal_ = 0; // across the inputs
     std::string inputName_;
     std::string episode_;
-    LogTime timeShown_; // the last episode time written, and its text
+    // The text of the time of the code being fed, once an episode needs it.
     std::string timeText_;
-    bool timeTextBuilt_ = false;
+    std::string raisedTail_; // the time, and the rest of a raised episode then
+    bool timeTextStale_ = true;
 };

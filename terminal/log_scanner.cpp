@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -221,22 +222,52 @@ bool LogScanner::isJsonObject(std::string_view text)
     return depth == 0 && !inString;
 }
 
-void LogScanner::appendJsonText(std::string &out, std::string_view text)
+std::string LogScanner::annotationKey(std::string_view object)
 {
-    static constexpr std::string_view HEX = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            (out += '\\') += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            out += "\\u00";
-            out += HEX[static_cast<unsigned char>(c) >> 4];
-            out += HEX[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            out += c;
+    // The object's own keys (at its top level, escapes read) that begin
+    // with the name; its shape is checked already.
+    static constexpr std::string_view NAME = "qort5";
+    std::vector<std::string> taken;
+    std::size_t depth = 0;
+    for (std::size_t at = 0; at < object.size(); ++at) {
+        const char c = object[at];
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            std::string key;
+            for (++at; at < object.size() && object[at] != '"'; ++at) {
+                if (object[at] != '\\') {
+                    key += object[at];
+                    continue;
+                }
+                const char escaped = object[++at];
+                if (escaped == 'u') {
+                    const std::uint32_t code = parseErrorCode(object.substr(at + 1, 4)).value_or(0x80);
+                    at += 4;
+                    key += code < 0x80 ? char(code) : '\xff'; // beyond ASCII: no key of ours
+                } else {
+                    static constexpr std::string_view FROM = "bfnrt";
+                    static constexpr std::string_view TO = "\b\f\n\r\t";
+                    const std::size_t which = FROM.find(escaped);
+                    key += which == std::string_view::npos ? escaped : TO[which];
+                }
+            }
+            std::size_t after = at + 1;
+            while (after < object.size() && isJsonBlank(object[after]))
+                ++after;
+            if (depth == 1 && after < object.size() && object[after] == ':' && key.starts_with(NAME))
+                taken.push_back(std::move(key));
         }
     }
-    out += '"';
+    const auto isTaken = [&taken](std::string_view key) {
+        return std::find(taken.begin(), taken.end(), key) != taken.end();
+    };
+    std::string key(NAME);
+    for (int number = 2; isTaken(key); ++number)
+        key = std::string(NAME) + '_' + std::to_string(number);
+    return key;
 }
 
 void LogScanner::writeJsonLine(std::size_t start, std::string_view text)
@@ -254,7 +285,9 @@ void LogScanner::writeJsonLine(std::size_t start, std::string_view text)
         --last;
     const bool empty = held_[last - 1] == '{';
     output_.write(std::string_view(held_).substr(0, close));
-    output_.write(empty ? "\"qort5\":" : ",\"qort5\":");
+    output_.write(empty ? "\"" : ",\"");
+    output_.write(annotationKey(text));
+    output_.write("\":");
     output_.write(jsonEntries_);
     output_.write(std::string_view(held_).substr(close));
     output_.write(lineEnd_);
@@ -320,7 +353,7 @@ void LogScanner::scanHeldLine()
                 continue;
             if (jsonLine) {
                 jsonEntries_ += jsonEntries_.empty() ? "[" : ",";
-                appendJsonText(jsonEntries_, std::string(code.text).append(entries_, before));
+                appendJsonString(jsonEntries_, std::string(code.text).append(entries_, before));
                 continue;
             }
             output_.write(std::string_view(held_).substr(copied, start + code.end - copied));

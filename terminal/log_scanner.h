@@ -55,7 +55,9 @@ private:
     void streamThrough(std::string_view bytes);
     // A JSON-lines log's line: its codes' entries in a key added to the object.
     static bool isJsonObject(std::string_view text);
-    static void appendJsonText(std::string &out, std::string_view text);
+    // The key added: "qort5", or where the object holds that key already, the
+    // first of "qort5_2", "qort5_3", ... that it does not.
+    static std::string annotationKey(std::string_view object);
     void writeJsonLine(std::size_t start, std::string_view text);
     bool takeHeld(std::string_view part, std::string_view lineEnd, bool endsLine);
     void scanHeldLine();

@@ -170,13 +170,13 @@ void ReportFormatter::writeChange(OutputStream &output, std::size_t line, std::s
     output.write(change_);
 }
 
-void ReportFormatter::writeTimedChange(
-    OutputStream &output, std::string_view time, std::uint32_t value, std::uint32_t previous) const
+void ReportFormatter::writeTimedChange(OutputStream &output, std::string_view unit, std::string_view time,
+    std::uint32_t value, std::uint32_t previous) const
 {
     const std::array<char, CODE_DIGITS> digits = upperCaseDigits(value);
     const Changes found = changes(value, previous, Raised, Cleared);
     change_.clear();
-    format_.appendTimedChange(change_, time, std::string_view(digits.data(), digits.size()),
+    format_.appendTimedChange(change_, unit, time, std::string_view(digits.data(), digits.size()),
         std::span(found.raised.data(), found.raisedCount),
         std::span(found.cleared.data(), found.clearedCount));
     output.write(change_);

@@ -34,8 +34,9 @@ public:
     void writeChange(OutputStream &output, std::size_t line, std::string_view code, std::uint32_t value,
         std::uint32_t previous) const;
     // --watch: the same, the code's digits in upper case, stamped with time.
-    void writeTimedChange(
-        OutputStream &output, std::string_view time, std::uint32_t value, std::uint32_t previous) const;
+    // unit: the device's name (--unit-pattern), or empty.
+    void writeTimedChange(OutputStream &output, std::string_view unit, std::string_view time,
+        std::uint32_t value, std::uint32_t previous) const;
     // A log line's code, at column, with its active errors or its changes.
     void appendScanActive(std::string &out, std::size_t column, std::string_view code, std::uint32_t value) const;
     void appendScanChange(std::string &out, std::size_t column, std::string_view code, std::uint32_t value,

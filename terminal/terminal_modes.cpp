@@ -276,24 +276,29 @@ int TerminalModes::history(const std::vector<std::string> &files,
 }
 
 int TerminalModes::watch(const std::string &source, const SourceSettings &settings,
-    const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
-    const OutputFormat &format, bool history)
+    const std::optional<std::string> &errorTextsPath, const LogRules &rules, const OutputFormat &format,
+    bool history)
 {
     const std::optional<SourceAddress> address = SourceAddress::read(source);
     if (!address)
         return usageError("--watch: '" + source + "' names no source.");
     std::unique_ptr<CodePattern> compiled;
-    if (!compilePattern(pattern, "--pattern", "code", compiled))
+    std::unique_ptr<CodePattern> units;
+    if (!compilePattern(rules.pattern, "--pattern", "code", compiled)
+        || !compilePattern(rules.unitPattern, "--unit-pattern", "unit", units))
         return EXIT_TROUBLE;
     bool unreadable = false;
     const ErrorDefinitions definitions = loadDefinitions(errorTextsPath, unreadable);
     if (unreadable)
         return EXIT_TROUBLE;
 
-    const ReportFormatter formatter(definitions, format, isTerminal(STDOUT_FILENO));
-    WatchPrinter printer(formatter, output_, messages_, history);
-    const std::unique_ptr<Source> watched = makeSource(*address, settings, printer, compiled.get());
-    runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); });
+    const bool onTerminal = isTerminal(STDOUT_FILENO);
+    const ReportFormatter formatter(definitions, format, onTerminal);
+    WatchPrinter printer(formatter, output_, messages_, history, onTerminal);
+    const std::unique_ptr<Source> watched =
+        makeSource(*address, settings, printer, {compiled.get(), units.get()});
+    if (runSource(*watched, {SIGINT, SIGTERM}, [&printer] { return printer.goesOn(); }) == LoopEnd::Signalled)
+        watched->stop();
     // Interrupted is how a watch ends: all it saw is out, and that is success.
     return printer.finish() ? EXIT_SUCCESS : EXIT_TROUBLE;
 }

@@ -52,9 +52,10 @@ public:
     // Follows source until SIGINT or SIGTERM (or until standard input ends),
     // printing each change with its time (history: each episode, and the
     // summaries at the end) and what happens to the source.
+    // rules: the code and unit patterns (a time is the time seen).
     int watch(const std::string &source, const SourceSettings &settings,
-        const std::optional<std::string> &errorTextsPath, const std::optional<std::string> &pattern,
-        const OutputFormat &format, bool history = false);
+        const std::optional<std::string> &errorTextsPath, const LogRules &rules, const OutputFormat &format,
+        bool history = false);
     // The definitions in use, as an error table; separator: none for ','
     // alone, else that one behind a UTF-8 byte order mark. No texts to
     // print is trouble.

@@ -3,36 +3,47 @@
 #include "terminal_texts.h"
 #include "timestamp.h"
 
-WatchPrinter::WatchPrinter(
-    const ReportFormatter &formatter, OutputStream &output, MessageStream &messages, bool history)
+WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
+    bool history, bool terminalSafe)
     : formatter_(formatter),
       output_(output),
-      messages_(messages)
+      messages_(messages),
+      // As the report's texts are: a device's name is the stream's bytes.
+      units_(terminalSafe && !formatter.format().escapesControls())
 {
-    if (history) {
-        history_.emplace([this](const HistoryEpisode &episode) {
-            piece_.clear();
-            formatter_.format().appendEpisode(piece_, {}, episode, formatter_.error(episode.bit));
-            output_.write(piece_);
-        });
-    }
+    if (history)
+        history_.emplace(formatter, terminalSafe, output, messages, nullptr, nullptr, nullptr);
 }
 
 void WatchPrinter::codeSeen(std::uint32_t code, SeenTime seen)
 {
+    take({}, code, seen);
+}
+
+void WatchPrinter::unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen)
+{
+    take(unit, code, seen);
+}
+
+void WatchPrinter::take(std::string_view name, std::uint32_t code, SeenTime seen)
+{
+    if (failed_)
+        return;
     if (history_) {
-        history_->feed(LogTime::fromSystemClock(seen, localOffsetAt(seen)), code);
-        first_ = false;
+        // A failed write is told there, once.
+        failed_ = !history_->feedCode(name, LogTime::fromSystemClock(seen, localOffsetAt(seen)), code);
         writeOut();
         return;
     }
-    if (!first_ && code == previous_)
+    bool isNew = false;
+    Unit &unit = units_.named(name, isNew);
+    if (!unit.first && code == unit.previous)
         return;
     time_.clear();
     appendTimestamp(time_, seen);
-    formatter_.writeTimedChange(output_, time_, code, first_ ? 0 : previous_);
-    first_ = false;
-    previous_ = code;
+    formatter_.writeTimedChange(output_, unit.name, time_, code, unit.first ? 0 : unit.previous);
+    unit.first = false;
+    unit.previous = code;
     writeOut();
 }
 
@@ -68,16 +79,12 @@ void WatchPrinter::writeOut()
 bool WatchPrinter::finish()
 {
     if (history_ && !failed_) {
-        // Still active until now, not only until the last code.
-        if (first_ == false || history_->code() != 0) {
-            const SeenTime now = std::chrono::system_clock::now();
-            history_->feed(LogTime::fromSystemClock(now, localOffsetAt(now)), history_->code());
-        }
-        for (const ErrorSummary &summary : history_->summaries()) {
-            piece_.clear();
-            formatter_.format().appendSummary(piece_, {}, summary, formatter_.error(summary.bit));
-            output_.write(piece_);
-        }
+        // Still active until now, not only until the last code; the
+        // summaries, and a failed write told once.
+        const SeenTime now = std::chrono::system_clock::now();
+        history_->seenAllAt(LogTime::fromSystemClock(now, localOffsetAt(now)));
+        failed_ = history_->finish() == HistoryWriter::Outcome::RunFailed;
+        return !failed_;
     }
     writeOut();
     return !failed_;

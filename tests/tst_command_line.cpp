@@ -588,7 +588,7 @@ void TestCommandLine::runs_data()
                                                       << usage("--time-pattern works only with --history.") << 2;
     QTest::newRow("--unit-pattern without --changes or --history")
         << "\"$P\" --scan --unit-pattern '(x)'" << QByteArray() << noOutput
-        << usage("--unit-pattern works only with --history or --scan --changes.") << 2;
+        << usage("--unit-pattern works only with --history, --watch or --scan --changes.") << 2;
     QTest::newRow("a unit pattern without a group")
         << "\"$P\" --history --unit-pattern 'x'" << QByteArray() << noOutput
         << usage("--unit-pattern needs a group, ( ), around the unit.") << 2;
@@ -617,9 +617,11 @@ void TestCommandLine::runs_data()
                                                   << noOutput
                                                   << usage("--baud works only with a serial port or modbus-rtu:DEVICE.")
                                                   << 2;
-    QTest::newRow("--watch: no such baud rate")
+    QTest::newRow("--watch: no such baud rate, though between two")
         << "\"$P\" --watch /dev/ttyS0 --baud 9601" << QByteArray() << noOutput
-        << usage("--baud: '9601' is not a baud rate (1200 to 921600).") << 2;
+        << usage("--baud: '9601' is not a baud rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, "
+                 "230400, 460800 or 921600.")
+        << 2;
     QTest::newRow("--watch: an interval of nothing")
         << "\"$P\" --watch modbus-rtu:/dev/ttyS0 --interval 0.0001" << QByteArray() << noOutput
         << usage("--interval: '0.0001' is not a time in seconds (more than 0, at most 86400).") << 2;

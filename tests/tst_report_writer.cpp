@@ -387,6 +387,11 @@ void TestReportWriter::reportsChangesAndScansLogs_data()
                                     "{bad 00000001 [1 active: Power low]}\n";
     QTest::newRow("scan: a JSON-lines log gets a key, not text inside its strings")
         << jsonLines << scan << jsonLinesOut << QByteArray() << Outcome::AllDecoded;
+    QTest::newRow("scan: a JSON-lines object that holds the key gets the first name it does not hold")
+        << QByteArray(R"({"qort5":2,"qort\u0035_2":[],"n":{"qort5_3":1},"c":"00000001"})" "\n") << scan
+        << QByteArray(R"({"qort5":2,"qort\u0035_2":[],"n":{"qort5_3":1},"c":"00000001",)"
+                      R"("qort5_3":["00000001 [1 active: Power low]"]})" "\n")
+        << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: the same by a pattern")
         << jsonLines << Mode{.scan = true, .pattern = "(\\d{8})"} << jsonLinesOut << QByteArray() << Outcome::AllDecoded;
     QTest::newRow("scan: --pattern in JSON, a failure an entry")

@@ -129,6 +129,8 @@ class TestWatch : public QObject {
 private slots:
     void followsALogThroughRotation_data();
     void followsALogThroughRotation();
+    void devicesOfOneLogKeptApart_data();
+    void devicesOfOneLogKeptApart();
     void serialPortUnpluggedAndBack();
     void tcpStreamClosedAndBack();
     void modbusRegisters_data();
@@ -207,8 +209,77 @@ void TestWatch::followsALogThroughRotation()
     QVERIFY2(
         !output.waitForLine(QStringLiteral("^%1 00000002$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
     QCOMPARE(output.waitForLine(QStringLiteral(".")), QStringLiteral("- 0 0x00000001 Example: power low"));
+    // A last line without its end is one once the watch ends.
+    QVERIFY(appendTo(log, "3=00000006"));
     interrupt(watch);
+    QVERIFY2(
+        !output.waitForLine(QStringLiteral("^%1 00000006$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    QCOMPARE(output.waitForLine(QStringLiteral(".")), QStringLiteral("+ 2 0x00000004 Example: over-temp"));
     // Nothing else was said: no loss, no code twice.
+    watch.readAll();
+    QVERIFY2(output.waitForLine(QStringLiteral("."), 0).isEmpty(), qPrintable(output.seen()));
+}
+
+void TestWatch::devicesOfOneLogKeptApart_data()
+{
+    QTest::addColumn<QStringList>("options");
+    // Each line the watch prints, in order, as it goes and once interrupted.
+    QTest::addColumn<QStringList>("live");
+    QTest::addColumn<QStringList>("atEnd");
+    const QString power = QStringLiteral("0 0x00000001 Example: power low");
+    QTest::newRow("changes: every line names its unit")
+        << QStringList()
+        << QStringList{QStringLiteral("^unit 1: %1 00000001$").arg(STAMP),
+               QStringLiteral("^unit 1: \\+ ") + power, QStringLiteral("^unit 2: %1 00000003$").arg(STAMP),
+               QStringLiteral("^unit 2: \\+ ") + power,
+               QStringLiteral("^unit 2: \\+ 1 0x00000002 Example: power high$"),
+               QStringLiteral("^unit 1: %1 00000000$").arg(STAMP), QStringLiteral("^unit 1: - ") + power}
+        << QStringList();
+    const QString bit0 = QStringLiteral("\\{\"bit\":0,");
+    QTest::newRow("history in JSON: every object names its unit")
+        << QStringList{QStringLiteral("--history"), QStringLiteral("--json")}
+        << QStringList{QStringLiteral("^\\{\"episode\":\"raised\",\"unit\":\"1\",\"error\":") + bit0,
+               QStringLiteral("^\\{\"episode\":\"raised\",\"unit\":\"2\",\"error\":") + bit0,
+               QStringLiteral("^\\{\"episode\":\"raised\",\"unit\":\"2\",\"error\":\\{\"bit\":1,"),
+               QStringLiteral("^\\{\"episode\":\"cleared\",\"unit\":\"1\",\"error\":") + bit0}
+        << QStringList{
+               QStringLiteral("^\\{\"summary\":%1.*\"unit\":\"1\",\"episodes\":1,.*\"active\":false\\}$")
+                   .arg(bit0),
+               QStringLiteral("^\\{\"summary\":%1.*\"unit\":\"2\",\"episodes\":1,.*\"active\":true\\}$")
+                   .arg(bit0),
+               QStringLiteral("^\\{\"summary\":\\{\"bit\":1,.*\"unit\":\"2\",.*\"active\":true\\}$")};
+}
+
+void TestWatch::devicesOfOneLogKeptApart()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, live);
+    QFETCH(QStringList, atEnd);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("gateway.log"));
+    QProcess watch;
+    startProgram(watch,
+        QStringList{
+            QStringLiteral("--watch"), log, QStringLiteral("--unit-pattern"), QStringLiteral("unit=(\\d+)")}
+            + options);
+    Running output(watch);
+    // Made once the watch looks for it, so that it is read from its start.
+    QVERIFY2(!output.waitForLine(QStringLiteral("\"?lost")).isEmpty(), qPrintable(output.seen()));
+    QVERIFY(appendTo(log,
+        "10:00:01 unit=1 code=00000001\n10:00:01 unit=2 code=00000003\n"
+        "10:00:02 unit=1 code=00000001\n10:00:03 unit=1 code=00000000\n"));
+    QVERIFY2(!output.waitForLine(QStringLiteral("\"?back")).isEmpty(), qPrintable(output.seen()));
+    const auto expect = [&output](const QStringList &lines) {
+        for (const QString &pattern : lines) {
+            const QString line = output.waitForLine(QStringLiteral("."));
+            QVERIFY2(QRegularExpression(pattern).match(line).hasMatch(),
+                qPrintable(QStringLiteral("%1\nis not\n%2\nin\n%3").arg(line, pattern, output.seen())));
+        }
+    };
+    expect(live);
+    interrupt(watch);
+    expect(atEnd);
     watch.readAll();
     QVERIFY2(output.waitForLine(QStringLiteral("."), 0).isEmpty(), qPrintable(output.seen()));
 }
