@@ -143,14 +143,21 @@ void LiveFollowing::onCode(quint32 code, qint64 seen)
 void LiveFollowing::onHealth(DeviceFollower::Health health)
 {
     const DeviceFollower::Health before = std::exchange(health_, health);
+    QString sentence;
     switch (health) {
     case DeviceFollower::Health::Waiting: break;
     case DeviceFollower::Health::Live:
         if (before != DeviceFollower::Health::Waiting)
-            say(tr("Source back"));
+            sentence = tr("Source back");
         break;
-    case DeviceFollower::Health::Lost: say(tr("Source lost: %1").arg(follower_->lostReason())); break;
-    case DeviceFollower::Health::Stale: say(tr("Source stale")); break;
+    case DeviceFollower::Health::Lost: sentence = tr("Source lost: %1").arg(follower_->lostReason()); break;
+    case DeviceFollower::Health::Stale: sentence = tr("Source stale"); break;
+    }
+    if (!sentence.isEmpty()) {
+        say(sentence);
+        // The codes a source brings back with it would cut the sentence
+        // short: they wait their turn.
+        holdChanges();
     }
     emit stateChanged();
 }
@@ -183,6 +190,11 @@ void LiveFollowing::sayPending()
         say(countedChanges(pendingRaised_, pendingCleared_));
     pending_.clear();
     pendingRaised_ = pendingCleared_ = 0;
+    holdChanges();
+}
+
+void LiveFollowing::holdChanges()
+{
     if (!speakGap_) {
         speakGap_ = new QTimer(this);
         speakGap_->setSingleShot(true);

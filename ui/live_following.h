@@ -65,6 +65,8 @@ private:
     void onHealth(DeviceFollower::Health health);
     void say(const QString &sentence);
     void sayPending();
+    // Changes wait a gap before they are said.
+    void holdChanges();
 
     QWidget *window_;
     BitText bitText_;
