@@ -270,6 +270,12 @@ void TestFollowing::dialogStartsFromTheSourceFollowed()
     QCOMPARE(settings.baud, 115200);
     QVERIFY(settings.lowWordFirst);
     QCOMPARE(settings.stale, followed.stale);
+    // A port unplugged is no character device any more: still a port.
+    FollowDialog unplugged;
+    unplugged.setCurrent(QStringLiteral("unplugged-port"), followed, true);
+    QCOMPARE(
+        named<QComboBox>(unplugged, QStringLiteral("Source"))->currentIndex(), int(FollowDialog::SerialPort));
+    QCOMPARE(unplugged.source(), QStringLiteral("unplugged-port"));
     // Every label's mnemonic is a key, not a "&" shown.
     for (const QLabel *label : dialog.findChildren<QLabel *>())
         QVERIFY2(!label->text().contains(QLatin1Char('&')) || label->buddy(), qPrintable(label->text()));
@@ -362,6 +368,18 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
 
     following.stop();
     QCOMPARE(decoder.windowTitle(), DecoderWindow::title());
+
+    // A log opened, or another source followed, shows no code of this one.
+    QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, "12:04 err=00000004\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+    QVERIFY(decoder.follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, "12:05 err=00000008\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000008"));
+    QVERIFY(decoder.follow(folder.filePath(QStringLiteral("other.log")), SourceSettings{}).isEmpty());
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
 }
 
 void TestFollowing::staleAndLiveAgain()
@@ -645,6 +663,10 @@ void TestFollowing::lanesAreTheTerminalsHistory()
         + rules);
     QVERIFY(!plain.isEmpty());
     QCOMPARE(pane.historyLines(), QString::fromUtf8(plain));
+    // The summary is in the grid's order, as the terminal's.
+    for (int row = 1; row < pane.summaries().rowCount(); ++row)
+        QVERIFY(pane.summaries().item(row - 1, 0)->text().toInt()
+            < pane.summaries().item(row, 0)->text().toInt());
     // The summary's total and longest times are worded as those lines word them.
     for (int row = 0; row < pane.summaries().rowCount(); ++row) {
         for (const int column : {5, 6}) {

@@ -323,10 +323,23 @@ void DecoderWindow::showHistory(bool shown)
     }
 }
 
+void DecoderWindow::showNoCode()
+{
+    // Nothing of the new source is known yet: no code of another stays in
+    // sight as if it were its.
+    browsing_ = false;
+    codeField_->setReadOnly(false);
+    liveCode_ = true;
+    codeField_->setCode(QStringLiteral("00000000"));
+    liveCode_ = false;
+}
+
 QString DecoderWindow::openLog(const QString &path)
 {
-    if (following_)
+    if (following_ && following_->isFollowing()) {
         following_->stop();
+        showNoCode();
+    }
     history().restart();
     const QString why = readHistoryLog(path, historyPane_->record(), logRules_);
     // Following stopped for it: the title says what is shown instead.
@@ -382,6 +395,7 @@ QString DecoderWindow::follow(const QString &source, const SourceSettings &setti
     const QString why = liveFollowing().follow(source, settings, logRules_.codePatternText());
     if (why.isEmpty()) {
         logShown_.clear();
+        showNoCode();
         history().restart();
         showHistory(true);
         // Typing pauses following: the field keeps the focus.
@@ -403,7 +417,7 @@ void DecoderWindow::askForDevice()
 {
     FollowDialog dialog(this);
     if (following_ && following_->isFollowing())
-        dialog.setCurrent(following_->source(), following_->settings());
+        dialog.setCurrent(following_->source(), following_->settings(), following_->followsSerialPort());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString why = follow(dialog.source(), dialog.settings());

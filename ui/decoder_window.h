@@ -68,6 +68,8 @@ protected:
 
 private:
     void createParts();
+    // The field and grid of a source followed before any of its codes.
+    void showNoCode();
     void toggleBit(int bit);
     void loadTexts();
     void useTexts(const ErrorDefinitions &definitions);

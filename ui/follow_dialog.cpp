@@ -135,7 +135,7 @@ void FollowDialog::showRowsOf(int kind)
     resize(width(), sizeHint().height());
 }
 
-void FollowDialog::setCurrent(const QString &source, const SourceSettings &settings)
+void FollowDialog::setCurrent(const QString &source, const SourceSettings &settings, bool serialPort)
 {
     kept_ = settings;
     baud_->setCurrentText(QString::number(settings.baud));
@@ -149,7 +149,7 @@ void FollowDialog::setCurrent(const QString &source, const SourceSettings &setti
     switch (address->kind) {
     case SourceAddress::Kind::StandardInput: return;
     case SourceAddress::Kind::Path:
-        if (address->isSerialPort()) {
+        if (serialPort || address->isSerialPort()) {
             setKind(SerialPort);
             port_->setCurrentText(target);
         } else {

@@ -29,8 +29,9 @@ public:
 
     void setKind(Kind kind);
     // Starts from a source already followed, and keeps the settings the
-    // dialog does not ask for (word order, input registers, stale time).
-    void setCurrent(const QString &source, const SourceSettings &settings);
+    // dialog does not ask for (word order, input registers, stale time). A
+    // port unplugged is no serial port on the disk now: serialPort tells.
+    void setCurrent(const QString &source, const SourceSettings &settings, bool serialPort = false);
     // The source as --watch names it (tcp:HOST:PORT, modbus-tcp:..., a path).
     [[nodiscard]] QString source() const;
     [[nodiscard]] SourceSettings settings() const;

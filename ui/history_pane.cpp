@@ -135,6 +135,8 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
+    // In the grid's order, as --history sums up; Qt's first sort is descending.
+    summaries_->sortByColumn(0, Qt::AscendingOrder);
     tabs->addTab(episodesPage, tr("&Episodes"));
     tabs->addTab(summaries_, tr("S&ummary"));
     splitter->addWidget(tabs);

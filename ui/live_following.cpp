@@ -34,6 +34,7 @@ QString LiveFollowing::follow(
     stop();
     source_ = source;
     settings_ = settings;
+    serialPort_ = address->kind == SourceAddress::Kind::Path && address->isSerialPort();
     paused_ = false;
     health_ = DeviceFollower::Health::Waiting;
     // Raised and cleared as the live code tells them, for the listener.

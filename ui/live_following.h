@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool isPaused() const { return paused_; }
     [[nodiscard]] const QString &source() const { return source_; }
     [[nodiscard]] const SourceSettings &settings() const { return settings_; }
+    // Whether the source was a serial port when following began.
+    [[nodiscard]] bool followsSerialPort() const { return serialPort_; }
     [[nodiscard]] DeviceFollower *follower() const { return follower_.get(); }
     // The user changed the code: the live one is no longer shown.
     void pause();
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<ErrorHistory> changes_;
     QString source_;
     SourceSettings settings_;
+    bool serialPort_ = false;
     bool paused_ = false;
     DeviceFollower::Health health_ = DeviceFollower::Health::Waiting;
     Announcer *announcer_ = nullptr;
