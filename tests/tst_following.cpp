@@ -445,8 +445,11 @@ void TestFollowing::serialPortUnpluggedAndBack()
     QTRY_VERIFY2(
         decoder.windowTitle().contains(QStringLiteral("(lost: ")), qPrintable(decoder.windowTitle()));
     QVERIFY(decoder.following()->lastSpoken().startsWith(QStringLiteral("Source lost: ")));
-    // The last code stays in sight while the port is gone.
+    // The last code stays in sight while the port is gone, and the time
+    // axis goes on: the lost span grows as it lasts.
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    const qint64 endWhenLost = decoder.historyPane()->record().last();
+    QTRY_VERIFY(decoder.historyPane()->record().last() > endWhenLost);
 
     QVERIFY(startPortPair(socat, port, device));
     QTRY_VERIFY_WITH_TIMEOUT(decoder.windowTitle().endsWith(QStringLiteral("(live)")), 10000);

@@ -323,6 +323,25 @@ void DecoderWindow::showHistory(bool shown)
     }
 }
 
+void DecoderWindow::keepTimeGoing()
+{
+    // The lanes' time goes on while the source says nothing, lost or quiet:
+    // its gap is seen as it grows, not only once it is back.
+    if (!liveClock_) {
+        liveClock_ = new QTimer(this);
+        liveClock_->setInterval(1000);
+        connect(liveClock_, &QTimer::timeout, this, [this] {
+            if (!following_ || !following_->isFollowing() || !historyPane_) {
+                liveClock_->stop();
+                return;
+            }
+            history().record().reach(QDateTime::currentMSecsSinceEpoch());
+            historyPane_->lanes().recordChanged();
+        });
+    }
+    liveClock_->start();
+}
+
 void DecoderWindow::showNoCode()
 {
     // Nothing of the new source is known yet: no code of another stays in
@@ -396,6 +415,7 @@ QString DecoderWindow::follow(const QString &source, const SourceSettings &setti
     if (why.isEmpty()) {
         logShown_.clear();
         showNoCode();
+        keepTimeGoing();
         history().restart();
         showHistory(true);
         // Typing pauses following: the field keeps the focus.

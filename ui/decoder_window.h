@@ -18,6 +18,7 @@ class HistoryPane;
 class LiveFollowing;
 class QAction;
 class QBoxLayout;
+class QTimer;
 class SpokenSummary;
 
 // The decoder's one window, which only wires its parts together. How a key
@@ -70,6 +71,7 @@ private:
     void createParts();
     // The field and grid of a source followed before any of its codes.
     void showNoCode();
+    void keepTimeGoing();
     void toggleBit(int bit);
     void loadTexts();
     void useTexts(const ErrorDefinitions &definitions);
@@ -103,6 +105,7 @@ private:
     HistoryPane *historyPane_ = nullptr; // made when first opened
     bool browsing_ = false;              // the field shows a moment of the history
     bool liveCode_ = false;              // the field is set to the code followed
+    QTimer *liveClock_ = nullptr;        // while following: the lanes' time goes on
     QString logShown_;                   // the log opened in the history, by name
     LogRules logRules_;
     ErrorTextsFile *textsFile_ = nullptr;

@@ -58,6 +58,13 @@ void HistoryRecord::gapFrom(Gap kind, qint64 at)
     last_ = std::max(last_, at);
 }
 
+void HistoryRecord::reach(qint64 at)
+{
+    if (!first_)
+        first_ = at;
+    last_ = std::max(last_, at);
+}
+
 void HistoryRecord::gapEnds(qint64 at)
 {
     if (!gaps_.empty() && !gaps_.back().to)

@@ -44,6 +44,9 @@ public:
     void feed(const LogTime &at, std::uint32_t code);
     // A live source lost or gone stale from at, until the next code or back.
     void gapFrom(Gap kind, qint64 at);
+    // Time goes on without a code (a live source, lost or quiet): the
+    // record reaches to at.
+    void reach(qint64 at);
     void gapEnds(qint64 at);
 
     // Counts each episode raised or cleared, and each gap begun.
