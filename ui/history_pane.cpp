@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -33,6 +34,20 @@ public:
     bool operator<(const QTableWidgetItem &other) const override
     {
         return data(Qt::UserRole).toLongLong() < other.data(Qt::UserRole).toLongLong();
+    }
+};
+
+// A time too wide for its column keeps its end: the time of day and its
+// offset say more than the date a day's log shares on every row.
+class TimeOfDayFirst : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
     }
 };
 
@@ -135,6 +150,11 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
     }
+    auto *times = new TimeOfDayFirst(this);
+    for (const int column : {2, 3})
+        episodes_->setItemDelegateForColumn(column, times);
+    for (const int column : {3, 4})
+        summaries_->setItemDelegateForColumn(column, times);
     // In the grid's order, as --history sums up; Qt's first sort is descending.
     summaries_->sortByColumn(0, Qt::AscendingOrder);
     tabs->addTab(episodesPage, tr("&Episodes"));
