@@ -45,8 +45,8 @@ public:
     // A code or bit that cannot be read, with a front end's reason; line 0
     // for an argument. Appended to out as output, or, where the format keeps
     // its output for reports, to message as a message of its own.
-    virtual void appendFailure(std::string &out, std::string &message, std::size_t line, std::string_view input,
-        std::string_view reason) const = 0;
+    virtual void appendFailure(std::string &out, std::string &message, std::size_t line,
+        std::string_view input, std::string_view reason) const = 0;
 
     // The code in which some bits are set (--encode).
     virtual void appendEncoded(std::string &out, std::uint32_t code) const = 0;
@@ -80,13 +80,13 @@ public:
     virtual void appendScanChange(std::string &out, std::size_t column, std::string_view digits,
         std::span<const std::string_view> raised, std::span<const std::string_view> cleared) const = 0;
     // False when the failure is no entry but a message of its own.
-    virtual bool appendScanFailure(std::string &out, std::size_t column, std::string_view input,
-        std::string_view message) const = 0;
+    virtual bool appendScanFailure(
+        std::string &out, std::size_t column, std::string_view input, std::string_view message) const = 0;
     // A line with at least one entry, where entries are not in the line;
     // file: the named input it came from, or empty; unit: the device the line
     // is from (--unit-pattern), or empty.
-    virtual void appendScanLine(std::string &out, std::string_view file, std::string_view unit, std::size_t line,
-        std::string_view text, std::string_view entries) const = 0;
+    virtual void appendScanLine(std::string &out, std::string_view file, std::string_view unit,
+        std::size_t line, std::string_view text, std::string_view entries) const = 0;
 
     // --history: an error raised or cleared, as it happens, and at the end
     // each error's summary; error: the bit's entry as reports show it; unit:
@@ -105,12 +105,20 @@ public:
         std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const = 0;
     virtual void appendEpisodeTime(std::string &out, const LogTime &at) const = 0;
     virtual void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const = 0;
+    // The rest put at at, in at most EPISODE_END_BYTES, and its end returned;
+    // null where the format has no such short form for it.
+    static constexpr std::size_t EPISODE_END_BYTES = 64;
+    [[nodiscard]] virtual char *putEpisodeEnd(char * /*at*/, const HistoryEpisode & /*episode*/) const
+    {
+        return nullptr;
+    }
     virtual void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,
         const ActiveError &error) const = 0;
 
 protected:
     // An undecodable code's report, line end included.
-    virtual void appendUndecodable(std::string &out, std::string_view input, std::string_view failure) const = 0;
+    virtual void appendUndecodable(
+        std::string &out, std::string_view input, std::string_view failure) const = 0;
 };
 
 [[nodiscard]] const OutputFormat &plainOutput();

@@ -310,23 +310,30 @@ public:
 
     void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
     {
+        std::array<char, EPISODE_END_BYTES> text; // NOLINT: written before it is read
+        if (const char *end = putEpisodeEnd(text.data(), episode)) {
+            out.append(text.data(), std::size_t(end - text.data()));
+            return;
+        }
+        out += " after ";
+        appendDuration(out, episode.after);
+        out += '\n';
+    }
+
+    char *putEpisodeEnd(char *at, const HistoryEpisode &episode) const override
+    {
         if (episode.change != HistoryEpisode::Change::Cleared) {
-            out += '\n';
-            return;
+            *at++ = '\n';
+            return at;
         }
-        if (episode.after.kind != LogDuration::Kind::Milliseconds) {
-            out += " after ";
-            appendDuration(out, episode.after);
-            out += '\n';
-            return;
-        }
-        // In one piece: a history tells one for every cleared error.
+        if (episode.after.kind != LogDuration::Kind::Milliseconds)
+            return nullptr;
         static constexpr std::string_view AFTER = " after ";
-        std::array<char, AFTER.size() + DURATION_BYTES + 1> text; // NOLINT: written before it is read
-        char *at = std::copy(AFTER.begin(), AFTER.end(), text.data());
+        static_assert(AFTER.size() + DURATION_BYTES + 1 <= EPISODE_END_BYTES);
+        at = std::copy(AFTER.begin(), AFTER.end(), at);
         at = putDuration(at, episode.after);
         *at++ = '\n';
-        out.append(text.data(), std::size_t(at - text.data()));
+        return at;
     }
 
     void appendSummary(std::string &out, std::string_view unit, const ErrorSummary &summary,

@@ -39,7 +39,8 @@ public:
     // calls beforeWait, so that what was written meanwhile reaches a live
     // reader at once. False when the read failed (error() tells why) or
     // either call returned false.
-    bool readAll(const std::function<bool(std::string_view)> &consume, const std::function<bool()> &beforeWait);
+    bool readAll(
+        const std::function<bool(std::string_view)> &consume, const std::function<bool()> &beforeWait);
     // The errno of a failed read, or 0.
     [[nodiscard]] int error() const { return error_; }
 
@@ -74,6 +75,16 @@ public:
         size_ += bytes.size();
     }
     void write(char byte) { write(std::string_view(&byte, 1)); }
+    // Room for bytes put straight into the buffer, where a piece too small
+    // for a string of its own is written: at least count bytes from the
+    // pointer returned, kept with wrote(their end).
+    [[nodiscard]] char *room(std::size_t count)
+    {
+        if (count > capacity_ - size_) [[unlikely]]
+            makeRoom(count);
+        return buffer_.get() + size_;
+    }
+    void wrote(const char *end) { size_ = std::size_t(end - buffer_.get()); }
     // Writes the buffer out once it is full; false after a failed write.
     bool writeIfFull() { return size_ < BUFFER_BYTES ? !failed() : flush(); }
     // Writes out everything written so far; false after a failed write.

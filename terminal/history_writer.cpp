@@ -5,6 +5,8 @@
 #include "error_code_decoder.h"
 #include "text_encoding.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -151,19 +153,31 @@ void HistoryWriter::buildTimeText(const LogTime &at)
 
 void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
 {
-    // A code changes many bits at one time: each piece is built once.
+    // A code changes many bits at one time: each piece is built once, and
+    // the line is put together straight in the output's buffer.
     const std::size_t lead =
         std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
     if ((unit.built >> lead & 1) == 0) [[unlikely]]
         buildLead(unit, lead, episode);
     if (timeTextStale_) [[unlikely]]
         buildTimeText(episode.at);
-    output_.write(unit.leads[lead]);
-    if (episode.change == HistoryEpisode::Change::Raised) {
-        output_.write(raisedTail_);
+    const std::string &leadText = unit.leads[lead];
+    const bool raised = episode.change == HistoryEpisode::Change::Raised;
+    const std::string &tail = raised ? raisedTail_ : timeText_;
+    char *at = output_.room(leadText.size() + tail.size() + OutputFormat::EPISODE_END_BYTES);
+    std::memcpy(at, leadText.data(), leadText.size());
+    at += leadText.size();
+    std::memcpy(at, tail.data(), tail.size());
+    at += tail.size();
+    if (raised) {
+        output_.wrote(at);
         return;
     }
-    output_.write(timeText_);
+    if (char *end = format_.putEpisodeEnd(at, episode)) {
+        output_.wrote(end);
+        return;
+    }
+    output_.wrote(at);
     episode_.clear();
     format_.appendEpisodeEnd(episode_, episode);
     output_.write(episode_);
