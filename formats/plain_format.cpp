@@ -2,6 +2,7 @@
 // reads line by line; the window copies its reports too.
 #include "output_format.h"
 
+#include "digits.h"
 #include "error_code_decoder.h"
 
 #include <array>
@@ -66,16 +67,12 @@ void appendAt(std::string &out, const LogTime &time)
 constexpr std::size_t DURATION_BYTES = 40;
 char *putDuration(char *at, const LogDuration &duration)
 {
-    const auto putTwo = [&at](unsigned value) {
-        *at++ = char('0' + value / 10);
-        *at++ = char('0' + value % 10);
-    };
+    const auto putTwo = [&at](unsigned value) { at = Digits::putTwo(at, value); };
     const auto putNumber = [&at](std::uint64_t value) {
         if (value < 10) {
             *at++ = char('0' + value);
         } else if (value < 100) {
-            *at++ = char('0' + value / 10);
-            *at++ = char('0' + value % 10);
+            at = Digits::putTwo(at, unsigned(value));
         } else {
             at = std::to_chars(at, at + 20, value).ptr;
         }
@@ -108,8 +105,7 @@ char *putDuration(char *at, const LogDuration &duration)
     }
     if (duration.showsMillis) {
         *at++ = '.';
-        *at++ = char('0' + millis / 100);
-        putTwo(millis % 100);
+        at = Digits::putThree(at, millis);
     }
     *at++ = 's';
     return at;

@@ -1,5 +1,7 @@
 #include "log_time.h"
 
+#include "digits.h"
+
 #include <algorithm>
 #include <array>
 
@@ -25,19 +27,6 @@ LogTime LogTime::fromSystemClock(std::chrono::system_clock::time_point seen, std
     return at(std::chrono::floor<std::chrono::milliseconds>(seen), offset, true);
 }
 
-namespace {
-
-// value's last count digits, with zeros in front, at at; returns their end.
-char *putDigits(char *at, unsigned value, int count)
-{
-    for (int i = count - 1; i >= 0; --i) {
-        at[i] = char('0' + value % 10);
-        value /= 10;
-    }
-    return at + count;
-}
-
-} // namespace
 
 std::string LogTime::text() const
 {
@@ -61,31 +50,31 @@ void LogTime::appendText(std::string &out) const
     std::array<char, 32> text{};
     char *at = text.data();
     if (year < 0 || year > 9999) {
-        at = putDigits(at, year < 0 ? 0 : 9999, 4); // beyond RFC 3339: never from a stamp read
+        at = Digits::putFour(at, year < 0 ? 0 : 9999); // beyond RFC 3339: never from a stamp read
     } else {
-        at = putDigits(at, unsigned(year), 4);
+        at = Digits::putFour(at, unsigned(year));
     }
     *at++ = '-';
-    at = putDigits(at, unsigned(date.month()), 2);
+    at = Digits::putTwo(at, unsigned(date.month()));
     *at++ = '-';
-    at = putDigits(at, unsigned(date.day()), 2);
+    at = Digits::putTwo(at, unsigned(date.day()));
     *at++ = 'T';
-    at = putDigits(at, sinceMidnight / 3600000, 2);
+    at = Digits::putTwo(at, sinceMidnight / 3600000);
     *at++ = ':';
-    at = putDigits(at, sinceMidnight / 60000 % 60, 2);
+    at = Digits::putTwo(at, sinceMidnight / 60000 % 60);
     *at++ = ':';
-    at = putDigits(at, sinceMidnight / 1000 % 60, 2);
+    at = Digits::putTwo(at, sinceMidnight / 1000 % 60);
     if (millis_) {
         *at++ = '.';
-        at = putDigits(at, sinceMidnight % 1000, 3);
+        at = Digits::putThree(at, sinceMidnight % 1000);
     }
     if (offset_) {
         const auto total = offset_->count();
         const auto magnitude = unsigned(total < 0 ? -total : total);
         *at++ = total < 0 ? '-' : '+';
-        at = putDigits(at, magnitude / 60, 2);
+        at = Digits::putTwo(at, magnitude / 60 % 100);
         *at++ = ':';
-        at = putDigits(at, magnitude % 60, 2);
+        at = Digits::putTwo(at, magnitude % 60);
     }
     out.append(text.data(), std::size_t(at - text.data()));
 }

@@ -137,21 +137,32 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
 
 void HistoryWriter::buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode)
 {
-    unit.leads[lead] = format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit));
+    unit.leads[lead].assign(
+        format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit)));
     unit.built |= std::uint64_t{1} << lead;
 }
 
 void HistoryWriter::buildTimeText(const LogTime &at)
 {
-    timeText_.clear();
-    format_.appendEpisodeTime(timeText_, at);
+    episode_.clear();
+    format_.appendEpisodeTime(episode_, at);
+    timeText_.assign(episode_);
     // A raised episode's rest holds nothing but its time.
-    raisedTail_ = timeText_;
-    format_.appendEpisodeEnd(raisedTail_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, at, at, {}});
+    format_.appendEpisodeEnd(episode_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, at, at, {}});
+    raisedTail_.assign(episode_);
     timeTextStale_ = false;
 }
 
-void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
+void HistoryWriter::writeEpisodeEnd(char *at, const HistoryEpisode &episode)
+{
+    output_.wrote(at);
+    episode_.clear();
+    format_.appendEpisodeEnd(episode_, episode);
+    output_.write(episode_);
+}
+
+// Inline: it runs for every episode, and the episode is then never built whole.
+[[gnu::always_inline]] inline void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
 {
     // A code changes many bits at one time: each piece is built once, and
     // the line is put together straight in the output's buffer.
@@ -161,26 +172,19 @@ void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
         buildLead(unit, lead, episode);
     if (timeTextStale_) [[unlikely]]
         buildTimeText(episode.at);
-    const std::string &leadText = unit.leads[lead];
+    const Piece &leadText = unit.leads[lead];
     const bool raised = episode.change == HistoryEpisode::Change::Raised;
-    const std::string &tail = raised ? raisedTail_ : timeText_;
-    char *at = output_.room(leadText.size() + tail.size() + OutputFormat::EPISODE_END_BYTES);
-    std::memcpy(at, leadText.data(), leadText.size());
-    at += leadText.size();
-    std::memcpy(at, tail.data(), tail.size());
-    at += tail.size();
+    const Piece &tail = raised ? raisedTail_ : timeText_;
+    char *at = output_.room(leadText.size() + tail.size() + 2 * Piece::BLOCK + OutputFormat::EPISODE_END_BYTES);
+    at = tail.put(leadText.put(at));
     if (raised) {
         output_.wrote(at);
         return;
     }
-    if (char *end = format_.putEpisodeEnd(at, episode)) {
+    if (char *end = format_.putEpisodeEnd(at, episode)) [[likely]]
         output_.wrote(end);
-        return;
-    }
-    output_.wrote(at);
-    episode_.clear();
-    format_.appendEpisodeEnd(episode_, episode);
-    output_.write(episode_);
+    else
+        writeEpisodeEnd(at, episode);
 }
 
 bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
@@ -249,7 +253,7 @@ void HistoryWriter::takeCode(std::string_view line, std::uint32_t code)
     Unit &unit = unitOf(line);
     timeTextStale_ = true;
     unit.history.feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), code,
-        [this, &unit](const HistoryEpisode &episode) { writeEpisode(unit, episode); });
+        [this, &unit](const HistoryEpisode &episode) __attribute__((always_inline)) { writeEpisode(unit, episode); });
 }
 
 void HistoryWriter::endLine(std::string_view line)

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,11 +64,38 @@ public:
     ~HistoryWriter() = default;
 
 private:
+    // A piece of an episode's line, kept in a block that is copied whole: a
+    // short one, as most leads and times are, goes out without a call.
+    class Piece {
+    public:
+        static constexpr std::size_t BLOCK = 64;
+        void assign(std::string_view text)
+        {
+            text_ = text;
+            if (text.size() <= BLOCK)
+                std::memcpy(block_.data(), text.data(), text.size());
+        }
+        [[nodiscard]] std::size_t size() const { return text_.size(); }
+        // Puts the text at at, where BLOCK bytes more may be written over.
+        char *put(char *at) const
+        {
+            if (text_.size() <= BLOCK) [[likely]]
+                std::memcpy(at, block_.data(), BLOCK);
+            else
+                std::memcpy(at, text_.data(), text_.size());
+            return at + text_.size();
+        }
+
+    private:
+        std::array<char, BLOCK> block_{};
+        std::string text_;
+    };
+
     struct Unit {
         std::string name; // as the output shows it
         ErrorHistory history;
         // Each bit's episode leads, raised then cleared, built when first met.
-        std::array<std::string, 2 * ERROR_FLAG_COUNT> leads;
+        std::array<Piece, 2 * ERROR_FLAG_COUNT> leads;
         std::uint64_t built = 0;
     };
 
@@ -85,6 +113,7 @@ private:
     Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
     void writeEpisode(Unit &unit, const HistoryEpisode &episode);
+    void writeEpisodeEnd(char *at, const HistoryEpisode &episode);
     void buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode);
     void buildTimeText(const LogTime &at);
 
@@ -122,7 +151,7 @@ private:
     std::string inputName_;
     std::string episode_;
     // The text of the time of the code being fed, once an episode needs it.
-    std::string timeText_;
-    std::string raisedTail_; // the time, and the rest of a raised episode then
+    Piece timeText_;
+    Piece raisedTail_; // the time, and the rest of a raised episode then
     bool timeTextStale_ = true;
 };
