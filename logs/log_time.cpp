@@ -8,15 +8,17 @@
 LogTime LogTime::atLine(std::uint64_t line)
 {
     LogTime time;
-    time.line_ = line;
+    time.value_ = std::int64_t(line);
     return time;
 }
 
 LogTime LogTime::at(Moment moment, std::optional<std::chrono::minutes> offset, bool millis)
 {
     LogTime time;
-    time.moment_ = moment;
-    time.offset_ = offset;
+    time.value_ = moment.time_since_epoch().count();
+    // A zone's offset: far inside 32 bits of minutes.
+    time.hasOffset_ = offset.has_value();
+    time.offsetMinutes_ = offset ? std::int32_t(offset->count()) : 0;
     time.hasTime_ = true;
     time.millis_ = millis;
     return time;
@@ -42,7 +44,7 @@ void LogTime::appendText(std::string &out) const
         return;
     // The wall clock of the offset: the moment moved by it. Built in a
     // buffer and appended once: a history may tell a time for every episode.
-    const Moment wall = moment_ + offset_.value_or(minutes(0));
+    const Moment wall = moment() + offset().value_or(minutes(0));
     const sys_days day = floor<days>(wall);
     const year_month_day date(day);
     const auto sinceMidnight = unsigned((wall - day).count());
@@ -68,8 +70,8 @@ void LogTime::appendText(std::string &out) const
         *at++ = '.';
         at = Digits::putThree(at, sinceMidnight % 1000);
     }
-    if (offset_) {
-        const auto total = offset_->count();
+    if (hasOffset_) {
+        const auto total = offsetMinutes_;
         const auto magnitude = unsigned(total < 0 ? -total : total);
         *at++ = total < 0 ? '-' : '+';
         at = Digits::putTwo(at, magnitude / 60 % 100);

@@ -27,9 +27,17 @@ public:
         std::chrono::system_clock::time_point seen, std::chrono::minutes offset);
 
     [[nodiscard]] bool hasTime() const { return hasTime_; }
-    [[nodiscard]] std::uint64_t line() const { return line_; }
-    [[nodiscard]] Moment moment() const { return moment_; }
-    [[nodiscard]] std::optional<std::chrono::minutes> offset() const { return offset_; }
+    [[nodiscard]] std::uint64_t line() const { return hasTime_ ? 0 : std::uint64_t(value_); }
+    [[nodiscard]] Moment moment() const
+    {
+        return Moment(std::chrono::milliseconds(hasTime_ ? value_ : 0));
+    }
+    [[nodiscard]] std::optional<std::chrono::minutes> offset() const
+    {
+        if (!hasOffset_)
+            return std::nullopt;
+        return std::chrono::minutes(offsetMinutes_);
+    }
     [[nodiscard]] bool showsMillis() const { return millis_; }
 
     // RFC 3339 ("2026-12-17T21:43:09.123+01:00"), the fraction where the
@@ -40,9 +48,11 @@ public:
     friend bool operator==(const LogTime &, const LogTime &) = default;
 
 private:
-    Moment moment_{};
-    std::optional<std::chrono::minutes> offset_;
-    std::uint64_t line_ = 0;
+    // Small, as a history copies times for every episode: the moment's
+    // milliseconds with a time, else the line.
+    std::int64_t value_ = 0;
+    std::int32_t offsetMinutes_ = 0;
+    bool hasOffset_ = false;
     bool hasTime_ = false;
     bool millis_ = false;
 };
