@@ -5,6 +5,7 @@
 #include "error_code_decoder.h"
 #include "text_encoding.h"
 
+#include <bit>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -135,13 +136,6 @@ HistoryWriter::Unit &HistoryWriter::unitOf(std::string_view line)
     return unitNamed(name);
 }
 
-void HistoryWriter::buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode)
-{
-    unit.leads[lead].assign(
-        format_.episodeLead(unit.name, episode.change, formatter_.error(episode.bit)));
-    unit.built |= std::uint64_t{1} << lead;
-}
-
 void HistoryWriter::buildTimeText(const LogTime &at)
 {
     episode_.clear();
@@ -150,7 +144,26 @@ void HistoryWriter::buildTimeText(const LogTime &at)
     // A raised episode's rest holds nothing but its time.
     format_.appendEpisodeEnd(episode_, HistoryEpisode{HistoryEpisode::Change::Raised, 0, at, at, {}});
     raisedTail_.assign(episode_);
-    timeTextStale_ = false;
+}
+
+void HistoryWriter::feedUnit(Unit &unit, const LogTime &at, std::uint32_t code)
+{
+    const int changes = std::popcount(code ^ unit.history.code());
+    if (changes == 0) {
+        unit.history.feed(at, code, [](const HistoryEpisode &) {});
+        return;
+    }
+    // A code changes many bits at one time: the time's text is built once,
+    // and room kept for every line at once.
+    buildTimeText(at);
+    lineWidth_ =
+        unit.leadWidth + std::max(timeText_.width(), raisedTail_.width()) + OutputFormat::EPISODE_END_BYTES;
+    cursor_ = output_.room(std::size_t(changes) * lineWidth_);
+    unit.history.feed(
+        at, code, [ this, &unit ](const HistoryEpisode &episode) __attribute__((always_inline)) {
+            writeEpisode(unit, episode);
+        });
+    output_.wrote(cursor_);
 }
 
 void HistoryWriter::writeEpisodeEnd(char *at, const HistoryEpisode &episode)
@@ -159,40 +172,29 @@ void HistoryWriter::writeEpisodeEnd(char *at, const HistoryEpisode &episode)
     episode_.clear();
     format_.appendEpisodeEnd(episode_, episode);
     output_.write(episode_);
+    cursor_ = output_.room(ERROR_FLAG_COUNT * lineWidth_); // as much as any code's lines
 }
 
 // Inline: it runs for every episode, and the episode is then never built whole.
-[[gnu::always_inline]] inline void HistoryWriter::writeEpisode(Unit &unit, const HistoryEpisode &episode)
+[[gnu::always_inline]] inline void HistoryWriter::writeEpisode(
+    const Unit &unit, const HistoryEpisode &episode)
 {
-    // A code changes many bits at one time: each piece is built once, and
-    // the line is put together straight in the output's buffer.
-    const std::size_t lead =
-        std::size_t(episode.bit) * 2 + (episode.change == HistoryEpisode::Change::Cleared);
-    if ((unit.built >> lead & 1) == 0) [[unlikely]]
-        buildLead(unit, lead, episode);
-    if (timeTextStale_) [[unlikely]]
-        buildTimeText(episode.at);
-    const Piece &leadText = unit.leads[lead];
     const bool raised = episode.change == HistoryEpisode::Change::Raised;
-    const Piece &tail = raised ? raisedTail_ : timeText_;
-    char *at = output_.room(leadText.size() + tail.size() + 2 * Piece::BLOCK + OutputFormat::EPISODE_END_BYTES);
-    at = tail.put(leadText.put(at));
+    const Piece &lead = unit.leads[std::size_t(episode.bit) * 2 + (raised ? 0 : 1)];
+    char *at = (raised ? raisedTail_ : timeText_).put(lead.put(cursor_));
     if (raised) {
-        output_.wrote(at);
+        cursor_ = at;
         return;
     }
     if (char *end = format_.putEpisodeEnd(at, episode)) [[likely]]
-        output_.wrote(end);
+        cursor_ = end;
     else
         writeEpisodeEnd(at, episode);
 }
 
 bool HistoryWriter::feedCode(std::string_view unit, const LogTime &at, std::uint32_t code)
 {
-    Unit &named = unitNamed(unit);
-    timeTextStale_ = true;
-    named.history.feed(
-        at, code, [this, &named](const HistoryEpisode &episode) { writeEpisode(named, episode); });
+    feedUnit(unitNamed(unit), at, code);
     return run_.checkOutput();
 }
 
@@ -205,7 +207,18 @@ void HistoryWriter::seenAllAt(const LogTime &at)
 HistoryWriter::Unit &HistoryWriter::unitNamed(std::string_view name)
 {
     bool isNew = false;
-    return units_.named(name, isNew);
+    Unit &unit = units_.named(name, isNew);
+    if (isNew) {
+        for (int bit = 0; bit < ERROR_FLAG_COUNT; ++bit) {
+            for (const auto change : {HistoryEpisode::Change::Raised, HistoryEpisode::Change::Cleared}) {
+                Piece &lead =
+                    unit.leads[std::size_t(bit) * 2 + (change == HistoryEpisode::Change::Raised ? 0 : 1)];
+                lead.assign(format_.episodeLead(unit.name, change, formatter_.error(bit)));
+                unit.leadWidth = std::max(unit.leadWidth, lead.width());
+            }
+        }
+    }
+    return unit;
 }
 
 bool HistoryWriter::startLine(std::string_view &line)
@@ -250,10 +263,7 @@ void HistoryWriter::takeCode(std::string_view line, std::uint32_t code)
         }
         pending_ = {};
     }
-    Unit &unit = unitOf(line);
-    timeTextStale_ = true;
-    unit.history.feed(lastTime_.value_or(LogTime::atLine(lineOrdinal_)), code,
-        [this, &unit](const HistoryEpisode &episode) __attribute__((always_inline)) { writeEpisode(unit, episode); });
+    feedUnit(unitOf(line), lastTime_.value_or(LogTime::atLine(lineOrdinal_)), code);
 }
 
 void HistoryWriter::endLine(std::string_view line)

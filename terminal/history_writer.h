@@ -11,6 +11,7 @@
 #include "stream_run.h"
 #include "time_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -71,32 +72,37 @@ private:
         static constexpr std::size_t BLOCK = 64;
         void assign(std::string_view text)
         {
-            text_ = text;
-            if (text.size() <= BLOCK)
-                std::memcpy(block_.data(), text.data(), text.size());
+            size_ = text.size();
+            if (size_ <= BLOCK)
+                std::memcpy(block_.data(), text.data(), size_);
+            else
+                long_ = text;
         }
-        [[nodiscard]] std::size_t size() const { return text_.size(); }
+        [[nodiscard]] std::size_t size() const { return size_; }
+        // The bytes put() may write.
+        [[nodiscard]] std::size_t width() const { return std::max(size_, BLOCK); }
         // Puts the text at at, where BLOCK bytes more may be written over.
         char *put(char *at) const
         {
-            if (text_.size() <= BLOCK) [[likely]]
+            if (size_ <= BLOCK) [[likely]]
                 std::memcpy(at, block_.data(), BLOCK);
             else
-                std::memcpy(at, text_.data(), text_.size());
-            return at + text_.size();
+                std::memcpy(at, long_.data(), size_);
+            return at + size_;
         }
 
     private:
         std::array<char, BLOCK> block_{};
-        std::string text_;
+        std::size_t size_ = 0;
+        std::string long_; // a text longer than the block
     };
 
     struct Unit {
         std::string name; // as the output shows it
         ErrorHistory history;
-        // Each bit's episode leads, raised then cleared, built when first met.
+        // Each bit's episode leads, raised then cleared.
         std::array<Piece, 2 * ERROR_FLAG_COUNT> leads;
-        std::uint64_t built = 0;
+        std::size_t leadWidth = 0; // the widest lead's
     };
 
     bool takePart(std::string_view text, bool endsLine);
@@ -112,9 +118,10 @@ private:
     Unit &unitOf(std::string_view line);
     Unit &unitNamed(std::string_view name);
     void sayAboutLine(std::string_view what);
-    void writeEpisode(Unit &unit, const HistoryEpisode &episode);
+    // A unit's code at a time, its episodes written.
+    void feedUnit(Unit &unit, const LogTime &at, std::uint32_t code);
+    void writeEpisode(const Unit &unit, const HistoryEpisode &episode);
     void writeEpisodeEnd(char *at, const HistoryEpisode &episode);
-    void buildLead(Unit &unit, std::size_t lead, const HistoryEpisode &episode);
     void buildTimeText(const LogTime &at);
 
     const ReportFormatter &formatter_;
@@ -153,5 +160,7 @@ private:
     // The text of the time of the code being fed, once an episode needs it.
     Piece timeText_;
     Piece raisedTail_; // the time, and the rest of a raised episode then
-    bool timeTextStale_ = true;
+    // Where the next episode's line goes, in room kept for the code's.
+    char *cursor_ = nullptr;
+    std::size_t lineWidth_ = 0; // the room a line may take
 };
