@@ -323,8 +323,20 @@ void HistoryWriter::readLines(std::string_view lines)
     std::size_t at = 0;
     while (at < lines.size()) {
         const std::size_t end = lineEndFrom(lines, at);
-        std::string_view line = lines.substr(at, end - at);
+        const std::size_t start = at;
         at = end + (lines[end] == '\r' && end + 1 < lines.size() && lines[end + 1] == '\n' ? 2 : 1);
+        // Most lines hold no code and begin with a stamp with its year: as
+        // startLine() and endLine() would, counted and their stamp kept.
+        const std::size_t length = end - start;
+        if ((next == codes_.size() || codes_[next].end > end) && lineNumber_ != 0 && length > 10
+            && length <= HELD_LINE_BYTES && lines[start] >= '0' && lines[start] <= '9'
+            && lines[start + 4] == '-' && lines[start + 7] == '-') {
+            ++lineNumber_;
+            ++lineOrdinal_;
+            pending_ = lines.substr(start, std::min(length, LONGEST_STAMP));
+            continue;
+        }
+        std::string_view line = lines.substr(start, length);
         tooLong_ = line.size() > HELD_LINE_BYTES;
         const bool read = startLine(line);
         for (; next < codes_.size() && codes_[next].end <= end; ++next) {
