@@ -78,6 +78,20 @@ char *putDuration(char *at, const LogDuration &duration)
         }
     };
     const auto amount = std::uint64_t(duration.amount); // never negative
+    if (amount < 60'000) { // under a minute, as most are: in 32 bits
+        const auto millis = unsigned(amount);
+        const unsigned seconds = millis / 1000;
+        if (seconds < 10)
+            *at++ = char('0' + seconds);
+        else
+            at = Digits::putTwo(at, seconds);
+        if (duration.showsMillis) {
+            *at++ = '.';
+            at = Digits::putThree(at, millis - seconds * 1000);
+        }
+        *at++ = 's';
+        return at;
+    }
     const std::uint64_t allSeconds = amount / 1000;
     const auto millis = unsigned(amount - allSeconds * 1000);
     if (allSeconds < 60) {

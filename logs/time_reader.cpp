@@ -98,8 +98,10 @@ std::optional<LogTime> TimeReader::read(std::string_view line)
         });
         return group ? readStamp(*group) : std::nullopt;
     }
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    if (start == line.size())
         return std::nullopt;
     line.remove_prefix(start);
     std::size_t end = 0;
