@@ -321,8 +321,14 @@ void HistoryWriter::readLines(std::string_view lines)
     });
     std::size_t next = 0;
     std::size_t at = 0;
+    // Without a CR in the block, a line ends at its LF, which memchr() finds
+    // many bytes at a time.
+    const bool crs = lines.find('\r') != std::string_view::npos;
     while (at < lines.size()) {
-        const std::size_t end = lineEndFrom(lines, at);
+        const std::size_t end = crs
+            ? lineEndFrom(lines, at)
+            : std::size_t(static_cast<const char *>(std::memchr(lines.data() + at, '\n', lines.size() - at))
+                - lines.data());
         const std::size_t start = at;
         at = end + (lines[end] == '\r' && end + 1 < lines.size() && lines[end + 1] == '\n' ? 2 : 1);
         // Most lines hold no code and begin with a stamp with its year: as
