@@ -11,7 +11,7 @@ set -euo pipefail
 run=(g++ cmake ninja-build pkg-config libpcre2-dev libqrencode-dev qt6-base-dev libcsv-dev libmodbus-dev qt6-l10n-tools qt6-translations-l10n libgl-dev libxcb1-dev qt6-wayland fonts-dejavu-core fonts-liberation2)
 package=(dpkg-dev file desktop-file-utils lintian appstream man-db)
 test=("${run[@]}" "${package[@]}" libqt6test6 python3 libbenchmark-dev clang libclang-rt-14-dev xvfb xauth weston chromium zbar-tools tidy socat logrotate python3-pymodbus python3-serial-asyncio)
-bench=("${run[@]}" libbenchmark-dev hyperfine python3 time socat python3-pymodbus python3-serial-asyncio xvfb dbus libx11-dev libxdamage-dev libxtst-dev libxext-dev)
+bench=("${run[@]}" libbenchmark-dev hyperfine valgrind python3 time socat python3-pymodbus python3-serial-asyncio xvfb dbus libx11-dev libxdamage-dev libxtst-dev libxext-dev)
 
 packages=()
 for profile in "${@:-run}"; do
