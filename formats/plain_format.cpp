@@ -61,11 +61,10 @@ void appendAt(std::string &out, const LogTime &time)
     }
 }
 
-// A duration in milliseconds as "1.250s", "2m05s", "1h02m03s" or
-// "3d04h05m06s", into a buffer of DURATION_BYTES at at; returns its end.
-// Digit by digit: a history tells one for every cleared error.
 constexpr std::size_t DURATION_BYTES = 40;
-char *putDuration(char *at, const LogDuration &duration)
+
+// putDuration() of a minute or more.
+char *putLongDuration(char *at, const LogDuration &duration)
 {
     const auto putTwo = [&at](unsigned value) { at = Digits::putTwo(at, value); };
     const auto putNumber = [&at](std::uint64_t value) {
@@ -77,21 +76,7 @@ char *putDuration(char *at, const LogDuration &duration)
             at = std::to_chars(at, at + 20, value).ptr;
         }
     };
-    const auto amount = std::uint64_t(duration.amount); // never negative
-    if (amount < 60'000) { // under a minute, as most are: in 32 bits
-        const auto millis = unsigned(amount);
-        const unsigned seconds = millis / 1000;
-        if (seconds < 10)
-            *at++ = char('0' + seconds);
-        else
-            at = Digits::putTwo(at, seconds);
-        if (duration.showsMillis) {
-            *at++ = '.';
-            at = Digits::putThree(at, millis - seconds * 1000);
-        }
-        *at++ = 's';
-        return at;
-    }
+    const auto amount = std::uint64_t(duration.amount);
     const std::uint64_t allSeconds = amount / 1000;
     const auto millis = unsigned(amount - allSeconds * 1000);
     if (allSeconds < 60) {
@@ -120,6 +105,29 @@ char *putDuration(char *at, const LogDuration &duration)
     if (duration.showsMillis) {
         *at++ = '.';
         at = Digits::putThree(at, millis);
+    }
+    *at++ = 's';
+    return at;
+}
+
+// A duration in milliseconds as "1.250s", "2m05s", "1h02m03s" or
+// "3d04h05m06s", into a buffer of DURATION_BYTES at at; returns its end.
+// A history tells one for every cleared error: under a minute, as most
+// are, it takes a short way.
+inline char *putDuration(char *at, const LogDuration &duration)
+{
+    const auto amount = std::uint64_t(duration.amount); // never negative
+    if (amount >= 60'000) [[unlikely]]
+        return putLongDuration(at, duration);
+    const auto millis = unsigned(amount);
+    const unsigned seconds = millis / 1000;
+    if (seconds < 10)
+        *at++ = char('0' + seconds);
+    else
+        at = Digits::putTwo(at, seconds);
+    if (duration.showsMillis) {
+        *at++ = '.';
+        at = Digits::putThree(at, millis - seconds * 1000);
     }
     *at++ = 's';
     return at;
