@@ -18,7 +18,9 @@ constexpr std::size_t MAX_REPEATED_LINE_BYTES = 64;
 
 } // namespace
 
-CodeLineReader::CodeLineReader(Take take, bool skipsRepeats) : take_(std::move(take)), skipsRepeats_(skipsRepeats)
+CodeLineReader::CodeLineReader(Take take, bool skipsRepeats)
+    : take_(std::move(take)),
+      skipsRepeats_(skipsRepeats)
 {
 }
 
@@ -45,14 +47,17 @@ bool CodeLineReader::finish()
         pastByteOrderMark_ = true;
         feedLines(UTF8_BYTE_ORDER_MARK.substr(0, byteOrderMarkMatched_));
     }
-    lineEnds_.finish([this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
+    lineEnds_.finish(
+        [this](std::string_view text, std::string_view, bool endsLine) { return takeText(text, endsLine); });
     return goesOn_;
 }
 
 void CodeLineReader::feedLines(std::string_view bytes)
 {
     if (!skipsRepeats_) {
-        lineEnds_.feed(bytes, [this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
+        lineEnds_.feed(bytes, [this](std::string_view text, std::string_view, bool endsLine) {
+            return takeText(text, endsLine);
+        });
         return;
     }
     while (!bytes.empty() && goesOn_) {
@@ -64,8 +69,9 @@ void CodeLineReader::feedLines(std::string_view bytes)
                 return;
         }
         const void *lineFeed = std::memchr(bytes.data(), '\n', bytes.size());
-        const std::size_t length =
-            lineFeed != nullptr ? std::size_t(static_cast<const char *>(lineFeed) - bytes.data()) + 1 : bytes.size();
+        const std::size_t length = lineFeed != nullptr
+            ? std::size_t(static_cast<const char *>(lineFeed) - bytes.data()) + 1
+            : bytes.size();
         feedLine(bytes.substr(0, length));
         bytes.remove_prefix(length);
     }
@@ -78,7 +84,8 @@ void CodeLineReader::feedLine(std::string_view bytes)
     const bool wholeLine = atLineStart_ && bytes.ends_with('\n');
     const std::size_t linesBefore = lineNumber_;
     repeatWanted_ = false;
-    lineEnds_.feed(bytes, [this](std::string_view text, bool endsLine) { return takeText(text, endsLine); });
+    lineEnds_.feed(bytes,
+        [this](std::string_view text, std::string_view, bool endsLine) { return takeText(text, endsLine); });
     atLineStart_ = bytes.ends_with('\n');
     if (!repeatWanted_)
         return; // nothing taken: what repeated the code before still does
@@ -90,7 +97,8 @@ void CodeLineReader::feedLine(std::string_view bytes)
     // Whole repeats, then a word more, so that a word can be read at any
     // phase; doubled, since this is done for each change.
     repeatedLength_ = bytes.size();
-    const std::size_t size = bytes.size() * std::max<std::size_t>(1, REPEATS_BYTES / bytes.size()) + WORD_BYTES;
+    const std::size_t size =
+        bytes.size() * std::max<std::size_t>(1, REPEATS_BYTES / bytes.size()) + WORD_BYTES;
     repeated_.reserve(size);
     repeated_ += bytes;
     while (repeated_.size() < size)
@@ -129,6 +137,8 @@ std::size_t CodeLineReader::repeatsAtStart(std::string_view bytes) const
 
 bool CodeLineReader::takeText(std::string_view text, bool endsLine)
 {
+    if (!endsLine && text.empty())
+        return goesOn_; // the LF of a CR LF split between pieces
     if (!lineStarted_) {
         if (endsLine) {
             // The usual case: the whole line, or its code, in one piece; no copy.
@@ -149,8 +159,8 @@ bool CodeLineReader::takeText(std::string_view text, bool endsLine)
     lineLength_ += text.size();
     if (!endsLine)
         return true;
-    const CodeLine line{
-        std::string_view(kept_).substr(0, std::min(codeEnd_, kept_.size())), codeEnd_ <= kept_.size(), ++lineNumber_};
+    const CodeLine line{std::string_view(kept_).substr(0, std::min(codeEnd_, kept_.size())),
+        codeEnd_ <= kept_.size(), ++lineNumber_};
     goesOn_ = take_(line);
     clearLine();
     return goesOn_;
