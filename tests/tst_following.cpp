@@ -450,6 +450,18 @@ void TestFollowing::serialPortUnpluggedAndBack()
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
     const qint64 endWhenLost = decoder.historyPane()->record().last();
     QTRY_VERIFY(decoder.historyPane()->record().last() > endWhenLost);
+    // A retry that fails otherwise is told, as the latest reason: the port
+    // gone, then a file where it was, which is no terminal.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        decoder.windowTitle().endsWith(QStringLiteral("(lost: No such file or directory)")),
+        qPrintable(decoder.windowTitle()), 10000);
+    QVERIFY(append(port, ""));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        decoder.windowTitle().endsWith(QStringLiteral("(lost: Inappropriate ioctl for device)")),
+        qPrintable(decoder.windowTitle()), 10000);
+    QCOMPARE(
+        decoder.following()->lastSpoken(), QStringLiteral("Source lost: Inappropriate ioctl for device"));
+    QVERIFY(QFile::remove(port));
 
     QVERIFY(startPortPair(socat, port, device));
     QTRY_VERIFY_WITH_TIMEOUT(decoder.windowTitle().endsWith(QStringLiteral("(live)")), 10000);

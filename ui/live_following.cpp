@@ -59,6 +59,11 @@ QString LiveFollowing::follow(
             onHealth(health);
             emit healthChanged(health, seen);
         });
+    connect(follower_.get(), &DeviceFollower::lostReasonChanged, this, [this] {
+        say(tr("Source lost: %1").arg(follower_->lostReason()));
+        holdChanges();
+        emit stateChanged();
+    });
     emit stateChanged();
     follower_->start();
     return {};
