@@ -34,6 +34,10 @@
 #include <QtEndian>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray TEXTS("Power low\nFan stall\n");
@@ -179,6 +183,7 @@ private slots:
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
+    void portBacklogIsNotHistory();
     void modbusServerStoppedAndStarted();
     void modbusPollsLeaveTheWindowFree();
     void titleInGerman();
@@ -475,6 +480,42 @@ void TestFollowing::serialPortUnpluggedAndBack()
         QTest::qWait(100);
     }
     QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+}
+
+void TestFollowing::portBacklogIsNotHistory()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed (the test profile of scripts/install-deps.sh has it)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString port = folder.filePath(QStringLiteral("port"));
+    const QString device = folder.filePath(QStringLiteral("device"));
+    QProcess socat;
+    QVERIFY(startPortPair(socat, port, device));
+    const auto end = qScopeGuard([&socat] {
+        socat.terminate();
+        socat.waitForFinished();
+    });
+    // The device talked before anyone listened: its lines wait at the port,
+    // which a reader of its own, never reading, holds open until they all do.
+    const QByteArray backlog = "ERR 00000001\nERR 00000000\nERR 00000003\n";
+    const int waiting =
+        ::open(QFile::encodeName(port).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(waiting >= 0);
+    const auto closeWaiting = qScopeGuard([waiting] { ::close(waiting); });
+    QVERIFY(writeTo(device, backlog));
+    int queued = 0;
+    QTRY_VERIFY(::ioctl(waiting, FIONREAD, &queued) == 0 && queued == backlog.size());
+
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    QVERIFY(decoder.follow(port, SourceSettings{}).isEmpty());
+    // Opened at once: what comes now is the device's present.
+    QVERIFY(writeTo(device, "ERR 00000004\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QTRY_COMPARE(episodeRows(decoder.historyPane()->episodes()), QStringList{QStringLiteral("2 active")});
+    QCOMPARE(decoder.historyPane()->record().spans().size(), std::size_t(1));
 }
 
 void TestFollowing::modbusServerStoppedAndStarted()
