@@ -180,6 +180,8 @@ private slots:
     void dialogStartsFromTheSourceFollowed();
     void changesFasterThanSpeechAreCounted_data();
     void changesFasterThanSpeechAreCounted();
+    void changesFasterThanSpeechNameWhatIsActive_data();
+    void changesFasterThanSpeechNameWhatIsActive();
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
@@ -306,6 +308,34 @@ void TestFollowing::changesFasterThanSpeechAreCounted()
     QCOMPARE(LiveFollowing::countedChanges(raised, cleared), sentence);
 }
 
+void TestFollowing::changesFasterThanSpeechNameWhatIsActive_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // appended at once
+    QTest::addColumn<QString>("sentence"); // the last one said
+    // The first change is said at once; the rest wait the gap, summed.
+    QTest::newRow("toggled faster than speech, all cleared") << QByteArray(
+        "00000001\n00000000\n00000002\n00000000\n") << "1 error raised, 2 cleared; now none active";
+    QTest::newRow("more active than are named") << QByteArray(
+        "0000001F\n") << "5 errors raised; now 5 active: Power low, Fan stall, Door open and 2 more";
+    QTest::newRow("an active error without a text")
+        << QByteArray("00000001\n00000041\n00000040\n") << "1 error raised, 1 cleared; now 1 active: No text";
+}
+
+void TestFollowing::changesFasterThanSpeechNameWhatIsActive()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, sentence);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, ""));
+    WindowFixture window(QByteArray("Power low\nFan stall\nDoor open\nOver-temp\nLow oil\n"));
+    QVERIFY(window.started());
+    QVERIFY(window.decoder().follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, lines));
+    QTRY_COMPARE(window.decoder().following()->lastSpoken(), sentence);
+}
+
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
 {
     QTemporaryDir folder;
@@ -331,7 +361,7 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
         qPrintable(decoder.windowTitle()));
     // Two at once are counted; one alone, after the pause, is said. The
     // field's summary stays silent: it would say the same again, late.
-    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised; now 2 active: Power low, Fan stall"));
     QVERIFY(!summaryWaits);
     QVERIFY(append(log, "12:02 err=00000001\n"));
     QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
@@ -599,10 +629,12 @@ void TestFollowing::titleInGerman()
     WindowFixture window(TEXTS);
     QVERIFY(window.started());
     QVERIFY(window.decoder().follow(log, SourceSettings{}).isEmpty());
-    QVERIFY(append(log, "00000001\n"));
-    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
+    QVERIFY(append(log, "00000003\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000003"));
     QCOMPARE(
         window.decoder().windowTitle(), QStringLiteral("Fehlerdecoder QORT5 - folgt %1 (live)").arg(log));
+    QCOMPARE(window.decoder().following()->lastSpoken(),
+        QStringLiteral("2 Fehler aufgetreten; jetzt 2 aktiv: Power low, Fan stall"));
     QTest::keyClick(&window.field(), '4');
     QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen angehalten"));
     QVERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(angehalten)")));
