@@ -577,6 +577,9 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     if (arguments.isSet("table") && (arguments.isSet("decode") || arguments.isSet("encode") || arguments.isSet("scan")))
         return usageError("--table goes with neither --decode, --encode nor --scan.");
     for (const std::string_view name : {"decode", "encode", "scan", "history", "table"}) {
+        // A window following a source shows its history anyway.
+        if (name == "history" && arguments.isSet("watch"))
+            continue;
         if (arguments.isSet(name) && arguments.isSet("window"))
             return usageError(std::string("--window and --").append(name).append(" do not go together."));
     }

@@ -82,6 +82,10 @@ void SerialSource::open()
         health_.lost(error);
         return;
     }
+    // What the device sent before the port was opened has no honest time:
+    // read in one burst, all its codes would seem to come at once. Dropped,
+    // as a serial terminal drops it.
+    ::tcflush(fd, TCIFLUSH);
     stream_ = fd;
     health_.back();
 }

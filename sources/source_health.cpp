@@ -35,9 +35,11 @@ void SourceHealth::lost(int error, std::string words)
 {
     retryAt_ = steady_clock::now() + nextDelay_;
     nextDelay_ = std::min(nextDelay_ * 2, LONGEST_RETRY);
-    if (lost_)
+    if (lost_ && error == lostError_ && words == lostWords_)
         return;
     lost_ = true;
+    lostError_ = error;
+    lostWords_ = words;
     listener_.sourceEvent({SourceEvent::Kind::Lost, system_clock::now(), error, std::move(words)});
 }
 

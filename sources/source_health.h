@@ -7,8 +7,8 @@
 #include <string>
 
 // What every source keeps of its state for its listener: a code's time, lost
-// and back told once each, stale told once per quiet spell, and the backoff
-// between attempts to open again.
+// and back told once each (lost again only when its reason changes), stale
+// told once per quiet spell, and the backoff between attempts to open again.
 class SourceHealth {
 public:
     using Duration = std::chrono::steady_clock::duration;
@@ -24,7 +24,9 @@ public:
     void codeSeen(std::uint32_t code, SeenTime seen);
     // As codeSeen, of a device among several (see SourceListener).
     void unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen);
-    // The first loss is told; the source waits for the backoff's next delay.
+    // The first loss is told, and a failed retry whose reason differs from
+    // the one told (unplugged, then no such port); the source waits for the
+    // backoff's next delay.
     void lost(int error, std::string words = {});
     // An open or a read that works again; told only after a loss.
     void back();
@@ -42,6 +44,9 @@ private:
     Deadline lastCode_{};
     bool staleTold_ = false;
     bool lost_ = false;
+    // The reason last told while lost.
+    int lostError_ = 0;
+    std::string lostWords_;
     Duration nextDelay_ = FIRST_RETRY;
     Deadline retryAt_{};
 };

@@ -361,6 +361,9 @@ void TestCommandLine::runs_data()
     QTest::newRow("a window following a device, with a window option")
         << "\"$P\" --window --watch x.log -title t" << QByteArray() << noOutput
         << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
+    QTest::newRow("a window following a device, with --history, which it shows anyway")
+        << "\"$P\" --window --watch x.log --history" << QByteArray() << noOutput
+        << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
     QTest::newRow("a window following Modbus, with the rules of the logs it opens")
         << "\"$P\" --window --watch modbus-tcp:127.0.0.1 --pattern 'e=(\\w+)' --time-pattern 't=(\\S+)'"
         << QByteArray() << noOutput << exactly("qort5-decoder: cannot open a window: no display" + hint) << 2;
@@ -464,6 +467,9 @@ void TestCommandLine::runs_data()
         << "\"$P\" 12" << QByteArray() << noOutput << usage("Codes are decoded only with --decode.") << 2;
     QTest::newRow("--window without --watch")
         << "\"$P\" --window" << QByteArray() << noOutput << usage("--window works only with --watch.") << 2;
+    QTest::newRow("--window with --history, following nothing")
+        << "\"$P\" --window --history x.log" << QByteArray() << noOutput
+        << usage("--window and --history do not go together.") << 2;
     QTest::newRow("--window with --decode")
         << "\"$P\" --window --decode 1" << QByteArray() << noOutput
         << usage("--window and --decode do not go together.") << 2;

@@ -34,6 +34,10 @@
 #include <QtEndian>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray TEXTS("Power low\nFan stall\n");
@@ -176,9 +180,12 @@ private slots:
     void dialogStartsFromTheSourceFollowed();
     void changesFasterThanSpeechAreCounted_data();
     void changesFasterThanSpeechAreCounted();
+    void changesFasterThanSpeechNameWhatIsActive_data();
+    void changesFasterThanSpeechNameWhatIsActive();
     void showsTheLiveCodeUntilTheUserTypes();
     void staleAndLiveAgain();
     void serialPortUnpluggedAndBack();
+    void portBacklogIsNotHistory();
     void modbusServerStoppedAndStarted();
     void modbusPollsLeaveTheWindowFree();
     void titleInGerman();
@@ -301,6 +308,34 @@ void TestFollowing::changesFasterThanSpeechAreCounted()
     QCOMPARE(LiveFollowing::countedChanges(raised, cleared), sentence);
 }
 
+void TestFollowing::changesFasterThanSpeechNameWhatIsActive_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // appended at once
+    QTest::addColumn<QString>("sentence"); // the last one said
+    // The first change is said at once; the rest wait the gap, summed.
+    QTest::newRow("toggled faster than speech, all cleared") << QByteArray(
+        "00000001\n00000000\n00000002\n00000000\n") << "1 error raised, 2 cleared; now none active";
+    QTest::newRow("more active than are named") << QByteArray(
+        "0000001F\n") << "5 errors raised; now 5 active: Power low, Fan stall, Door open and 2 more";
+    QTest::newRow("an active error without a text")
+        << QByteArray("00000001\n00000041\n00000040\n") << "1 error raised, 1 cleared; now 1 active: No text";
+}
+
+void TestFollowing::changesFasterThanSpeechNameWhatIsActive()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, sentence);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, ""));
+    WindowFixture window(QByteArray("Power low\nFan stall\nDoor open\nOver-temp\nLow oil\n"));
+    QVERIFY(window.started());
+    QVERIFY(window.decoder().follow(log, SourceSettings{}).isEmpty());
+    QVERIFY(append(log, lines));
+    QTRY_COMPARE(window.decoder().following()->lastSpoken(), sentence);
+}
+
 void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
 {
     QTemporaryDir folder;
@@ -326,7 +361,7 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
         qPrintable(decoder.windowTitle()));
     // Two at once are counted; one alone, after the pause, is said. The
     // field's summary stays silent: it would say the same again, late.
-    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("2 errors raised; now 2 active: Power low, Fan stall"));
     QVERIFY(!summaryWaits);
     QVERIFY(append(log, "12:02 err=00000001\n"));
     QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
@@ -450,6 +485,18 @@ void TestFollowing::serialPortUnpluggedAndBack()
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
     const qint64 endWhenLost = decoder.historyPane()->record().last();
     QTRY_VERIFY(decoder.historyPane()->record().last() > endWhenLost);
+    // A retry that fails otherwise is told, as the latest reason: the port
+    // gone, then a file where it was, which is no terminal.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        decoder.windowTitle().endsWith(QStringLiteral("(lost: No such file or directory)")),
+        qPrintable(decoder.windowTitle()), 10000);
+    QVERIFY(append(port, ""));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        decoder.windowTitle().endsWith(QStringLiteral("(lost: Inappropriate ioctl for device)")),
+        qPrintable(decoder.windowTitle()), 10000);
+    QCOMPARE(
+        decoder.following()->lastSpoken(), QStringLiteral("Source lost: Inappropriate ioctl for device"));
+    QVERIFY(QFile::remove(port));
 
     QVERIFY(startPortPair(socat, port, device));
     QTRY_VERIFY_WITH_TIMEOUT(decoder.windowTitle().endsWith(QStringLiteral("(live)")), 10000);
@@ -463,6 +510,42 @@ void TestFollowing::serialPortUnpluggedAndBack()
         QTest::qWait(100);
     }
     QCOMPARE(window.field().shownText(), QStringLiteral("00000000"));
+}
+
+void TestFollowing::portBacklogIsNotHistory()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        QSKIP("socat is not installed (the test profile of scripts/install-deps.sh has it)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString port = folder.filePath(QStringLiteral("port"));
+    const QString device = folder.filePath(QStringLiteral("device"));
+    QProcess socat;
+    QVERIFY(startPortPair(socat, port, device));
+    const auto end = qScopeGuard([&socat] {
+        socat.terminate();
+        socat.waitForFinished();
+    });
+    // The device talked before anyone listened: its lines wait at the port,
+    // which a reader of its own, never reading, holds open until they all do.
+    const QByteArray backlog = "ERR 00000001\nERR 00000000\nERR 00000003\n";
+    const int waiting =
+        ::open(QFile::encodeName(port).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(waiting >= 0);
+    const auto closeWaiting = qScopeGuard([waiting] { ::close(waiting); });
+    QVERIFY(writeTo(device, backlog));
+    int queued = 0;
+    QTRY_VERIFY(::ioctl(waiting, FIONREAD, &queued) == 0 && queued == backlog.size());
+
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    QVERIFY(decoder.follow(port, SourceSettings{}).isEmpty());
+    // Opened at once: what comes now is the device's present.
+    QVERIFY(writeTo(device, "ERR 00000004\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000004"));
+    QTRY_COMPARE(episodeRows(decoder.historyPane()->episodes()), QStringList{QStringLiteral("2 active")});
+    QCOMPARE(decoder.historyPane()->record().spans().size(), std::size_t(1));
 }
 
 void TestFollowing::modbusServerStoppedAndStarted()
@@ -546,10 +629,12 @@ void TestFollowing::titleInGerman()
     WindowFixture window(TEXTS);
     QVERIFY(window.started());
     QVERIFY(window.decoder().follow(log, SourceSettings{}).isEmpty());
-    QVERIFY(append(log, "00000001\n"));
-    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000001"));
+    QVERIFY(append(log, "00000003\n"));
+    QTRY_COMPARE(window.field().shownText(), QStringLiteral("00000003"));
     QCOMPARE(
         window.decoder().windowTitle(), QStringLiteral("Fehlerdecoder QORT5 - folgt %1 (live)").arg(log));
+    QCOMPARE(window.decoder().following()->lastSpoken(),
+        QStringLiteral("2 Fehler aufgetreten; jetzt 2 aktiv: Power low, Fan stall"));
     QTest::keyClick(&window.field(), '4');
     QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen angehalten"));
     QVERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(angehalten)")));

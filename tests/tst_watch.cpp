@@ -4,6 +4,7 @@
 // in the middle of a stream.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -131,6 +132,7 @@ private slots:
     void followsALogThroughRotation();
     void devicesOfOneLogKeptApart_data();
     void devicesOfOneLogKeptApart();
+    void lostAgainOnlyWhenItsReasonChanges();
     void serialPortUnpluggedAndBack();
     void tcpStreamClosedAndBack();
     void modbusRegisters_data();
@@ -282,6 +284,31 @@ void TestWatch::devicesOfOneLogKeptApart()
     expect(atEnd);
     watch.readAll();
     QVERIFY2(output.waitForLine(QStringLiteral("."), 0).isEmpty(), qPrintable(output.seen()));
+}
+
+void TestWatch::lostAgainOnlyWhenItsReasonChanges()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QProcess watch;
+    startProgram(watch, {QStringLiteral("--watch"), log});
+    Running output(watch);
+    const auto nextLineIs = [&output](const QString &event) {
+        return QRegularExpression(QStringLiteral("^%1 %2$").arg(STAMP, event))
+            .match(output.waitForLine(QStringLiteral(".")))
+            .hasMatch();
+    };
+    QVERIFY2(nextLineIs(QStringLiteral("lost: No such file or directory")), qPrintable(output.seen()));
+    // Looked for every 0.1 s, it is missing each time: said once. A folder
+    // under its name is another reason: said once too.
+    QTest::qWait(500);
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("device.log")));
+    QVERIFY2(nextLineIs(QStringLiteral("lost: Is a directory")), qPrintable(output.seen()));
+    QTest::qWait(500);
+    interrupt(watch);
+    // The watch has ended: what it wrote is all there.
+    QVERIFY2(output.waitForLine(QStringLiteral(".")).isEmpty(), qPrintable(output.seen()));
 }
 
 void TestWatch::serialPortUnpluggedAndBack()

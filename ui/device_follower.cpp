@@ -210,15 +210,25 @@ void DeviceFollower::take(const SourceBatch &batch)
         }
         const SourceEvent &event = std::get<SourceEvent>(heard);
         switch (event.kind) {
-        case SourceEvent::Kind::Lost:
+        case SourceEvent::Kind::Lost: {
+            QString reason;
             if (!event.words.empty())
-                lostReason_ = QString::fromStdString(event.words);
+                reason = QString::fromStdString(event.words);
             else if (event.error != 0)
-                lostReason_ = QString::fromLocal8Bit(std::strerror(event.error));
+                reason = QString::fromLocal8Bit(std::strerror(event.error));
             else
-                lostReason_ = tr("closed by the other end");
-            setHealth(Health::Lost, millisSince1970(event.time));
+                reason = tr("closed by the other end");
+            const bool reasonChanged = reason != lostReason_;
+            lostReason_ = reason;
+            if (health_ == Health::Lost) {
+                // The loss goes on: the same spell, told anew.
+                if (reasonChanged)
+                    emit lostReasonChanged();
+            } else {
+                setHealth(Health::Lost, millisSince1970(event.time));
+            }
             break;
+        }
         case SourceEvent::Kind::Back:
             lostReason_.clear();
             setHealth(Health::Live, millisSince1970(event.time));

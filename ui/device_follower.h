@@ -45,6 +45,9 @@ signals:
     // Every code read, repeats included; seen: milliseconds since 1970 (UTC).
     void codeRead(quint32 code, qint64 seen);
     void healthChanged(DeviceFollower::Health health, qint64 seen);
+    // Still lost, for another reason than lostReason() was: a retry failed
+    // otherwise than the loss (unplugged, then no such port).
+    void lostReasonChanged();
     // After the codes read at once (a burst of lines, one poll): the last of
     // them is lastCode().
     void codesTold();

@@ -59,6 +59,11 @@ QString LiveFollowing::follow(
             onHealth(health);
             emit healthChanged(health, seen);
         });
+    connect(follower_.get(), &DeviceFollower::lostReasonChanged, this, [this] {
+        say(tr("Source lost: %1").arg(follower_->lostReason()));
+        holdChanges();
+        emit stateChanged();
+    });
     emit stateChanged();
     follower_->start();
     return {};
@@ -180,15 +185,37 @@ QString LiveFollowing::countedChanges(int raised, int cleared)
     return tr("%1, %2 cleared", "errors raised, then how many cleared").arg(raisedPart).arg(cleared);
 }
 
+QString LiveFollowing::summedChanges(int raised, int cleared, const QStringList &active)
+{
+    const QString counted = countedChanges(raised, cleared);
+    if (active.isEmpty())
+        return tr("%1; now none active", "changes counted, then that no error is active").arg(counted);
+    QString named = active.mid(0, MOST_NAMED).join(QStringLiteral(", "));
+    if (active.size() > MOST_NAMED)
+        named = tr("%1 and %n more", "the first active errors named, then how many others",
+            int(active.size() - MOST_NAMED))
+                    .arg(named);
+    return tr("%1; now %n active: %2", "changes counted, then the errors active now", int(active.size()))
+        .arg(counted, named);
+}
+
 void LiveFollowing::sayPending()
 {
     if (pending_.isEmpty())
         return;
-    // One change in a gap is said as it is; more are counted.
-    if (pending_.size() == 1)
+    // One change in a gap is said as it is; more are counted, and what
+    // they left active is named: a count alone tells nothing of the state.
+    if (pending_.size() == 1) {
         say(pending_.front());
-    else
-        say(countedChanges(pendingRaised_, pendingCleared_));
+    } else {
+        QStringList active;
+        const std::uint32_t code = follower_->lastCode();
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((code >> bit & 1U) != 0)
+                active << bitText_(bit);
+        }
+        say(summedChanges(pendingRaised_, pendingCleared_, active));
+    }
     pending_.clear();
     pendingRaised_ = pendingCleared_ = 0;
     holdChanges();

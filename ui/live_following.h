@@ -52,6 +52,11 @@ public:
     [[nodiscard]] QString lastSpoken() const;
     // Changes come faster than they can be said: how many, in a sentence.
     [[nodiscard]] static QString countedChanges(int raised, int cleared);
+    // At most this many active errors are named when changes are summed up.
+    static constexpr int MOST_NAMED = 3;
+    // How many changes, then what is active now (texts in the grid's
+    // order), the first MOST_NAMED by name.
+    [[nodiscard]] static QString summedChanges(int raised, int cleared, const QStringList &active);
 
 signals:
     // The code to show: the live one, while not paused.

@@ -461,6 +461,27 @@
         <comment>errors raised, then how many cleared</comment>
         <translation>%1, %2 behoben</translation>
     </message>
+    <message>
+        <source>%1; now none active</source>
+        <comment>changes counted, then that no error is active</comment>
+        <translation>%1; jetzt keiner aktiv</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <comment>the first active errors named, then how many others</comment>
+        <translation>
+            <numerusform>%1 und %n weiterer</numerusform>
+            <numerusform>%1 und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1; now %n active: %2</source>
+        <comment>changes counted, then the errors active now</comment>
+        <translation>
+            <numerusform>%1; jetzt %n aktiv: %2</numerusform>
+            <numerusform>%1; jetzt %n aktiv: %2</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QLineEdit</name>
