@@ -22,3 +22,11 @@ std::string OutputFormat::report(const ErrorReport &report) const
     text += shape.lineEnd;
     return text;
 }
+
+void OutputFormat::appendTimedFailure(std::string &, std::string &message, std::string_view time,
+    std::string_view, std::string_view reason) const
+{
+    message += time;
+    message += ' ';
+    message += reason;
+}

@@ -1,7 +1,14 @@
 #include "watch_printer.h"
 
 #include "terminal_texts.h"
+#include "text_encoding.h"
 #include "timestamp.h"
+
+namespace {
+
+constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
+
+} // namespace
 
 WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
     bool history, bool terminalSafe)
@@ -47,9 +54,29 @@ void WatchPrinter::take(std::string_view name, std::uint32_t code, SeenTime seen
     writeOut();
 }
 
-void WatchPrinter::notACode(std::string_view text, SeenTime)
+void WatchPrinter::notACode(std::string_view text, SeenTime seen)
 {
-    messages_.say(TerminalTexts::invalidCode(text));
+    if (failed_)
+        return;
+    // Echoed as --changes echoes it: a long one only in part.
+    std::string echo(cutAtCharacter(text, MAX_ECHO_BYTES));
+    if (echo.size() < text.size())
+        echo += "...";
+    std::string reason;
+    TerminalTexts::appendInvalidCode(reason, echo);
+    time_.clear();
+    appendTimestamp(time_, seen);
+    piece_.clear();
+    std::string message;
+    if (history_) {
+        // As --history tells one: a message, here with its time for a line.
+        message = time_ + ' ' + reason;
+    } else
+        formatter_.format().appendTimedFailure(piece_, message, time_, echo, reason);
+    output_.write(piece_);
+    if (!message.empty())
+        messages_.say(message);
+    writeOut();
 }
 
 void WatchPrinter::lineSkipped(std::string_view why, SeenTime)

@@ -138,6 +138,8 @@ private slots:
     void modbusServerStoppedAndStarted();
     void modbusRtuOnAPseudoTerminal();
     void interruptedMidStream();
+    void undecodableCodeStamped_data();
+    void undecodableCodeStamped();
     void historyLiveWithSummaryOnInterrupt();
 };
 
@@ -524,6 +526,48 @@ void TestWatch::interruptedMidStream()
         QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
     }
     QVERIFY(watch.readAllStandardError().isEmpty());
+}
+
+void TestWatch::undecodableCodeStamped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");   // all of standard output
+    QTest::addColumn<QString>("messages"); // all of standard error
+    const QString failure = QStringLiteral(R"("\$ZZ" is an invalid integer)");
+    QTest::newRow("plain: a message with its time")
+        << QStringList()
+        << QStringLiteral("^%1 00000001\n\\+ 0 0x00000001 Example: power low\n"
+                          "%1 00000000\n- 0 0x00000001 Example: power low\n$")
+               .arg(STAMP)
+        << QStringLiteral("^qort5-decoder: %1 %2\n$").arg(STAMP, failure);
+    QTest::newRow("JSON: an object in the output with its time")
+        << QStringList{QStringLiteral("--json")}
+        << QStringLiteral(R"(^\{"time":"%1","code":"00000001",[^\n]*\}\n)"
+                          R"(\{"time":"%1","input":"ZZ","error":"\\"\$ZZ\\" is an invalid integer"\}\n)"
+                          R"(\{"time":"%1","code":"00000000",[^\n]*\}\n$)")
+               .arg(STAMP)
+        << QStringLiteral("^$");
+}
+
+void TestWatch::undecodableCodeStamped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, messages);
+    QProcess watch;
+    startProgram(watch,
+        QStringList{QStringLiteral("--watch"), QStringLiteral("-"), QStringLiteral("--pattern"),
+            QStringLiteral("ERR=(\\w+)")}
+            + arguments);
+    watch.write("ERR=1\nERR=ZZ\nERR=0\n");
+    watch.closeWriteChannel();
+    QVERIFY(watch.waitForFinished(EVENT_TIMEOUT_MS));
+    // A watch ends well however many codes were undecodable.
+    QCOMPARE(watch.exitCode(), 0);
+    const QString printed = QString::fromUtf8(watch.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(output).match(printed).hasMatch(), qPrintable(printed));
+    const QString told = QString::fromUtf8(watch.readAllStandardError());
+    QVERIFY2(QRegularExpression(messages).match(told).hasMatch(), qPrintable(told));
 }
 
 void TestWatch::historyLiveWithSummaryOnInterrupt()
