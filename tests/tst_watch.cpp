@@ -139,6 +139,8 @@ private slots:
     void modbusRtuOnAPseudoTerminal();
     void interruptedMidStream();
     void undecodableCodeStamped_data();
+    void backAfterStale_data();
+    void backAfterStale();
     void undecodableCodeStamped();
     void historyLiveWithSummaryOnInterrupt();
 };
@@ -448,14 +450,14 @@ void TestWatch::modbusServerStoppedAndStarted()
     QVERIFY(server.waitForFinished(EVENT_TIMEOUT_MS));
     QVERIFY2(
         !output.waitForLine(QStringLiteral("^%1 lost: .+$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
-    // Three intervals without a code.
-    QVERIFY2(
-        !output.waitForLine(QStringLiteral("^%1 stale$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
-
+    // Longer than three intervals without a code, but lost says more: no
+    // stale while lost, the next event is back.
+    QTest::qWait(1000);
     QCOMPARE(startModbusServer(server, port), port);
     QVERIFY(setRegisters(server, "0 0000 0006"));
-    QVERIFY2(
-        !output.waitForLine(QStringLiteral("^%1 back$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    const QString next = output.waitForLine(QStringLiteral("."));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1 back$").arg(STAMP)).match(next).hasMatch(),
+        qPrintable(output.seen()));
     // Compared with the last code before the loss.
     QVERIFY2(
         !output.waitForLine(QStringLiteral("^%1 00000006$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
@@ -568,6 +570,55 @@ void TestWatch::undecodableCodeStamped()
     QVERIFY2(QRegularExpression(output).match(printed).hasMatch(), qPrintable(printed));
     const QString told = QString::fromUtf8(watch.readAllStandardError());
     QVERIFY2(QRegularExpression(messages).match(told).hasMatch(), qPrintable(told));
+}
+
+void TestWatch::backAfterStale_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("code"); // each a line's pattern
+    QTest::addColumn<QString>("stale");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("plain") << QStringList() << QStringLiteral("^%1 00000001$").arg(STAMP)
+                           << QStringLiteral("^%1 stale$").arg(STAMP)
+                           << QStringLiteral("^%1 back$").arg(STAMP);
+    const QString event = QStringLiteral(R"(^\{"time":"%1","event":"%2"\}$)");
+    QTest::newRow("JSON") << QStringList{QStringLiteral("--json")}
+                          << QStringLiteral(R"(^\{"time":"%1","code":"00000001",)").arg(STAMP)
+                          << event.arg(STAMP, QStringLiteral("stale"))
+                          << event.arg(STAMP, QStringLiteral("back"));
+}
+
+void TestWatch::backAfterStale()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, code);
+    QFETCH(QString, stale);
+    QFETCH(QString, back);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(appendTo(log, ""));
+    QProcess watch;
+    startProgram(watch,
+        QStringList{QStringLiteral("--watch"), log, QStringLiteral("--stale"), QStringLiteral("0.3")}
+            + arguments);
+    Running output(watch);
+    // Appended until the watch, having opened the file, shows it.
+    QString first;
+    for (int i = 0; i < 100 && first.isEmpty(); ++i) {
+        QVERIFY(appendTo(log, "code=00000001\n"));
+        first = output.waitForLine(code, 200);
+    }
+    QVERIFY2(!first.isEmpty(), qPrintable(output.seen()));
+    QVERIFY2(!output.waitForLine(stale).isEmpty(), qPrintable(output.seen()));
+    // The code it had: no change to print, but the source is live again.
+    QVERIFY(appendTo(log, "code=00000001\n"));
+    QVERIFY2(QRegularExpression(back).match(output.waitForLine(QStringLiteral("."))).hasMatch(),
+        qPrintable(output.seen()));
+    interrupt(watch);
+    // Nothing but back for a code unchanged.
+    const QString after = output.waitForLine(QStringLiteral("."));
+    QVERIFY2(after.isEmpty(), qPrintable(after));
 }
 
 void TestWatch::historyLiveWithSummaryOnInterrupt()
