@@ -210,12 +210,14 @@ public:
         out += "}\n";
     }
 
-    void appendTimedFailure(std::string &out, std::string &, std::string_view time, std::string_view input,
-        std::string_view reason) const override
+    void appendTimedFailure(std::string &out, std::string &, std::string_view unit, std::string_view time,
+        std::string_view input, std::string_view reason) const override
     {
         out += R"({"time":")";
         out += time;
-        out += R"(","input":)";
+        out += '"';
+        appendJsonUnit(out, unit);
+        out += R"(,"input":)";
         appendJsonBytes(out, input);
         out += R"(,"error":)";
         appendJsonBytes(out, reason);

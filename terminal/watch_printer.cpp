@@ -56,6 +56,16 @@ void WatchPrinter::take(std::string_view name, std::uint32_t code, SeenTime seen
 
 void WatchPrinter::notACode(std::string_view text, SeenTime seen)
 {
+    tellNotACode({}, text, seen);
+}
+
+void WatchPrinter::unitNotACode(std::string_view unit, std::string_view text, SeenTime seen)
+{
+    tellNotACode(unit, text, seen);
+}
+
+void WatchPrinter::tellNotACode(std::string_view unit, std::string_view text, SeenTime seen)
+{
     if (failed_)
         return;
     // Echoed as --changes echoes it: a long one only in part.
@@ -68,11 +78,11 @@ void WatchPrinter::notACode(std::string_view text, SeenTime seen)
     appendTimestamp(time_, seen);
     piece_.clear();
     std::string message;
-    if (history_) {
-        // As --history tells one: a message, here with its time for a line.
-        message = time_ + ' ' + reason;
-    } else
-        formatter_.format().appendTimedFailure(piece_, message, time_, echo, reason);
+    const OutputFormat &format = formatter_.format();
+    if (history_) // as --history tells one: a message, with its time for a line
+        format.OutputFormat::appendTimedFailure(piece_, message, unit, time_, echo, reason);
+    else
+        format.appendTimedFailure(piece_, message, unit, time_, echo, reason);
     output_.write(piece_);
     if (!message.empty())
         messages_.say(message);

@@ -139,9 +139,9 @@ private slots:
     void modbusRtuOnAPseudoTerminal();
     void interruptedMidStream();
     void undecodableCodeStamped_data();
+    void undecodableCodeStamped();
     void backAfterStale_data();
     void backAfterStale();
-    void undecodableCodeStamped();
     void historyLiveWithSummaryOnInterrupt();
 };
 
@@ -532,27 +532,43 @@ void TestWatch::interruptedMidStream()
 
 void TestWatch::undecodableCodeStamped_data()
 {
+    QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");   // all of standard output
     QTest::addColumn<QString>("messages"); // all of standard error
     const QString failure = QStringLiteral(R"("\$ZZ" is an invalid integer)");
+    const QByteArray input = "ERR=1\nERR=ZZ\nERR=0\n";
+    const QByteArray units = "u1 ERR=1\nu2 ERR=ZZ\n";
+    const QStringList byUnit{QStringLiteral("--unit-pattern"), QStringLiteral("u(\\d)")};
+    const QString jsonError = QStringLiteral(R"("input":"ZZ","error":"\\"\$ZZ\\" is an invalid integer"\})");
     QTest::newRow("plain: a message with its time")
-        << QStringList()
+        << input << QStringList()
         << QStringLiteral("^%1 00000001\n\\+ 0 0x00000001 Example: power low\n"
                           "%1 00000000\n- 0 0x00000001 Example: power low\n$")
                .arg(STAMP)
         << QStringLiteral("^qort5-decoder: %1 %2\n$").arg(STAMP, failure);
     QTest::newRow("JSON: an object in the output with its time")
-        << QStringList{QStringLiteral("--json")}
+        << input << QStringList{QStringLiteral("--json")}
         << QStringLiteral(R"(^\{"time":"%1","code":"00000001",[^\n]*\}\n)"
-                          R"(\{"time":"%1","input":"ZZ","error":"\\"\$ZZ\\" is an invalid integer"\}\n)"
+                          R"(\{"time":"%1",%2\n)"
                           R"(\{"time":"%1","code":"00000000",[^\n]*\}\n$)")
-               .arg(STAMP)
+               .arg(STAMP, jsonError)
+        << QStringLiteral("^$");
+    QTest::newRow("plain: the device named")
+        << units << byUnit
+        << QStringLiteral("^unit 1: %1 00000001\nunit 1: \\+ 0 0x00000001 Example: power low\n$").arg(STAMP)
+        << QStringLiteral("^qort5-decoder: unit 2: %1 %2\n$").arg(STAMP, failure);
+    QTest::newRow("JSON: the device named")
+        << units << byUnit + QStringList{QStringLiteral("--json")}
+        << QStringLiteral(
+               R"(^\{"time":"%1","unit":"1","code":"00000001",[^\n]*\}\n\{"time":"%1","unit":"2",%2\n$)")
+               .arg(STAMP, jsonError)
         << QStringLiteral("^$");
 }
 
 void TestWatch::undecodableCodeStamped()
 {
+    QFETCH(QByteArray, input);
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, messages);
@@ -561,7 +577,7 @@ void TestWatch::undecodableCodeStamped()
         QStringList{QStringLiteral("--watch"), QStringLiteral("-"), QStringLiteral("--pattern"),
             QStringLiteral("ERR=(\\w+)")}
             + arguments);
-    watch.write("ERR=1\nERR=ZZ\nERR=0\n");
+    watch.write(input);
     watch.closeWriteChannel();
     QVERIFY(watch.waitForFinished(EVENT_TIMEOUT_MS));
     // A watch ends well however many codes were undecodable.
