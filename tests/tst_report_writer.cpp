@@ -472,6 +472,11 @@ void TestReportWriter::jsonLinesOnlyWhenOneObject_data()
     object("true, false and null", R"({"t":true,"f":false,"n":null,"c":"00000001"})");
     object("blanks around every token", "{ \"c\" :\t\"00000001\" , \"a\" : [ 1 , 2 ] }\t ");
     object("bytes beyond ASCII in a string", "{\"c\":\"\xc3\xa9 00000001\"}");
+    // Deeper than a parser that recursed could safely go.
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    QTest::newRow("arrays nested 100000 deep") << R"({"a":)" + deep + R"(,"c":"00000001"})" << true;
+    QTest::newRow("arrays nested 100000 deep, one not closed")
+        << R"({"a":)" + deep.chopped(1) + R"(,"c":"00000001"})" << false;
     broken("a comma before the end", R"({"a":"00000001",})");
     broken("a comma first", R"({,"a":"00000001"})");
     broken("a word that is no literal", R"({"a":tru,"b":"00000001"})");
