@@ -566,7 +566,7 @@ std::variant<Request, UsageError> read(int argc, char *argv[])
     // The window opens logs too: it takes where their times sit.
     const bool windowReadsLogs = arguments.isSet("window") && arguments.isSet("watch");
     if (arguments.isSet("time-pattern") && arguments.isSet("watch") && !windowReadsLogs)
-        return usageError("--time-pattern does not go with --watch yet.");
+        return usageError("--time-pattern goes with --watch only in the window (--window).");
     if (arguments.timePattern && !arguments.isSet("history") && !windowReadsLogs)
         return usageError("--time-pattern works only with --history.");
     if (arguments.unitPattern && !arguments.isSet("history") && !arguments.isSet("watch")

@@ -210,6 +210,20 @@ public:
         out += "}\n";
     }
 
+    void appendTimedFailure(std::string &out, std::string &, std::string_view unit, std::string_view time,
+        std::string_view input, std::string_view reason) const override
+    {
+        out += R"({"time":")";
+        out += time;
+        out += '"';
+        appendJsonUnit(out, unit);
+        out += R"(,"input":)";
+        appendJsonBytes(out, input);
+        out += R"(,"error":)";
+        appendJsonBytes(out, reason);
+        out += "}\n";
+    }
+
     std::string scanActiveEntry(const ActiveError &error) const override { return activeObject(error); }
 
     bool scansInLine() const override { return false; }

@@ -22,3 +22,17 @@ std::string OutputFormat::report(const ErrorReport &report) const
     text += shape.lineEnd;
     return text;
 }
+
+void OutputFormat::appendTimedFailure(std::string &, std::string &message, std::string_view unit,
+    std::string_view time, std::string_view, std::string_view reason) const
+{
+    if (!unit.empty()) {
+        // As a change's lines name it.
+        message += "unit ";
+        message += unit;
+        message += ": ";
+    }
+    message += time;
+    message += ' ';
+    message += reason;
+}

@@ -66,6 +66,12 @@ public:
         std::span<const std::string_view> cleared) const = 0;
     virtual void appendSourceEvent(
         std::string &out, std::string_view time, std::string_view event, std::string_view reason) const = 0;
+    // --watch: text found where a code should be that is none, stamped with
+    // the time it was seen, of a device (empty: the one); as appendFailure,
+    // to out as output or to message. By default a message, as a format
+    // that keeps its output for reports does.
+    virtual void appendTimedFailure(std::string &out, std::string &message, std::string_view unit,
+        std::string_view time, std::string_view input, std::string_view reason) const;
 
     // --scan. A code found in a log line is told by an entry: its active
     // errors, or its changes, or why it cannot be decoded; the entries of

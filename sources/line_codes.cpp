@@ -33,21 +33,26 @@ void LineCodes::dropOpenLine()
 bool LineCodes::takeLine(std::string_view line, SeenTime seen)
 {
     std::optional<std::string_view> unit; // the line's, once a code needs it
-    const std::string skipped = finder_.forEachCode(line, [this, seen, line, &unit](const FoundCode &found) {
+    const auto unitOfLine = [this, line, &unit]() {
+        if (!unit) {
+            unit.emplace();
+            unitPattern_->forEachCode(line, [&unit, line](std::size_t at, std::size_t length) {
+                if (unit->empty())
+                    unit = line.substr(at, length);
+            });
+        }
+        return *unit;
+    };
+    const std::string skipped = finder_.forEachCode(line, [this, seen, &unitOfLine](const FoundCode &found) {
         const std::optional<std::uint32_t> code = parseErrorCode(found.digits);
-        if (code && unitPattern_ == nullptr) {
+        if (code && unitPattern_ == nullptr)
             health_.codeSeen(*code, seen);
-        } else if (code) {
-            if (!unit) {
-                unit.emplace();
-                unitPattern_->forEachCode(line, [&unit, line](std::size_t at, std::size_t length) {
-                    if (unit->empty())
-                        unit = line.substr(at, length);
-                });
-            }
-            health_.unitCodeSeen(*unit, *code, seen);
-        } else
+        else if (code)
+            health_.unitCodeSeen(unitOfLine(), *code, seen);
+        else if (unitPattern_ == nullptr)
             health_.listener().notACode(found.text, seen);
+        else
+            health_.listener().unitNotACode(unitOfLine(), found.text, seen);
     });
     if (!skipped.empty())
         health_.listener().lineSkipped(skipped, seen);

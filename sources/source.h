@@ -40,6 +40,12 @@ public:
     }
     // Text found where a code should be that is none (a pattern's group).
     virtual void notACode(std::string_view text, SeenTime seen) = 0;
+    // As notACode, in a line of one of several devices (see unitCodeSeen).
+    virtual void unitNotACode(std::string_view unit, std::string_view text, SeenTime seen)
+    {
+        static_cast<void>(unit);
+        notACode(text, seen);
+    }
     // A line that a pattern gave up on, and why.
     virtual void lineSkipped(std::string_view why, SeenTime seen) = 0;
     virtual void sourceEvent(const SourceEvent &event) = 0;

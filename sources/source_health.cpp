@@ -19,16 +19,25 @@ void SourceHealth::start()
 
 void SourceHealth::codeSeen(std::uint32_t code, SeenTime seen)
 {
-    lastCode_ = steady_clock::now();
-    staleTold_ = false;
+    codeArrived(seen);
     listener_.codeSeen(code, seen);
 }
 
 void SourceHealth::unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen)
 {
-    lastCode_ = steady_clock::now();
-    staleTold_ = false;
+    codeArrived(seen);
     listener_.unitCodeSeen(unit, code, seen);
+}
+
+void SourceHealth::codeArrived(SeenTime seen)
+{
+    lastCode_ = steady_clock::now();
+    if (!staleTold_)
+        return;
+    // Stale was told: that it is live again is told too, even where the
+    // code is the one it had, which would print nothing of its own.
+    staleTold_ = false;
+    listener_.sourceEvent({SourceEvent::Kind::Back, seen, 0, {}});
 }
 
 void SourceHealth::lost(int error, std::string words)
@@ -49,12 +58,17 @@ void SourceHealth::back()
     if (!lost_)
         return;
     lost_ = false;
+    // Back says it is live: a stale told before is over, and the quiet
+    // time for the next one starts now.
+    staleTold_ = false;
+    lastCode_ = steady_clock::now();
     listener_.sourceEvent({SourceEvent::Kind::Back, system_clock::now(), 0, {}});
 }
 
 std::optional<Deadline> SourceHealth::staleAt() const
 {
-    if (!stale_ || staleTold_)
+    // A lost source is known to give nothing: stale would say no more.
+    if (!stale_ || staleTold_ || lost_)
         return std::nullopt;
     return lastCode_ + *stale_;
 }

@@ -8,7 +8,8 @@
 
 // What every source keeps of its state for its listener: a code's time, lost
 // and back told once each (lost again only when its reason changes), stale
-// told once per quiet spell, and the backoff between attempts to open again.
+// told once per quiet spell (never while lost) and back told when a code
+// ends it, and the backoff between attempts to open again.
 class SourceHealth {
 public:
     using Duration = std::chrono::steady_clock::duration;
@@ -33,12 +34,15 @@ public:
     [[nodiscard]] bool isLost() const { return lost_; }
     // When to try again after a loss.
     [[nodiscard]] Deadline retryAt() const { return retryAt_; }
-    // The stale deadline, while one is to come.
+    // The stale deadline, while one is to come (none while lost).
     [[nodiscard]] std::optional<Deadline> staleAt() const;
     // Tells stale once it is due.
     void checkStale();
 
 private:
+    // Ends a quiet spell; tells back where stale was told.
+    void codeArrived(SeenTime seen);
+
     SourceListener &listener_;
     std::optional<Duration> stale_;
     Deadline lastCode_{};

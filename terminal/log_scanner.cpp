@@ -183,43 +183,160 @@ bool isJsonBlank(char c)
 
 } // namespace
 
-bool LogScanner::isJsonObject(std::string_view text)
+namespace {
+
+bool isDigit(char c)
 {
-    // The shape of one JSON object: braces and brackets that pair, strings
-    // that close, and outside them only what JSON's values are made of.
-    while (!text.empty() && isJsonBlank(text.back()))
-        text.remove_suffix(1);
-    if (!text.starts_with('{') || !text.ends_with('}'))
-        return false;
-    std::size_t depth = 0;
-    bool inString = false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A JSON string from the quote at at: past its closing quote, or false.
+bool skipJsonString(std::string_view text, std::size_t &at)
+{
+    for (++at; at < text.size(); ++at) {
         const char c = text[at];
-        if (inString) {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                inString = false;
-            else if (static_cast<unsigned char>(c) < 0x20)
-                return false;
-            continue;
+        if (c == '"') {
+            ++at;
+            return true;
         }
-        switch (c) {
-        case '"': inString = true; break;
-        case '{':
-        case '[': ++depth; break;
-        case '}':
-        case ']':
-            if (depth == 0 || (--depth == 0 && at + 1 != text.size()))
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+        if (c != '\\')
+            continue;
+        if (++at == text.size())
+            return false;
+        if (text[at] == 'u') {
+            if (text.size() - at <= 4)
                 return false;
-            break;
-        default:
-            if (!isJsonBlank(c)
-                && std::string_view(",:-+.0123456789eEtruefalsn").find(c) == std::string_view::npos)
-                return false;
+            for (std::size_t digit = 1; digit <= 4; ++digit)
+                if (!isHexDigit(text[at + digit]))
+                    return false;
+            at += 4;
+        } else if (std::string_view("\"\\/bfnrt").find(text[at]) == std::string_view::npos) {
+            return false;
         }
     }
-    return depth == 0 && !inString;
+    return false;
+}
+
+// Digits from at, past them; false where there is none.
+bool skipDigits(std::string_view text, std::size_t &at)
+{
+    const std::size_t from = at;
+    while (at < text.size() && isDigit(text[at]))
+        ++at;
+    return at > from;
+}
+
+// A JSON number from at: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool skipJsonNumber(std::string_view text, std::size_t &at)
+{
+    if (text[at] == '-')
+        ++at;
+    if (at < text.size() && text[at] == '0')
+        ++at;
+    else if (!skipDigits(text, at))
+        return false;
+    if (at < text.size() && text[at] == '.' && !skipDigits(text, ++at))
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (!skipDigits(text, at))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LogScanner::isJsonObject(std::string_view text)
+{
+    // One JSON object and nothing else but blanks after it, read in one pass
+    // with the open objects and arrays on a stack of our own: however deep
+    // a line nests, it costs its length and no recursion.
+    if (!text.starts_with('{'))
+        return false;
+    enum class Expect { Value, FirstKey, Key, Colon, FirstValue, AfterValue };
+    Expect expect = Expect::Value;
+    std::string open; // '{' or '[' for each one not closed yet
+    std::size_t at = 0;
+    while (true) {
+        while (at < text.size() && isJsonBlank(text[at]))
+            ++at;
+        if (at == text.size())
+            return false;
+        const char c = text[at];
+        if (expect == Expect::FirstKey || expect == Expect::FirstValue) {
+            if (c == (expect == Expect::FirstKey ? '}' : ']')) {
+                expect = Expect::AfterValue;
+            } else {
+                expect = expect == Expect::FirstKey ? Expect::Key : Expect::Value;
+                continue;
+            }
+        }
+        switch (expect) {
+        case Expect::Key:
+            if (c != '"' || !skipJsonString(text, at))
+                return false;
+            expect = Expect::Colon;
+            continue;
+        case Expect::Colon:
+            if (c != ':')
+                return false;
+            ++at;
+            expect = Expect::Value;
+            continue;
+        case Expect::Value:
+            if (c == '{' || c == '[') {
+                open += c;
+                ++at;
+                expect = c == '{' ? Expect::FirstKey : Expect::FirstValue;
+                continue;
+            }
+            if (c == '"') {
+                if (!skipJsonString(text, at))
+                    return false;
+            } else if (c == '-' || isDigit(c)) {
+                if (!skipJsonNumber(text, at))
+                    return false;
+            } else {
+                const std::string_view rest = text.substr(at);
+                const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+                if (!rest.starts_with(word))
+                    return false;
+                at += word.size();
+            }
+            expect = Expect::AfterValue;
+            continue;
+        case Expect::AfterValue:
+            if (c == ',') {
+                ++at;
+                expect = open.back() == '{' ? Expect::Key : Expect::Value;
+                continue;
+            }
+            if (c != (open.back() == '{' ? '}' : ']'))
+                return false;
+            break;
+        case Expect::FirstKey:
+        case Expect::FirstValue: break; // taken above
+        }
+        // c closes the innermost object or array.
+        open.pop_back();
+        ++at;
+        if (open.empty()) {
+            while (at < text.size() && isJsonBlank(text[at]))
+                ++at;
+            return at == text.size();
+        }
+        expect = Expect::AfterValue;
+    }
 }
 
 std::string LogScanner::annotationKey(std::string_view object)

@@ -1,7 +1,14 @@
 #include "watch_printer.h"
 
 #include "terminal_texts.h"
+#include "text_encoding.h"
 #include "timestamp.h"
+
+namespace {
+
+constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
+
+} // namespace
 
 WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
     bool history, bool terminalSafe)
@@ -47,9 +54,39 @@ void WatchPrinter::take(std::string_view name, std::uint32_t code, SeenTime seen
     writeOut();
 }
 
-void WatchPrinter::notACode(std::string_view text, SeenTime)
+void WatchPrinter::notACode(std::string_view text, SeenTime seen)
 {
-    messages_.say(TerminalTexts::invalidCode(text));
+    tellNotACode({}, text, seen);
+}
+
+void WatchPrinter::unitNotACode(std::string_view unit, std::string_view text, SeenTime seen)
+{
+    tellNotACode(unit, text, seen);
+}
+
+void WatchPrinter::tellNotACode(std::string_view unit, std::string_view text, SeenTime seen)
+{
+    if (failed_)
+        return;
+    // Echoed as --changes echoes it: a long one only in part.
+    std::string echo(cutAtCharacter(text, MAX_ECHO_BYTES));
+    if (echo.size() < text.size())
+        echo += "...";
+    std::string reason;
+    TerminalTexts::appendInvalidCode(reason, echo);
+    time_.clear();
+    appendTimestamp(time_, seen);
+    piece_.clear();
+    std::string message;
+    const OutputFormat &format = formatter_.format();
+    if (history_) // as --history tells one: a message, with its time for a line
+        format.OutputFormat::appendTimedFailure(piece_, message, unit, time_, echo, reason);
+    else
+        format.appendTimedFailure(piece_, message, unit, time_, echo, reason);
+    output_.write(piece_);
+    if (!message.empty())
+        messages_.say(message);
+    writeOut();
 }
 
 void WatchPrinter::lineSkipped(std::string_view why, SeenTime)

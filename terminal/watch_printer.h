@@ -25,6 +25,7 @@ public:
     void codeSeen(std::uint32_t code, SeenTime seen) override;
     void unitCodeSeen(std::string_view unit, std::uint32_t code, SeenTime seen) override;
     void notACode(std::string_view text, SeenTime seen) override;
+    void unitNotACode(std::string_view unit, std::string_view text, SeenTime seen) override;
     void lineSkipped(std::string_view why, SeenTime seen) override;
     void sourceEvent(const SourceEvent &event) override;
 
@@ -41,6 +42,7 @@ private:
         std::uint32_t previous = 0;
     };
     void take(std::string_view unit, std::uint32_t code, SeenTime seen);
+    void tellNotACode(std::string_view unit, std::string_view text, SeenTime seen);
     void writeOut();
 
     const ReportFormatter &formatter_;

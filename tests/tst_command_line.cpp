@@ -604,6 +604,9 @@ void TestCommandLine::runs_data()
                                            << usage("--watch and --decode do not go together.") << 2;
     QTest::newRow("--baud without --watch") << "\"$P\" --decode --baud 9600 1" << QByteArray() << noOutput
                                             << usage("--baud works only with --watch.") << 2;
+    QTest::newRow("--time-pattern with --watch, but no window")
+        << "\"$P\" --watch - --time-pattern 't=(\\S+)'" << QByteArray() << noOutput
+        << usage("--time-pattern goes with --watch only in the window (--window).") << 2;
     QTest::newRow("--watch with a code") << "\"$P\" --watch - 00000001" << QByteArray() << noOutput
                                          << usage("--watch takes no CODE, BIT or FILE.") << 2;
     QTest::newRow("--watch: a TCP source without a port") << "\"$P\" --watch tcp:localhost" << QByteArray()

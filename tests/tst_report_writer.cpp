@@ -130,6 +130,8 @@ private slots:
     void decodesLines();
     void reportsChangesAndScansLogs_data();
     void reportsChangesAndScansLogs();
+    void jsonLinesOnlyWhenOneObject_data();
+    void jsonLinesOnlyWhenOneObject();
     void refusesBadPatterns_data();
     void refusesBadPatterns();
     void tableDetailsOnATerminal();
@@ -450,6 +452,73 @@ void TestReportWriter::reportsChangesAndScansLogs()
         QCOMPARE(run.out, out);
         QCOMPARE(run.err, err);
         QCOMPARE(run.outcome, outcome);
+    }
+}
+
+void TestReportWriter::jsonLinesOnlyWhenOneObject_data()
+{
+    // Each line holds the code 00000001 once.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("object");
+    const auto object = [](const char *name, const char *line) {
+        QTest::newRow(name) << QByteArray(line) << true;
+    };
+    const auto broken = [](const char *name, const char *line) {
+        QTest::newRow(name) << QByteArray(line) << false;
+    };
+    object("nested objects and arrays", R"({"a":{"b":[1,[2,{}],[]],"c":{}},"d":"00000001"})");
+    object("escapes in strings", R"({"q\"\\\/\b\f\n\r\t":"x\u00e9\uD83D\uDE00 00000001"})");
+    object("numbers", R"({"n":[-0.5e+3,0,-0,12,1.25,3E7,4e-2],"c":"00000001"})");
+    object("true, false and null", R"({"t":true,"f":false,"n":null,"c":"00000001"})");
+    object("blanks around every token", "{ \"c\" :\t\"00000001\" , \"a\" : [ 1 , 2 ] }\t ");
+    object("bytes beyond ASCII in a string", "{\"c\":\"\xc3\xa9 00000001\"}");
+    // Deeper than a parser that recursed could safely go.
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    QTest::newRow("arrays nested 100000 deep") << R"({"a":)" + deep + R"(,"c":"00000001"})" << true;
+    QTest::newRow("arrays nested 100000 deep, one not closed")
+        << R"({"a":)" + deep.chopped(1) + R"(,"c":"00000001"})" << false;
+    broken("a comma before the end", R"({"a":"00000001",})");
+    broken("a comma first", R"({,"a":"00000001"})");
+    broken("a word that is no literal", R"({"a":tru,"b":"00000001"})");
+    broken("a literal in capitals", R"({"a":True,"b":"00000001"})");
+    broken("a key that is no string", R"({a:"00000001"})");
+    broken("a key without its value", R"({"a","b":"00000001"})");
+    broken("a missing colon", R"({"a" "00000001"})");
+    broken("two colons", R"({"a"::"00000001"})");
+    broken("a missing comma", R"({"a":1 "b":"00000001"})");
+    broken("two commas", R"({"a":1,,"b":"00000001"})");
+    broken("a value that is no JSON", R"({"a":00000001})");
+    broken("a number with a leading zero", R"({"a":01,"b":"00000001"})");
+    broken("a number without digits after its point", R"({"a":1.,"b":"00000001"})");
+    broken("a number without its exponent", R"({"a":1e+,"b":"00000001"})");
+    broken("a lone minus", R"({"a":-,"b":"00000001"})");
+    broken("an unknown escape", R"({"a":"\x41 00000001"})");
+    broken("a short unicode escape", R"({"a":"\u00e 00000001"})");
+    broken("a raw tab in a string", "{\"a\":\"\t00000001\"}");
+    broken("brackets that do not pair", R"({"a":[1},"b":"00000001"])");
+    broken("an array's trailing comma", R"({"a":[1,],"b":"00000001"})");
+    broken("a second object after the first", R"({"a":"00000001"}{})");
+    broken("text after the object", R"({"a":"00000001"} x)");
+    broken("an object not closed", R"({"a":{"b":"00000001"})");
+    broken("a string not closed", R"({"a":"00000001})");
+}
+
+void TestReportWriter::jsonLinesOnlyWhenOneObject()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, object);
+    const QByteArray entry = "00000001 [1 active: Power low]";
+    QByteArray expected = line;
+    if (object) {
+        const qsizetype close = line.lastIndexOf('}');
+        expected.insert(close, ",\"qort5\":[\"" + entry + "\"]");
+    } else {
+        expected.replace("00000001", entry);
+    }
+    for (const qsizetype pieceBytes : {0, 1, 7}) {
+        const Run run = runMode(line + '\n', Mode{.scan = true}, pieceBytes);
+        QCOMPARE(run.out, expected + '\n');
+        QCOMPARE(run.err, QByteArray());
     }
 }
 

@@ -140,6 +140,10 @@ private slots:
     void modbusServerStoppedAndStarted();
     void modbusRtuOnAPseudoTerminal();
     void interruptedMidStream();
+    void undecodableCodeStamped_data();
+    void undecodableCodeStamped();
+    void backAfterStale_data();
+    void backAfterStale();
     void historyLiveWithSummaryOnInterrupt();
 };
 
@@ -473,14 +477,14 @@ void TestWatch::modbusServerStoppedAndStarted()
     QVERIFY(server.waitForFinished(EVENT_TIMEOUT_MS));
     QVERIFY2(
         !output.waitForLine(QStringLiteral("^%1 lost: .+$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
-    // Three intervals without a code.
-    QVERIFY2(
-        !output.waitForLine(QStringLiteral("^%1 stale$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
-
+    // Longer than three intervals without a code, but lost says more: no
+    // stale while lost, the next event is back.
+    QTest::qWait(1000);
     QCOMPARE(startModbusServer(server, port), port);
     QVERIFY(setRegisters(server, "0 0000 0006"));
-    QVERIFY2(
-        !output.waitForLine(QStringLiteral("^%1 back$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
+    const QString next = output.waitForLine(QStringLiteral("."));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1 back$").arg(STAMP)).match(next).hasMatch(),
+        qPrintable(output.seen()));
     // Compared with the last code before the loss.
     QVERIFY2(
         !output.waitForLine(QStringLiteral("^%1 00000006$").arg(STAMP)).isEmpty(), qPrintable(output.seen()));
@@ -551,6 +555,113 @@ void TestWatch::interruptedMidStream()
         QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
     }
     QVERIFY(watch.readAllStandardError().isEmpty());
+}
+
+void TestWatch::undecodableCodeStamped_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");   // all of standard output
+    QTest::addColumn<QString>("messages"); // all of standard error
+    const QString failure = QStringLiteral(R"("\$ZZ" is an invalid integer)");
+    const QByteArray input = "ERR=1\nERR=ZZ\nERR=0\n";
+    const QByteArray units = "u1 ERR=1\nu2 ERR=ZZ\n";
+    const QStringList byUnit{QStringLiteral("--unit-pattern"), QStringLiteral("u(\\d)")};
+    const QString jsonError = QStringLiteral(R"("input":"ZZ","error":"\\"\$ZZ\\" is an invalid integer"\})");
+    QTest::newRow("plain: a message with its time")
+        << input << QStringList()
+        << QStringLiteral("^%1 00000001\n\\+ 0 0x00000001 Example: power low\n"
+                          "%1 00000000\n- 0 0x00000001 Example: power low\n$")
+               .arg(STAMP)
+        << QStringLiteral("^qort5-decoder: %1 %2\n$").arg(STAMP, failure);
+    QTest::newRow("JSON: an object in the output with its time")
+        << input << QStringList{QStringLiteral("--json")}
+        << QStringLiteral(R"(^\{"time":"%1","code":"00000001",[^\n]*\}\n)"
+                          R"(\{"time":"%1",%2\n)"
+                          R"(\{"time":"%1","code":"00000000",[^\n]*\}\n$)")
+               .arg(STAMP, jsonError)
+        << QStringLiteral("^$");
+    QTest::newRow("plain: the device named")
+        << units << byUnit
+        << QStringLiteral("^unit 1: %1 00000001\nunit 1: \\+ 0 0x00000001 Example: power low\n$").arg(STAMP)
+        << QStringLiteral("^qort5-decoder: unit 2: %1 %2\n$").arg(STAMP, failure);
+    QTest::newRow("JSON: the device named")
+        << units << byUnit + QStringList{QStringLiteral("--json")}
+        << QStringLiteral(
+               R"(^\{"time":"%1","unit":"1","code":"00000001",[^\n]*\}\n\{"time":"%1","unit":"2",%2\n$)")
+               .arg(STAMP, jsonError)
+        << QStringLiteral("^$");
+}
+
+void TestWatch::undecodableCodeStamped()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, messages);
+    QProcess watch;
+    startProgram(watch,
+        QStringList{QStringLiteral("--watch"), QStringLiteral("-"), QStringLiteral("--pattern"),
+            QStringLiteral("ERR=(\\w+)")}
+            + arguments);
+    watch.write(input);
+    watch.closeWriteChannel();
+    QVERIFY(watch.waitForFinished(EVENT_TIMEOUT_MS));
+    // A watch ends well however many codes were undecodable.
+    QCOMPARE(watch.exitCode(), 0);
+    const QString printed = QString::fromUtf8(watch.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(output).match(printed).hasMatch(), qPrintable(printed));
+    const QString told = QString::fromUtf8(watch.readAllStandardError());
+    QVERIFY2(QRegularExpression(messages).match(told).hasMatch(), qPrintable(told));
+}
+
+void TestWatch::backAfterStale_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("code"); // each a line's pattern
+    QTest::addColumn<QString>("stale");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("plain") << QStringList() << QStringLiteral("^%1 00000001$").arg(STAMP)
+                           << QStringLiteral("^%1 stale$").arg(STAMP)
+                           << QStringLiteral("^%1 back$").arg(STAMP);
+    const QString event = QStringLiteral(R"(^\{"time":"%1","event":"%2"\}$)");
+    QTest::newRow("JSON") << QStringList{QStringLiteral("--json")}
+                          << QStringLiteral(R"(^\{"time":"%1","code":"00000001",)").arg(STAMP)
+                          << event.arg(STAMP, QStringLiteral("stale"))
+                          << event.arg(STAMP, QStringLiteral("back"));
+}
+
+void TestWatch::backAfterStale()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, code);
+    QFETCH(QString, stale);
+    QFETCH(QString, back);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(appendTo(log, ""));
+    QProcess watch;
+    startProgram(watch,
+        QStringList{QStringLiteral("--watch"), log, QStringLiteral("--stale"), QStringLiteral("0.3")}
+            + arguments);
+    Running output(watch);
+    // Appended until the watch, having opened the file, shows it.
+    QString first;
+    for (int i = 0; i < 100 && first.isEmpty(); ++i) {
+        QVERIFY(appendTo(log, "code=00000001\n"));
+        first = output.waitForLine(code, 200);
+    }
+    QVERIFY2(!first.isEmpty(), qPrintable(output.seen()));
+    QVERIFY2(!output.waitForLine(stale).isEmpty(), qPrintable(output.seen()));
+    // The code it had: no change to print, but the source is live again.
+    QVERIFY(appendTo(log, "code=00000001\n"));
+    QVERIFY2(QRegularExpression(back).match(output.waitForLine(QStringLiteral("."))).hasMatch(),
+        qPrintable(output.seen()));
+    interrupt(watch);
+    // Nothing but back for a code unchanged.
+    const QString after = output.waitForLine(QStringLiteral("."));
+    QVERIFY2(after.isEmpty(), qPrintable(after));
 }
 
 void TestWatch::historyLiveWithSummaryOnInterrupt()
