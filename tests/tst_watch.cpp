@@ -482,7 +482,11 @@ void TestWatch::modbusServerStoppedAndStarted()
     QTest::qWait(1000);
     QCOMPARE(startModbusServer(server, port), port);
     QVERIFY(setRegisters(server, "0 0000 0006"));
-    const QString next = output.waitForLine(QStringLiteral("."));
+    // A retry refused after the reset is a loss of another reason, told too.
+    const QRegularExpression lostAgain(QStringLiteral("^%1 lost: .+$").arg(STAMP));
+    QString next = output.waitForLine(QStringLiteral("."));
+    while (lostAgain.match(next).hasMatch())
+        next = output.waitForLine(QStringLiteral("."));
     QVERIFY2(QRegularExpression(QStringLiteral("^%1 back$").arg(STAMP)).match(next).hasMatch(),
         qPrintable(output.seen()));
     // Compared with the last code before the loss.
