@@ -178,6 +178,7 @@ private slots:
     void dialogNamesTheSourceAsWatchDoes();
     void dialogStartsFromTheSourceFollowed_data();
     void dialogStartsFromTheSourceFollowed();
+    void dialogShowsAWholePath();
     void changesFasterThanSpeechAreCounted_data();
     void changesFasterThanSpeechAreCounted();
     void changesFasterThanSpeechNameWhatIsActive_data();
@@ -286,6 +287,22 @@ void TestFollowing::dialogStartsFromTheSourceFollowed()
     // Every label's mnemonic is a key, not a "&" shown.
     for (const QLabel *label : dialog.findChildren<QLabel *>())
         QVERIFY2(!label->text().contains(QLatin1Char('&')) || label->buddy(), qPrintable(label->text()));
+}
+
+void TestFollowing::dialogShowsAWholePath()
+{
+    // Made as small as it goes, as a window manager may open it when it
+    // starts on a port and no port is there to widen it.
+    FollowDialog dialog;
+    dialog.setKind(FollowDialog::LogFile);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.minimumSizeHint());
+    QCoreApplication::processEvents();
+    const QLineEdit *file = named<QLineEdit>(dialog, QStringLiteral("Log file"));
+    const QString path = QStringLiteral("/var/log/qort5/device-2026-12-18.log");
+    QVERIFY2(file->width() >= file->fontMetrics().horizontalAdvance(path),
+        qPrintable(QStringLiteral("%1 px wide in a dialog %2 px wide").arg(file->width()).arg(dialog.width())));
 }
 
 void TestFollowing::changesFasterThanSpeechAreCounted_data()

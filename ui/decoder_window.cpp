@@ -572,10 +572,15 @@ void DecoderWindow::showContextMenu(QWidget *widget, const QPoint &position)
         menu->addSeparator();
     menu->addAction(copyReportAction_);
     menu->addAction(openTextsAction_);
-    menu->addAction(followAction_);
+    const bool resumable = browsing_ || (following_ && following_->isPaused());
+    // Ctrl+L resumes while there is something to resume: shown there alone.
+    if (resumable)
+        menu->addAction(followAction_->text(), this, &DecoderWindow::askForDevice);
+    else
+        menu->addAction(followAction_);
     menu->addAction(historyAction_);
     menu->addAction(openLogAction_);
-    if (browsing_ || (following_ && following_->isPaused()))
+    if (resumable)
         // Ctrl+L is Follow device's own shortcut: shown here, taken there.
         menu->addAction(
             tr("Resume") + QLatin1Char('\t') + followAction_->shortcut().toString(QKeySequence::NativeText),

@@ -44,6 +44,9 @@ FollowDialog::FollowDialog(QWidget *parent) : QDialog(parent)
 
     file_ = new QLineEdit(this);
     file_->setAccessibleName(tr("Log file"));
+    // A path is long: the dialog opened on a port, with none there, would
+    // leave it a few letters wide.
+    file_->setMinimumWidth(file_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     auto *browse = new QPushButton(tr("B&rowse..."), this);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getOpenFileName(this, tr("Follow log file"), file_->text());
