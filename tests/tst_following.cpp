@@ -1,6 +1,7 @@
 // The window following a device: a real log being appended, a socat
 // pseudo-terminal pair unplugged and plugged back, and Modbus TCP servers.
 
+#include "accessible_events.h"
 #include "follow_dialog.h"
 #include "history_lanes.h"
 #include "history_pane.h"
@@ -188,6 +189,7 @@ private slots:
     void cursorShowsTheCodeOfItsMoment_data();
     void cursorShowsTheCodeOfItsMoment();
     void longestEpisodeOfADayByKeyboard();
+    void lanesReadAsATableOfEpisodes();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -821,6 +823,88 @@ void TestFollowing::longestEpisodeOfADayByKeyboard()
         (QStringList{QStringLiteral("1"), QStringLiteral("Fan stall"),
             QStringLiteral("2026-12-17T13:00:00+01:00"), QStringLiteral("2026-12-17T15:00:00+01:00"),
             QStringLiteral("2h00m00s")}));
+}
+
+void TestFollowing::lanesReadAsATableOfEpisodes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QList<std::pair<int, int>> rowsTold;
+    QStringList spoken;
+    AccessibleEvents::setObserver([&](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::TableModelChanged
+            && qobject_cast<HistoryLanes *>(event->object())) {
+            const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
+            rowsTold.append({change->firstRow(), change->lastRow()});
+        } else if (event->type() == QAccessible::ObjectShow) {
+            spoken << QAccessible::queryAccessibleInterface(event->object())->text(QAccessible::Name);
+        }
+    });
+    const auto stopObserving = qScopeGuard([] { AccessibleEvents::setObserver({}); });
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    HistoryLanes &lanes = pane.lanes();
+    QCOMPARE(rowsTold, (QList<std::pair<int, int>>{{0, 4}}));
+
+    // A row an episode, in the order raised, worded as the episode list
+    // (itself sorted by raise) words it, under the same headings.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&lanes);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QAccessibleTableInterface *lanesTable = table->tableInterface();
+    QAccessibleTableInterface *listTable =
+        QAccessible::queryAccessibleInterface(&pane.episodes())->tableInterface();
+    QCOMPARE(lanesTable->rowCount(), 5);
+    QCOMPARE(lanesTable->columnCount(), 5);
+    QStringList bits;
+    for (int row = 0; row < 5; ++row) {
+        bits << lanesTable->cellAt(row, 0)->text(QAccessible::Name);
+        for (int column = 0; column < 5; ++column) {
+            QAccessibleInterface *cell = lanesTable->cellAt(row, column);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(cell->text(QAccessible::Name), listTable->cellAt(row, column)->text(QAccessible::Name));
+            QCOMPARE(cell->parent(), table);
+            QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+            const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+            QCOMPARE(headers.size(), 1);
+            QCOMPARE(headers.front()->role(), QAccessible::ColumnHeader);
+            QCOMPARE(headers.front()->text(QAccessible::Name),
+                pane.episodes().horizontalHeaderItem(column)->text());
+        }
+    }
+    QCOMPARE(bits, (QStringList{"0", "1", "4", "2", "31"}));
+    QCOMPARE(lanesTable->cellAt(4, 4)->text(QAccessible::Name), QStringLiteral("active"));
+    // Each episode is found where it is drawn.
+    lanes.showAll();
+    const QRect drawn = lanesTable->cellAt(3, 2)->rect();
+    QVERIFY(!drawn.isEmpty());
+    QCOMPARE(table->childAt(drawn.center().x(), drawn.center().y()), lanesTable->cellAt(3, 0));
+
+    // The episodes active at the cursor's moment are the selected rows; a
+    // row selected puts the cursor at its raise, as the list does.
+    QCOMPARE(lanesTable->selectedRowCount(), 0);
+    lanes.setCursor(msOf(QStringLiteral("2026-12-17T23:59:59.010+01:00")));
+    QCOMPARE(lanesTable->selectedRows(), (QList<int>{0, 1, 2}));
+    QVERIFY(lanesTable->cellAt(2, 1)->state().selected);
+    QVERIFY(!lanesTable->cellAt(3, 1)->state().selected);
+    QVERIFY(lanesTable->selectRow(3));
+    QCOMPARE(lanes.cursor(), msOf(QStringLiteral("2026-12-18T00:00:01.250+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000005"));
+    QCOMPARE(lanesTable->selectedRows(), (QList<int>{0, 3}));
+
+    // The keyboard back on the lanes hears the cursor's moment and its code.
+    window.field().setFocus();
+    spoken.clear();
+    lanes.setFocus(Qt::TabFocusReason);
+    QCOMPARE(spoken.size(), 1);
+    QVERIFY2(spoken.front().endsWith(QStringLiteral(":01.250: 00000005")), qPrintable(spoken.front()));
 }
 
 QTEST_MAIN(TestFollowing)

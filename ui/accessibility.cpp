@@ -4,6 +4,8 @@
 #include "cell_label.h"
 #include "code_field.h"
 #include "error_grid.h"
+#include "history_lanes.h"
+#include "history_lanes_interface.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -170,6 +172,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new AnnouncerInterface(static_cast<Announcer *>(object));
     if (className == QLatin1String("ErrorGrid"))
         return new GridInterface(static_cast<ErrorGrid *>(object));
+    if (className == QLatin1String("HistoryLanes"))
+        return new HistoryLanesInterface(static_cast<HistoryLanes *>(object));
     return nullptr;
 }
 

@@ -103,6 +103,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     lanes_ = new HistoryLanes(*record_, top);
+    attachLanes();
     topLayout->addWidget(lanes_, 1);
     moment_ = new QLabel(top);
     moment_->setAccessibleName(tr("Moment under the cursor"));
@@ -136,8 +137,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     episodes_ = new QTableWidget(0, 5, episodesPage);
     episodesLayout->addWidget(episodes_);
     episodes_->setAccessibleName(tr("Episodes"));
-    episodes_->setHorizontalHeaderLabels(
-        {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")});
+    episodes_->setHorizontalHeaderLabels(episodeHeadings());
     summaries_ = new QTableWidget(0, 7, tabs);
     summaries_->setAccessibleName(tr("Summary per error"));
     summaries_->setHorizontalHeaderLabels({tr("Bit"), tr("Text"), tr("Episodes"), tr("First raised"),
@@ -168,7 +168,6 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     connect(
         copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(historyLines()); });
 
-    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
     listsDue_ = new QTimer(this);
     listsDue_->setSingleShot(true);
     listsDue_->setInterval(LIST_DELAY_MS);
@@ -217,10 +216,31 @@ void HistoryPane::restart()
     // The layout hands back the old widget's item, which is ours to delete.
     delete old->parentWidget()->layout()->replaceWidget(old, lanes_);
     delete old;
-    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    attachLanes();
     relistAll();
     moment_->clear();
     refresh();
+}
+
+void HistoryPane::attachLanes()
+{
+    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    connect(lanes_, &HistoryLanes::cursorFocused, this, [this](qint64 at) { speak(momentText(at)); });
+    lanes_->setEpisodeTexts(
+        episodeHeadings(), [this](const HistoryRecord::Span &span) { return episodeTexts(span); });
+}
+
+QStringList HistoryPane::episodeHeadings()
+{
+    return {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")};
+}
+
+QStringList HistoryPane::episodeTexts(const HistoryRecord::Span &span) const
+{
+    const ActiveError error = activeError(span.bit, definitions_);
+    return {QString::number(span.bit),
+        error.text ? QString::fromStdString(*error.text) : WindowTexts::noText(), timeText(span.raised),
+        span.cleared ? timeText(*span.cleared) : QString(), durationText(span, error)};
 }
 
 void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
@@ -294,14 +314,13 @@ void HistoryPane::fillLists()
         const HistoryRecord::Span &span = spans[index];
         if (!listed(span))
             continue;
-        episodes_->setItem(row, 0, new SortedItem(QString::number(span.bit), span.bit));
-        episodes_->setItem(row, 1, new QTableWidgetItem(textOf(span.bit)));
-        episodes_->setItem(row, 2, new SortedItem(timeText(span.raised), span.from));
-        auto *cleared =
-            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX));
+        const QStringList texts = episodeTexts(span);
+        episodes_->setItem(row, 0, new SortedItem(texts[0], span.bit));
+        episodes_->setItem(row, 1, new QTableWidgetItem(texts[1]));
+        episodes_->setItem(row, 2, new SortedItem(texts[2], span.from));
+        auto *cleared = new SortedItem(texts[3], span.to.value_or(INT64_MAX));
         episodes_->setItem(row, 3, cleared);
-        auto *duration = new SortedItem(durationText(span, activeError(span.bit, definitions_)),
-            span.cleared ? span.duration.amount : INT64_MAX);
+        auto *duration = new SortedItem(texts[4], span.cleared ? span.duration.amount : INT64_MAX);
         episodes_->setItem(row, 4, duration);
         if (!span.cleared)
             openRows_.push_back({index, cleared, duration});
@@ -396,9 +415,11 @@ QString HistoryPane::spokenMoment() const
 
 QString HistoryPane::momentText(qint64 at) const
 {
-    if (record_->inLines())
-        return tr("line %1").arg(at);
-    return QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString moment = record_->inLines()
+        ? tr("line %1").arg(at)
+        : QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return tr("%1: %2", "the cursor's moment, then the code")
+        .arg(moment, QString::asprintf("%08X", unsigned(record_->codeAt(at))));
 }
 
 void HistoryPane::backToLive()
@@ -411,13 +432,17 @@ void HistoryPane::backToLive()
 void HistoryPane::showMoment(qint64 at)
 {
     const quint32 code = record_->codeAt(at);
-    const QString text = tr("%1: %2", "the cursor's moment, then the code")
-                             .arg(momentText(at), QString::asprintf("%08X", unsigned(code)));
+    const QString text = momentText(at);
     moment_->setText(text);
     lanes_->setAccessibleDescription(text);
     // Spoken where the focus is not moved: the field's summary follows.
+    speak(text);
+    emit cursorCode(code, at);
+}
+
+void HistoryPane::speak(const QString &text)
+{
     if (!announcer_)
         announcer_ = Announcer::create(this);
     announcer_->announce(text);
-    emit cursorCode(code, at);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_definitions.h"
+#include "history_record.h"
 
 #include <QWidget>
 
@@ -11,7 +12,6 @@
 
 class Announcer;
 class HistoryLanes;
-class HistoryRecord;
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -65,7 +65,14 @@ private:
     void fillShownErrors();
     void sortEpisodes();
     void showMoment(qint64 at);
+    // The cursor's moment and the code then.
     [[nodiscard]] QString momentText(qint64 at) const;
+    void speak(const QString &text);
+    // The lanes' signals and texts, new lanes as the first.
+    void attachLanes();
+    [[nodiscard]] static QStringList episodeHeadings();
+    // An episode's row: bit, text, raised, cleared, duration.
+    [[nodiscard]] QStringList episodeTexts(const HistoryRecord::Span &span) const;
 
     std::unique_ptr<HistoryRecord> record_;
     ErrorDefinitions definitions_;
