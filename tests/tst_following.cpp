@@ -190,6 +190,8 @@ private slots:
     void cursorShowsTheCodeOfItsMoment();
     void longestEpisodeOfADayByKeyboard();
     void lanesReadAsATableOfEpisodes();
+    void episodeListByKeyboard_data();
+    void episodeListByKeyboard();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -806,7 +808,9 @@ void TestFollowing::longestEpisodeOfADayByKeyboard()
     QTest::keyClick(order, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), &list);
 
-    // The longest of Fan stall's episodes, in the lanes, the field and the grid.
+    // The first Down chooses the first row: the longest of Fan stall's
+    // episodes, in the lanes, the field and the grid.
+    QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(list.rowCount(), episodes.size() - 1);
     QCOMPARE(pane.lanes().cursor(), msOf(QStringLiteral("2026-12-17T13:00:00+01:00")));
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
@@ -905,6 +909,54 @@ void TestFollowing::lanesReadAsATableOfEpisodes()
     lanes.setFocus(Qt::TabFocusReason);
     QCOMPARE(spoken.size(), 1);
     QVERIFY2(spoken.front().endsWith(QStringLiteral(":01.250: 00000005")), qPrintable(spoken.front()));
+}
+
+void TestFollowing::episodeListByKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::newRow("the first Down chooses the first row") << QList<int>{Qt::Key_Down} << 0;
+    QTest::newRow("then the second") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 1;
+    QTest::newRow("Up stops at the first") << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("End: the last row") << QList<int>{Qt::Key_End} << 4;
+    QTest::newRow("Home: the first row") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("Page Down: a page on, the last at most") << QList<int>{Qt::Key_PageDown} << 4;
+}
+
+void TestFollowing::episodeListByKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    QTableWidget &list = pane.episodes();
+    QCOMPARE(list.rowCount(), 5);
+
+    // From the lanes, Tab comes to the list with no row chosen yet.
+    QVERIFY(pane.lanes().hasFocus());
+    for (int i = 0; i < 5 && QApplication::focusWidget() != &list; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &list);
+    QVERIFY(list.selectedItems().isEmpty());
+    QVERIFY(!pane.lanes().hasCursor());
+    for (const int key : keys)
+        QTest::keyClick(&list, Qt::Key(key));
+    const QList<QTableWidgetItem *> chosen = list.selectedItems();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(chosen.front()->row(), row);
+    QCOMPARE(pane.lanes().cursor(), list.item(row, 2)->data(Qt::UserRole).toLongLong());
+    // Tab goes on to the next control, not along the row's cells.
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != &list);
 }
 
 QTEST_MAIN(TestFollowing)

@@ -51,6 +51,30 @@ protected:
     }
 };
 
+// A list of rows, read a row at a time: Home and End go to the first and
+// the last row, where a table's go to the row's first and last cell.
+class RowList : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        // No row chosen yet: End and Page Down count from the first row, as
+        // Down chooses it, where Qt's table would stop at it.
+        if (!currentIndex().isValid() && rowCount() > 0 && (action == MoveEnd || action == MovePageDown)) {
+            const QSignalBlocker quiet(selectionModel());
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+            const QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            return to;
+        }
+        return QTableWidget::moveCursor(action, modifiers);
+    }
+};
+
 QString timeText(const LogTime &time)
 {
     return time.hasTime() ? QString::fromStdString(time.text()) : HistoryPane::tr("line %1").arg(time.line());
@@ -134,11 +158,11 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     choices->addWidget(orderLabel);
     choices->addWidget(episodeOrder_);
     episodesLayout->addLayout(choices);
-    episodes_ = new QTableWidget(0, 5, episodesPage);
+    episodes_ = new RowList(0, 5, episodesPage);
     episodesLayout->addWidget(episodes_);
     episodes_->setAccessibleName(tr("Episodes"));
     episodes_->setHorizontalHeaderLabels(episodeHeadings());
-    summaries_ = new QTableWidget(0, 7, tabs);
+    summaries_ = new RowList(0, 7, tabs);
     summaries_->setAccessibleName(tr("Summary per error"));
     summaries_->setHorizontalHeaderLabels({tr("Bit"), tr("Text"), tr("Episodes"), tr("First raised"),
         tr("Last cleared"), tr("Active in all"), tr("Longest")});
@@ -149,6 +173,12 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
         table->horizontalHeader()->setStretchLastSection(true);
+        // Tab goes on to the next control, not the next cell.
+        table->setTabKeyNavigation(false);
+        // No row is chosen by the keyboard's coming: the first Down chooses
+        // the first row, where Qt would choose it on the way in, unheard,
+        // and Down would go on to the second.
+        table->setCurrentIndex({});
     }
     auto *times = new TimeOfDayFirst(this);
     for (const int column : {2, 3})
@@ -192,7 +222,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
             const bool same = offered != EpisodeOrder::ByBit || (column == 0 && order == Qt::AscendingOrder);
             episodeOrder_->setCurrentIndex(same ? episodeOrder_->findData(int(offered)) : -1);
         });
-    // The row the keyboard comes to is chosen, the first one entered by Tab included.
+    // The row the keyboard comes to is chosen.
     connect(episodes_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (const QTableWidgetItem *item = episodes_->item(row, 0); item && !item->isSelected())
             episodes_->selectRow(row);
