@@ -358,15 +358,17 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
     QCOMPARE(redBits(decoder), QList<int>{1});
     QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
-    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed: 00000002"));
 
     // A moment of the history looked at, then Resume: the lanes are live
     // again too, with no cursor left telling another moment's code.
     HistoryLanes &lanes = decoder.historyPane()->lanes();
     lanes.setCursor(decoder.historyPane()->record().first());
     QCOMPARE(window.field().shownText(), QStringLiteral("00000003"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following paused"));
     QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed: 00000002"));
     QVERIFY(!lanes.hasCursor());
     QVERIFY(lanes.accessibleDescription().isEmpty());
 
@@ -557,6 +559,8 @@ void TestFollowing::titleInGerman()
     QTest::keyClick(&window.field(), '4');
     QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen angehalten"));
     QVERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(angehalten)")));
+    QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen fortgesetzt: 00000001"));
     QStringList actions;
     for (const QAction *action : window.decoder().actions())
         actions << action->text();

@@ -404,6 +404,11 @@
         <translation>Folgen fortgesetzt</translation>
     </message>
     <message>
+        <source>Following resumed: %1</source>
+        <comment>then the live code</comment>
+        <translation>Folgen fortgesetzt: %1</translation>
+    </message>
+    <message>
         <source>%1 (paused)</source>
         <comment>title: the source followed</comment>
         <translation>%1 (angehalten)</translation>
