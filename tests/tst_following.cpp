@@ -28,7 +28,9 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -192,6 +194,8 @@ private slots:
     void lanesReadAsATableOfEpisodes();
     void episodeListByKeyboard_data();
     void episodeListByKeyboard();
+    void tabsReadByName_data();
+    void tabsReadByName();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -961,6 +965,61 @@ void TestFollowing::episodeListByKeyboard()
     // Tab goes on to the next control, not along the row's cells.
     QTest::keyClick(&list, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != &list);
+}
+
+void TestFollowing::tabsReadByName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lists");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("English") << "en"
+                             << "Episodes and summary" << QStringList{"Episodes", "Summary"};
+    QTest::newRow("German") << "de_DE"
+                            << "Episoden und Zusammenfassung" << QStringList{"Episoden", "Zusammenfassung"};
+}
+
+void TestFollowing::tabsReadByName()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lists);
+    QFETCH(QStringList, tabs);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+    QLocale::setDefault(QLocale(language));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    QTabWidget *tabWidget = named<QTabWidget>(*decoder.historyPane(), lists);
+    QVERIFY(tabWidget);
+
+    // Each tab by its name, one of as many as there are: Qt's two scroll
+    // buttons, hidden, made the second tab "2 of 4".
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabWidget->tabBar());
+    QCOMPARE(bar->role(), QAccessible::PageTabList);
+    QCOMPARE(bar->childCount(), 2);
+    QStringList names;
+    for (int index = 0; index < bar->childCount(); ++index) {
+        QAccessibleInterface *tab = bar->child(index);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(bar->indexOfChild(tab), index);
+        QCOMPARE(tab->parent(), bar);
+        QCOMPARE(tab->state().selected, index == tabWidget->currentIndex());
+        names << tab->text(QAccessible::Name);
+    }
+    QCOMPARE(names, tabs);
+    // Pressed, a tab is chosen, and the focus on the bar is on it.
+    bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(tabWidget->currentIndex(), 1);
+    QVERIFY(bar->child(1)->state().selected);
+    QCOMPARE(bar->text(QAccessible::Name), tabs.at(1));
+    tabWidget->tabBar()->setFocus();
+    QCOMPARE(bar->focusChild(), bar->child(1));
 }
 
 QTEST_MAIN(TestFollowing)

@@ -6,9 +6,11 @@
 #include "error_grid.h"
 #include "history_lanes.h"
 #include "history_lanes_interface.h"
+#include "tab_bar_interface.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -174,6 +176,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new GridInterface(static_cast<ErrorGrid *>(object));
     if (className == QLatin1String("HistoryLanes"))
         return new HistoryLanesInterface(static_cast<HistoryLanes *>(object));
+    if (className == QLatin1String("QTabBar"))
+        return new TabBarInterface(static_cast<QTabBar *>(object));
     return nullptr;
 }
 

@@ -189,6 +189,8 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     summaries_->sortByColumn(0, Qt::AscendingOrder);
     tabs->addTab(episodesPage, tr("&Episodes"));
     tabs->addTab(summaries_, tr("S&ummary"));
+    tabs->setAccessibleName(tr("Episodes and summary"));
+    episodesPage->setAccessibleName(tr("Episodes"));
     splitter->addWidget(tabs);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);

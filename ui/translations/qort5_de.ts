@@ -327,6 +327,10 @@
         <translation>&amp;Zusammenfassung</translation>
     </message>
     <message>
+        <source>Episodes and summary</source>
+        <translation>Episoden und Zusammenfassung</translation>
+    </message>
+    <message>
         <source>&amp;Copy as --history lines</source>
         <translation>Als --history-Zeilen &amp;kopieren</translation>
     </message>
