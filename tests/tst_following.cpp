@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -196,6 +197,8 @@ private slots:
     void episodeListByKeyboard();
     void tabsReadByName_data();
     void tabsReadByName();
+    void listsFitTheirRoom_data();
+    void listsFitTheirRoom();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -1020,6 +1023,70 @@ void TestFollowing::tabsReadByName()
     QCOMPARE(bar->text(QAccessible::Name), tabs.at(1));
     tabWidget->tabBar()->setFocus();
     QCOMPARE(bar->focusChild(), bar->child(1));
+}
+
+void TestFollowing::listsFitTheirRoom_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("whole"); // the columns whose every text is shown whole
+    // Beside the design's panel on an 800x600 screen: the text and then
+    // the times give up room, the times keeping their end.
+    QTest::newRow("narrow") << 410 << QList<int>{0, 4};
+    // Wide, only a text too long for the room is cut short.
+    QTest::newRow("wide") << 640 << QList<int>{0, 2, 3, 4};
+}
+
+void TestFollowing::listsFitTheirRoom()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, whole);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    HistoryPane pane;
+    ErrorDefinitions definitions(32);
+    definitions[0] = ErrorDefinition{"Power low", {}, {}, {}};
+    definitions[1] = ErrorDefinition{"A text of an error long enough to be cut short", {}, {}, {}};
+    pane.setDefinitions(definitions);
+    QVERIFY(readHistoryLog(log, pane.record(), LogRules{}).isEmpty());
+    pane.refresh();
+    pane.resize(width, 480);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    auto *tabs = pane.findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    for (QTableWidget *list : {&pane.episodes(), &pane.summaries()}) {
+        tabs->setCurrentIndex(tabs->indexOf(list == &pane.episodes() ? list->parentWidget() : list));
+        QVERIFY(list->isVisible());
+        // Every column in view, none beyond it (once the list is laid out).
+        const auto columns = [list] {
+            int sum = 0;
+            for (int column = 0; column < list->columnCount(); ++column)
+                sum += list->columnWidth(column);
+            return sum;
+        };
+        QTRY_COMPARE(columns(), list->viewport()->width());
+        // Rows enough for a small screen, a line each.
+        QVERIFY2(list->viewport()->height() >= 6 * list->rowHeight(0),
+            qPrintable(QString::number(list->viewport()->height())));
+        QCOMPARE(list->rowHeight(0), list->verticalHeader()->minimumSectionSize());
+    }
+    QTableWidget &list = pane.episodes();
+    QCOMPARE(list.rowCount(), 5);
+    // As wide as Qt's delegate asks for each value, and a line of the grid.
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    for (int row = 0; row < list.rowCount(); ++row) {
+        for (const int column : whole) {
+            const QModelIndex index = list.model()->index(row, column);
+            QVERIFY2(list.itemDelegateForIndex(index)->sizeHint(option, index).width() + 1
+                    <= list.columnWidth(column),
+                qPrintable(index.data().toString()));
+        }
+    }
+    // Where the room is short, the text still shows a few words.
+    QVERIFY(list.columnWidth(1) >= 12 * list.fontMetrics().averageCharWidth());
 }
 
 QTEST_MAIN(TestFollowing)

@@ -1,6 +1,7 @@
 #include "history_pane.h"
 
 #include "announcer.h"
+#include "column_fitter.h"
 #include "history_lanes.h"
 #include "history_record.h"
 #include "output_format.h"
@@ -26,6 +27,9 @@
 #include <algorithm>
 
 namespace {
+
+// The least rows the lists show, whatever the room.
+constexpr int ROWS_AT_LEAST = 6;
 
 // Sorted by the value kept beside its text: times and durations as numbers.
 class SortedItem : public QTableWidgetItem {
@@ -172,7 +176,12 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->setSelectionMode(QAbstractItemView::SingleSelection);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
-        table->horizontalHeader()->setStretchLastSection(true);
+        // A row a line: a text too long is elided, not wrapped into a row
+        // twice as high, so that a small screen shows rows enough.
+        table->setWordWrap(false);
+        table->verticalHeader()->setDefaultSectionSize(table->verticalHeader()->minimumSectionSize());
+        table->setMinimumHeight(table->horizontalHeader()->sizeHint().height()
+            + ROWS_AT_LEAST * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
         // Tab goes on to the next control, not the next cell.
         table->setTabKeyNavigation(false);
         // No row is chosen by the keyboard's coming: the first Down chooses
@@ -180,6 +189,10 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         // and Down would go on to the second.
         table->setCurrentIndex({});
     }
+    // The text takes the room left; where there is too little, the times
+    // give it up, showing their end.
+    episodeColumns_ = new ColumnFitter(episodes_, 1, {2, 3});
+    summaryColumns_ = new ColumnFitter(summaries_, 1, {3, 4});
     auto *times = new TimeOfDayFirst(this);
     for (const int column : {2, 3})
         episodes_->setItemDelegateForColumn(column, times);
@@ -323,6 +336,7 @@ void HistoryPane::fillLists()
     const std::vector<HistoryRecord::Span> &spans = record_->spans();
     if (!spansListed_) {
         episodes_->setRowCount(0);
+        episodeColumns_->restart();
         spansListed_ = 0;
     }
     for (auto open = openRows_.begin(); open != openRows_.end();) {
@@ -335,6 +349,8 @@ void HistoryPane::fillLists()
         open->cleared->setData(Qt::UserRole, qint64(span.to.value_or(INT64_MAX)));
         open->duration->setText(durationText(span, activeError(span.bit, definitions_)));
         open->duration->setData(Qt::UserRole, qint64(span.duration.amount));
+        episodeColumns_->consider(3, open->cleared->text());
+        episodeColumns_->consider(4, open->duration->text());
         open = openRows_.erase(open);
     }
     const int shown = shownError_->currentData().toInt();
@@ -347,6 +363,8 @@ void HistoryPane::fillLists()
         if (!listed(span))
             continue;
         const QStringList texts = episodeTexts(span);
+        for (int column = 0; column < texts.size(); ++column)
+            episodeColumns_->consider(column, texts[column]);
         episodes_->setItem(row, 0, new SortedItem(texts[0], span.bit));
         episodes_->setItem(row, 1, new QTableWidgetItem(texts[1]));
         episodes_->setItem(row, 2, new SortedItem(texts[2], span.from));
@@ -359,8 +377,10 @@ void HistoryPane::fillLists()
         ++row;
     }
     spansListed_ = spans.size();
+    episodeColumns_->fit();
     const std::vector<ErrorSummary> summaries = record_->summaries();
     summaries_->setRowCount(int(summaries.size()));
+    summaryColumns_->restart();
     row = 0;
     for (const ErrorSummary &summary : summaries) {
         summaries_->setItem(row, 0, new SortedItem(QString::number(summary.bit), summary.bit));
@@ -374,8 +394,11 @@ void HistoryPane::fillLists()
                 summary.lastCleared ? HistoryRecord::position(*summary.lastCleared) : INT64_MAX));
         summaries_->setItem(row, 5, new SortedItem(spanText(summary.total), summary.total.amount));
         summaries_->setItem(row, 6, new SortedItem(spanText(summary.longest), summary.longest.amount));
+        for (int column = 0; column < summaries_->columnCount(); ++column)
+            summaryColumns_->consider(column, summaries_->item(row, column)->text());
         ++row;
     }
+    summaryColumns_->fit();
     for (QTableWidget *table : {episodes_, summaries_})
         table->setSortingEnabled(true);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Announcer;
+class ColumnFitter;
 class HistoryLanes;
 class QComboBox;
 class QLabel;
@@ -84,6 +85,8 @@ private:
     QComboBox *episodeOrder_;
     QTimer *listsDue_;
     QTableWidget *summaries_;
+    ColumnFitter *episodeColumns_;
+    ColumnFitter *summaryColumns_;
     std::size_t listed_ = std::size_t(-1);     // spans listed, to refill only on a change
     std::optional<std::uint32_t> offeredBits_; // the errors shownError_ offers
     // Of the record's spans, how many were listed (or considered, when the
