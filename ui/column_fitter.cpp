@@ -40,14 +40,26 @@ ColumnFitter::ColumnFitter(QTableView *table, int stretched, QList<int> squeezed
 void ColumnFitter::restart()
 {
     widest_.fill(0, table_->horizontalHeader()->count());
+    widths_.clear();
 }
 
 void ColumnFitter::consider(int column, const QString &text)
 {
     if (column < 0 || column >= widest_.size())
         return;
-    const QFontMetricsF metrics(table_->font());
-    widest_[column] = std::max(widest_[column], int(std::ceil(metrics.horizontalAdvance(text))) + padding_);
+    // Measured once per shape: a day's 10^4 times are one shape, as digits
+    // are as wide as each other in a desktop's fonts, and measuring each
+    // would cost more than filling the list.
+    QString shape = text;
+    for (QChar &character : shape) {
+        if (character.isDigit())
+            character = u'0';
+    }
+    auto width = widths_.constFind(shape);
+    if (width == widths_.cend())
+        width = widths_.insert(
+            shape, int(std::ceil(QFontMetricsF(table_->font()).horizontalAdvance(shape))) + padding_);
+    widest_[column] = std::max(widest_[column], *width);
 }
 
 void ColumnFitter::fit()

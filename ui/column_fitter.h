@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -31,6 +32,8 @@ private:
     QTableView *table_;
     int stretched_;
     QList<int> squeezed_;
-    QList<int> widest_; // by column, the widest value's width
-    int padding_ = 0;   // a cell's margins beyond its text
+    QList<int> widest_;          // by column, the widest value's width
+    QHash<QString, int> widths_; // by a text's shape: its digits as '0'
+
+    int padding_ = 0; // a cell's margins beyond its text
 };
