@@ -195,6 +195,7 @@ private slots:
     void lanesReadAsATableOfEpisodes();
     void episodeListByKeyboard_data();
     void episodeListByKeyboard();
+    void summaryByKeyboard();
     void tabsReadByName_data();
     void tabsReadByName();
     void listsFitTheirRoom_data();
@@ -968,6 +969,39 @@ void TestFollowing::episodeListByKeyboard()
     // Tab goes on to the next control, not along the row's cells.
     QTest::keyClick(&list, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != &list);
+}
+
+void TestFollowing::summaryByKeyboard()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    QTableWidget &summary = pane.summaries();
+
+    // Lanes, Tab to the tabs, Right to the summary, Tab into its list.
+    QVERIFY(pane.lanes().hasFocus());
+    QTest::keyClick(&pane.lanes(), Qt::Key_Tab);
+    auto *tabs = qobject_cast<QTabBar *>(QApplication::focusWidget());
+    QVERIFY(tabs);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QVERIFY(summary.isVisible());
+    QTest::keyClick(tabs, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &summary);
+    QVERIFY(summary.selectedItems().isEmpty());
+    QTest::keyClick(&summary, Qt::Key_Down);
+    QCOMPARE(summary.currentRow(), 0);
+    QTest::keyClick(&summary, Qt::Key_End);
+    QCOMPARE(summary.currentRow(), summary.rowCount() - 1);
+    QCOMPARE(summary.item(summary.currentRow(), 0)->text(), QStringLiteral("31"));
+    QVERIFY(summary.item(summary.currentRow(), 0)->isSelected());
 }
 
 void TestFollowing::tabsReadByName_data()
