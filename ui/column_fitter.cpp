@@ -23,6 +23,7 @@ constexpr int SQUEEZED_LEAST_CHARACTERS = 6;
 ColumnFitter::ColumnFitter(QTableView *table, int stretched, QList<int> squeezed)
     : QObject(table),
       table_(table),
+      viewport_(table->viewport()),
       stretched_(stretched),
       squeezed_(std::move(squeezed))
 {
@@ -33,7 +34,7 @@ ColumnFitter::ColumnFitter(QTableView *table, int stretched, QList<int> squeezed
     // Qt's least section is as wide as the font's widest glyph and more:
     // a column of bit numbers needs less.
     table->horizontalHeader()->setMinimumSectionSize(padding_ + table->fontMetrics().averageCharWidth());
-    table->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     restart();
 }
 
@@ -110,7 +111,9 @@ void ColumnFitter::fit()
 
 bool ColumnFitter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == table_->viewport() && event->type() == QEvent::Resize)
+    // Compared, not asked of the table: the viewport's events come while
+    // the table is being destroyed too.
+    if (watched == viewport_ && event->type() == QEvent::Resize)
         fit();
     return QObject::eventFilter(watched, event);
 }

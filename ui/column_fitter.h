@@ -30,6 +30,7 @@ protected:
 
 private:
     QTableView *table_;
+    QObject *viewport_;
     int stretched_;
     QList<int> squeezed_;
     QList<int> widest_;          // by column, the widest value's width
