@@ -921,6 +921,11 @@ void TestFollowing::lanesReadAsATableOfEpisodes()
     lanes.setFocus(Qt::TabFocusReason);
     QCOMPARE(spoken.size(), 1);
     QVERIFY2(spoken.front().endsWith(QStringLiteral(":01.250: 00000005")), qPrintable(spoken.front()));
+    // Not when it comes back from a menu: nothing moved.
+    window.field().setFocus();
+    spoken.clear();
+    lanes.setFocus(Qt::PopupFocusReason);
+    QVERIFY(spoken.isEmpty());
 }
 
 void TestFollowing::episodeListByKeyboard_data()

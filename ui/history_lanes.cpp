@@ -280,7 +280,10 @@ qint64 HistoryLanes::nextChange(qint64 at, bool forward) const
 void HistoryLanes::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    if (hasCursor_)
+    // Come to by the keyboard, not back from a menu or another window.
+    const Qt::FocusReason reason = event->reason();
+    if (hasCursor_ && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::MouseFocusReason)
         emit cursorFocused(cursor_);
 }
 
