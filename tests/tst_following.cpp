@@ -1,6 +1,7 @@
 // The window following a device: a real log being appended, a socat
 // pseudo-terminal pair unplugged and plugged back, and Modbus TCP servers.
 
+#include "accessible_events.h"
 #include "follow_dialog.h"
 #include "history_lanes.h"
 #include "history_pane.h"
@@ -17,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -27,7 +29,9 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -196,6 +200,14 @@ private slots:
     void cursorShowsTheCodeOfItsMoment_data();
     void cursorShowsTheCodeOfItsMoment();
     void longestEpisodeOfADayByKeyboard();
+    void lanesReadAsATableOfEpisodes();
+    void episodeListByKeyboard_data();
+    void episodeListByKeyboard();
+    void summaryByKeyboard();
+    void tabsReadByName_data();
+    void tabsReadByName();
+    void listsFitTheirRoom_data();
+    void listsFitTheirRoom();
 };
 
 // A control of the dialog, found as a screen reader finds it.
@@ -406,15 +418,17 @@ void TestFollowing::showsTheLiveCodeUntilTheUserTypes()
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
     QCOMPARE(redBits(decoder), QList<int>{1});
     QVERIFY(decoder.windowTitle().endsWith(QStringLiteral("(live)")));
-    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed: 00000002"));
 
     // A moment of the history looked at, then Resume: the lanes are live
     // again too, with no cursor left telling another moment's code.
     HistoryLanes &lanes = decoder.historyPane()->lanes();
     lanes.setCursor(decoder.historyPane()->record().first());
     QCOMPARE(window.field().shownText(), QStringLiteral("00000003"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following paused"));
     QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
+    QCOMPARE(following.lastSpoken(), QStringLiteral("Following resumed: 00000002"));
     QVERIFY(!lanes.hasCursor());
     QVERIFY(lanes.accessibleDescription().isEmpty());
 
@@ -655,6 +669,8 @@ void TestFollowing::titleInGerman()
     QTest::keyClick(&window.field(), '4');
     QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen angehalten"));
     QVERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(angehalten)")));
+    QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen fortgesetzt: 00000001"));
     QStringList actions;
     for (const QAction *action : window.decoder().actions())
         actions << action->text();
@@ -906,7 +922,9 @@ void TestFollowing::longestEpisodeOfADayByKeyboard()
     QTest::keyClick(order, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), &list);
 
-    // The longest of Fan stall's episodes, in the lanes, the field and the grid.
+    // The first Down chooses the first row: the longest of Fan stall's
+    // episodes, in the lanes, the field and the grid.
+    QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(list.rowCount(), episodes.size() - 1);
     QCOMPARE(pane.lanes().cursor(), msOf(QStringLiteral("2026-12-17T13:00:00+01:00")));
     QCOMPARE(window.field().shownText(), QStringLiteral("00000002"));
@@ -923,6 +941,293 @@ void TestFollowing::longestEpisodeOfADayByKeyboard()
         (QStringList{QStringLiteral("1"), QStringLiteral("Fan stall"),
             QStringLiteral("2026-12-17T13:00:00+01:00"), QStringLiteral("2026-12-17T15:00:00+01:00"),
             QStringLiteral("2h00m00s")}));
+}
+
+void TestFollowing::lanesReadAsATableOfEpisodes()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QList<std::pair<int, int>> rowsTold;
+    QStringList spoken;
+    AccessibleEvents::setObserver([&](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::TableModelChanged
+            && qobject_cast<HistoryLanes *>(event->object())) {
+            const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
+            rowsTold.append({change->firstRow(), change->lastRow()});
+        } else if (event->type() == QAccessible::ObjectShow) {
+            spoken << QAccessible::queryAccessibleInterface(event->object())->text(QAccessible::Name);
+        }
+    });
+    const auto stopObserving = qScopeGuard([] { AccessibleEvents::setObserver({}); });
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    HistoryLanes &lanes = pane.lanes();
+    QCOMPARE(rowsTold, (QList<std::pair<int, int>>{{0, 4}}));
+
+    // A row an episode, in the order raised, worded as the episode list
+    // (itself sorted by raise) words it, under the same headings.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&lanes);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QAccessibleTableInterface *lanesTable = table->tableInterface();
+    QAccessibleTableInterface *listTable =
+        QAccessible::queryAccessibleInterface(&pane.episodes())->tableInterface();
+    QCOMPARE(lanesTable->rowCount(), 5);
+    QCOMPARE(lanesTable->columnCount(), 5);
+    QStringList bits;
+    for (int row = 0; row < 5; ++row) {
+        bits << lanesTable->cellAt(row, 0)->text(QAccessible::Name);
+        for (int column = 0; column < 5; ++column) {
+            QAccessibleInterface *cell = lanesTable->cellAt(row, column);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(cell->text(QAccessible::Name), listTable->cellAt(row, column)->text(QAccessible::Name));
+            QCOMPARE(cell->parent(), table);
+            QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+            const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+            QCOMPARE(headers.size(), 1);
+            QCOMPARE(headers.front()->role(), QAccessible::ColumnHeader);
+            QCOMPARE(headers.front()->text(QAccessible::Name),
+                pane.episodes().horizontalHeaderItem(column)->text());
+        }
+    }
+    QCOMPARE(bits, (QStringList{"0", "1", "4", "2", "31"}));
+    QCOMPARE(lanesTable->cellAt(4, 4)->text(QAccessible::Name), QStringLiteral("active"));
+    // Each episode is found where it is drawn.
+    lanes.showAll();
+    const QRect drawn = lanesTable->cellAt(3, 2)->rect();
+    QVERIFY(!drawn.isEmpty());
+    QCOMPARE(table->childAt(drawn.center().x(), drawn.center().y()), lanesTable->cellAt(3, 0));
+
+    // The episodes active at the cursor's moment are the selected rows; a
+    // row selected puts the cursor at its raise, as the list does.
+    QCOMPARE(lanesTable->selectedRowCount(), 0);
+    lanes.setCursor(msOf(QStringLiteral("2026-12-17T23:59:59.010+01:00")));
+    QCOMPARE(lanesTable->selectedRows(), (QList<int>{0, 1, 2}));
+    QVERIFY(lanesTable->cellAt(2, 1)->state().selected);
+    QVERIFY(!lanesTable->cellAt(3, 1)->state().selected);
+    QVERIFY(lanesTable->selectRow(3));
+    QCOMPARE(lanes.cursor(), msOf(QStringLiteral("2026-12-18T00:00:01.250+01:00")));
+    QCOMPARE(window.field().shownText(), QStringLiteral("00000005"));
+    QCOMPARE(lanesTable->selectedRows(), (QList<int>{0, 3}));
+
+    // The keyboard back on the lanes hears the cursor's moment and its code.
+    window.field().setFocus();
+    spoken.clear();
+    lanes.setFocus(Qt::TabFocusReason);
+    QCOMPARE(spoken.size(), 1);
+    QVERIFY2(spoken.front().endsWith(QStringLiteral(":01.250: 00000005")), qPrintable(spoken.front()));
+    // Not when it comes back from a menu: nothing moved.
+    window.field().setFocus();
+    spoken.clear();
+    lanes.setFocus(Qt::PopupFocusReason);
+    QVERIFY(spoken.isEmpty());
+}
+
+void TestFollowing::episodeListByKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::newRow("the first Down chooses the first row") << QList<int>{Qt::Key_Down} << 0;
+    QTest::newRow("then the second") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 1;
+    QTest::newRow("Up stops at the first") << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("End: the last row") << QList<int>{Qt::Key_End} << 4;
+    QTest::newRow("Home: the first row") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("Page Down: a page on, the last at most") << QList<int>{Qt::Key_PageDown} << 4;
+}
+
+void TestFollowing::episodeListByKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    QTableWidget &list = pane.episodes();
+    QCOMPARE(list.rowCount(), 5);
+
+    // From the lanes, Tab comes to the list with no row chosen yet.
+    QVERIFY(pane.lanes().hasFocus());
+    for (int i = 0; i < 5 && QApplication::focusWidget() != &list; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &list);
+    QVERIFY(list.selectedItems().isEmpty());
+    QVERIFY(!pane.lanes().hasCursor());
+    for (const int key : keys)
+        QTest::keyClick(&list, Qt::Key(key));
+    const QList<QTableWidgetItem *> chosen = list.selectedItems();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(chosen.front()->row(), row);
+    QCOMPARE(pane.lanes().cursor(), list.item(row, 2)->data(Qt::UserRole).toLongLong());
+    // Tab goes on to the next control, not along the row's cells.
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != &list);
+}
+
+void TestFollowing::summaryByKeyboard()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    HistoryPane &pane = *decoder.historyPane();
+    QTableWidget &summary = pane.summaries();
+
+    // Lanes, Tab to the tabs, Right to the summary, Tab into its list.
+    QVERIFY(pane.lanes().hasFocus());
+    QTest::keyClick(&pane.lanes(), Qt::Key_Tab);
+    auto *tabs = qobject_cast<QTabBar *>(QApplication::focusWidget());
+    QVERIFY(tabs);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QVERIFY(summary.isVisible());
+    QTest::keyClick(tabs, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &summary);
+    QVERIFY(summary.selectedItems().isEmpty());
+    QTest::keyClick(&summary, Qt::Key_Down);
+    QCOMPARE(summary.currentRow(), 0);
+    QTest::keyClick(&summary, Qt::Key_End);
+    QCOMPARE(summary.currentRow(), summary.rowCount() - 1);
+    QCOMPARE(summary.item(summary.currentRow(), 0)->text(), QStringLiteral("31"));
+    QVERIFY(summary.item(summary.currentRow(), 0)->isSelected());
+}
+
+void TestFollowing::tabsReadByName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lists");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("English") << "en"
+                             << "Episodes and summary" << QStringList{"Episodes", "Summary"};
+    QTest::newRow("German") << "de_DE"
+                            << "Episoden und Zusammenfassung" << QStringList{"Episoden", "Zusammenfassung"};
+}
+
+void TestFollowing::tabsReadByName()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lists);
+    QFETCH(QStringList, tabs);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+    QLocale::setDefault(QLocale(language));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    WindowFixture window(TEXTS);
+    QVERIFY(window.started());
+    DecoderWindow &decoder = window.decoder();
+    decoder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&decoder));
+    QVERIFY(decoder.openLog(log).isEmpty());
+    QTabWidget *tabWidget = named<QTabWidget>(*decoder.historyPane(), lists);
+    QVERIFY(tabWidget);
+
+    // Each tab by its name, one of as many as there are: Qt's two scroll
+    // buttons, hidden, made the second tab "2 of 4".
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabWidget->tabBar());
+    QCOMPARE(bar->role(), QAccessible::PageTabList);
+    QCOMPARE(bar->childCount(), 2);
+    QStringList names;
+    for (int index = 0; index < bar->childCount(); ++index) {
+        QAccessibleInterface *tab = bar->child(index);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(bar->indexOfChild(tab), index);
+        QCOMPARE(tab->parent(), bar);
+        QCOMPARE(tab->state().selected, index == tabWidget->currentIndex());
+        names << tab->text(QAccessible::Name);
+    }
+    QCOMPARE(names, tabs);
+    // Pressed, a tab is chosen, and the focus on the bar is on it.
+    bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(tabWidget->currentIndex(), 1);
+    QVERIFY(bar->child(1)->state().selected);
+    QCOMPARE(bar->text(QAccessible::Name), tabs.at(1));
+    tabWidget->tabBar()->setFocus();
+    QCOMPARE(bar->focusChild(), bar->child(1));
+}
+
+void TestFollowing::listsFitTheirRoom_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("whole"); // the columns whose every text is shown whole
+    // Beside the design's panel on an 800x600 screen: the text and then
+    // the times give up room, the times keeping their end.
+    QTest::newRow("narrow") << 410 << QList<int>{0, 4};
+    // Wide, only a text too long for the room is cut short.
+    QTest::newRow("wide") << 640 << QList<int>{0, 2, 3, 4};
+}
+
+void TestFollowing::listsFitTheirRoom()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, whole);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("device.log"));
+    QVERIFY(append(log, LOG));
+    HistoryPane pane;
+    ErrorDefinitions definitions(32);
+    definitions[0] = ErrorDefinition{"Power low", {}, {}, {}};
+    definitions[1] = ErrorDefinition{"A text of an error long enough to be cut short", {}, {}, {}};
+    pane.setDefinitions(definitions);
+    QVERIFY(readHistoryLog(log, pane.record(), LogRules{}).isEmpty());
+    pane.refresh();
+    pane.resize(width, 480);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    auto *tabs = pane.findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    for (QTableWidget *list : {&pane.episodes(), &pane.summaries()}) {
+        tabs->setCurrentIndex(tabs->indexOf(list == &pane.episodes() ? list->parentWidget() : list));
+        QVERIFY(list->isVisible());
+        // Every column in view, none beyond it (once the list is laid out).
+        const auto columns = [list] {
+            int sum = 0;
+            for (int column = 0; column < list->columnCount(); ++column)
+                sum += list->columnWidth(column);
+            return sum;
+        };
+        QTRY_COMPARE(columns(), list->viewport()->width());
+        // Rows enough for a small screen, a line each.
+        QVERIFY2(list->viewport()->height() >= 6 * list->rowHeight(0),
+            qPrintable(QString::number(list->viewport()->height())));
+        QCOMPARE(list->rowHeight(0), list->verticalHeader()->minimumSectionSize());
+    }
+    QTableWidget &list = pane.episodes();
+    QCOMPARE(list.rowCount(), 5);
+    // As wide as Qt's delegate asks for each value, and a line of the grid.
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    for (int row = 0; row < list.rowCount(); ++row) {
+        for (const int column : whole) {
+            const QModelIndex index = list.model()->index(row, column);
+            QVERIFY2(list.itemDelegateForIndex(index)->sizeHint(option, index).width() + 1
+                    <= list.columnWidth(column),
+                qPrintable(index.data().toString()));
+        }
+    }
+    // Where the room is short, the text still shows a few words.
+    QVERIFY(list.columnWidth(1) >= 12 * list.fontMetrics().averageCharWidth());
 }
 
 QTEST_MAIN(TestFollowing)

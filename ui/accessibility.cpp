@@ -4,9 +4,13 @@
 #include "cell_label.h"
 #include "code_field.h"
 #include "error_grid.h"
+#include "history_lanes.h"
+#include "history_lanes_interface.h"
+#include "tab_bar_interface.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -170,6 +174,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new AnnouncerInterface(static_cast<Announcer *>(object));
     if (className == QLatin1String("ErrorGrid"))
         return new GridInterface(static_cast<ErrorGrid *>(object));
+    if (className == QLatin1String("HistoryLanes"))
+        return new HistoryLanesInterface(static_cast<HistoryLanes *>(object));
+    if (className == QLatin1String("QTabBar"))
+        return new TabBarInterface(static_cast<QTabBar *>(object));
     return nullptr;
 }
 

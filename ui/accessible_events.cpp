@@ -33,6 +33,16 @@ void shown(QObject *object)
     raise(event);
 }
 
+void rowsAdded(QObject *table, int first, int last)
+{
+    if (!isListening())
+        return;
+    QAccessibleTableModelChangeEvent event(table, QAccessibleTableModelChangeEvent::RowsInserted);
+    event.setFirstRow(first);
+    event.setLastRow(last);
+    raise(event);
+}
+
 void setObserver(Observer newObserver)
 {
     observer() = std::move(newObserver);

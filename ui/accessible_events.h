@@ -16,6 +16,9 @@ namespace AccessibleEvents {
 // Tells assistive tools that a notification was shown, which a screen reader speaks.
 void shown(QObject *object);
 
+// Tells assistive tools that a table has new rows, first to last.
+void rowsAdded(QObject *table, int first, int last);
+
 // Qt delivers events only while an assistive tool listens, so tests watch here.
 using Observer = std::function<void(QAccessibleEvent *event)>;
 void setObserver(Observer observer);

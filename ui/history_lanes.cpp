@@ -1,6 +1,6 @@
 #include "history_lanes.h"
 
-#include "history_record.h"
+#include "accessible_events.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -45,8 +45,50 @@ double HistoryLanes::atX(double x) const
     return start_ + (x - area.left()) / area.width() * span_;
 }
 
+void HistoryLanes::setEpisodeTexts(const QStringList &headings, EpisodeTexts texts)
+{
+    headings_ = headings;
+    texts_ = std::move(texts);
+}
+
+QStringList HistoryLanes::episodeTexts(int episode) const
+{
+    if (!texts_ || episode < 0 || std::size_t(episode) >= record_.spans().size())
+        return {};
+    return texts_(record_.spans()[std::size_t(episode)]);
+}
+
+QRect HistoryLanes::episodeRect(int episode) const
+{
+    if (episode < 0 || std::size_t(episode) >= record_.spans().size())
+        return {};
+    const HistoryRecord::Span &span = record_.spans()[std::size_t(episode)];
+    const QRectF area = plot();
+    const double laneHeight = area.height() / LANES;
+    const double left = std::max(area.left(), xOf(double(span.from)));
+    const double right = std::min(area.right(), xOf(span.to ? double(*span.to) : double(record_.last())));
+    if (right < left)
+        return {};
+    return QRectF(left, area.top() + span.bit * laneHeight, std::max(1.0, right - left), laneHeight)
+        .toAlignedRect();
+}
+
+bool HistoryLanes::isAtCursor(int episode) const
+{
+    if (!hasCursor_ || episode < 0 || std::size_t(episode) >= record_.spans().size())
+        return false;
+    const HistoryRecord::Span &span = record_.spans()[std::size_t(episode)];
+    return span.from <= cursor_ && (!span.to || cursor_ < *span.to);
+}
+
 void HistoryLanes::recordChanged()
 {
+    // Assistive tools read the new episodes as new rows.
+    if (const std::size_t episodes = record_.spans().size(); episodes != toldEpisodes_) {
+        if (episodes > toldEpisodes_)
+            AccessibleEvents::rowsAdded(this, int(toldEpisodes_), int(episodes) - 1);
+        toldEpisodes_ = episodes;
+    }
     if (following_ && !record_.isEmpty()) {
         const double end = double(record_.last());
         if (end > start_ + span_ * 0.95)
@@ -233,6 +275,16 @@ qint64 HistoryLanes::nextChange(qint64 at, bool forward) const
             consider(*span.to);
     }
     return best.value_or(at);
+}
+
+void HistoryLanes::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Come to by the keyboard, not back from a menu or another window.
+    const Qt::FocusReason reason = event->reason();
+    if (hasCursor_ && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::MouseFocusReason)
+        emit cursorFocused(cursor_);
 }
 
 void HistoryLanes::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #include "history_pane.h"
 
 #include "announcer.h"
+#include "column_fitter.h"
 #include "history_lanes.h"
 #include "history_record.h"
 #include "output_format.h"
@@ -27,6 +28,9 @@
 
 namespace {
 
+// The least rows the lists show, whatever the room.
+constexpr int ROWS_AT_LEAST = 6;
+
 // Sorted by the value kept beside its text: times and durations as numbers.
 class SortedItem : public QTableWidgetItem {
 public:
@@ -48,6 +52,30 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->textElideMode = Qt::ElideLeft;
+    }
+};
+
+// A list of rows, read a row at a time: Home and End go to the first and
+// the last row, where a table's go to the row's first and last cell.
+class RowList : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        // No row chosen yet: End and Page Down count from the first row, as
+        // Down chooses it, where Qt's table would stop at it.
+        if (!currentIndex().isValid() && rowCount() > 0 && (action == MoveEnd || action == MovePageDown)) {
+            const QSignalBlocker quiet(selectionModel());
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+            const QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            return to;
+        }
+        return QTableWidget::moveCursor(action, modifiers);
     }
 };
 
@@ -103,6 +131,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     lanes_ = new HistoryLanes(*record_, top);
+    attachLanes();
     topLayout->addWidget(lanes_, 1);
     moment_ = new QLabel(top);
     moment_->setAccessibleName(tr("Moment under the cursor"));
@@ -133,12 +162,11 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     choices->addWidget(orderLabel);
     choices->addWidget(episodeOrder_);
     episodesLayout->addLayout(choices);
-    episodes_ = new QTableWidget(0, 5, episodesPage);
+    episodes_ = new RowList(0, 5, episodesPage);
     episodesLayout->addWidget(episodes_);
     episodes_->setAccessibleName(tr("Episodes"));
-    episodes_->setHorizontalHeaderLabels(
-        {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")});
-    summaries_ = new QTableWidget(0, 7, tabs);
+    episodes_->setHorizontalHeaderLabels(episodeHeadings());
+    summaries_ = new RowList(0, 7, tabs);
     summaries_->setAccessibleName(tr("Summary per error"));
     summaries_->setHorizontalHeaderLabels({tr("Bit"), tr("Text"), tr("Episodes"), tr("First raised"),
         tr("Last cleared"), tr("Active in all"), tr("Longest")});
@@ -148,8 +176,23 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
         table->setSelectionMode(QAbstractItemView::SingleSelection);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->verticalHeader()->hide();
-        table->horizontalHeader()->setStretchLastSection(true);
+        // A row a line: a text too long is elided, not wrapped into a row
+        // twice as high, so that a small screen shows rows enough.
+        table->setWordWrap(false);
+        table->verticalHeader()->setDefaultSectionSize(table->verticalHeader()->minimumSectionSize());
+        table->setMinimumHeight(table->horizontalHeader()->sizeHint().height()
+            + ROWS_AT_LEAST * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
+        // Tab goes on to the next control, not the next cell.
+        table->setTabKeyNavigation(false);
+        // No row is chosen by the keyboard's coming: the first Down chooses
+        // the first row, where Qt would choose it on the way in, unheard,
+        // and Down would go on to the second.
+        table->setCurrentIndex({});
     }
+    // The text takes the room left; where there is too little, the times
+    // give it up, showing their end.
+    episodeColumns_ = new ColumnFitter(episodes_, 1, {2, 3});
+    summaryColumns_ = new ColumnFitter(summaries_, 1, {3, 4});
     auto *times = new TimeOfDayFirst(this);
     for (const int column : {2, 3})
         episodes_->setItemDelegateForColumn(column, times);
@@ -159,6 +202,8 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     summaries_->sortByColumn(0, Qt::AscendingOrder);
     tabs->addTab(episodesPage, tr("&Episodes"));
     tabs->addTab(summaries_, tr("S&ummary"));
+    tabs->setAccessibleName(tr("Episodes and summary"));
+    episodesPage->setAccessibleName(tr("Episodes"));
     splitter->addWidget(tabs);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -168,7 +213,6 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
     connect(
         copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(historyLines()); });
 
-    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
     listsDue_ = new QTimer(this);
     listsDue_->setSingleShot(true);
     listsDue_->setInterval(LIST_DELAY_MS);
@@ -193,7 +237,7 @@ HistoryPane::HistoryPane(QWidget *parent) : QWidget(parent), record_(std::make_u
             const bool same = offered != EpisodeOrder::ByBit || (column == 0 && order == Qt::AscendingOrder);
             episodeOrder_->setCurrentIndex(same ? episodeOrder_->findData(int(offered)) : -1);
         });
-    // The row the keyboard comes to is chosen, the first one entered by Tab included.
+    // The row the keyboard comes to is chosen.
     connect(episodes_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (const QTableWidgetItem *item = episodes_->item(row, 0); item && !item->isSelected())
             episodes_->selectRow(row);
@@ -217,10 +261,31 @@ void HistoryPane::restart()
     // The layout hands back the old widget's item, which is ours to delete.
     delete old->parentWidget()->layout()->replaceWidget(old, lanes_);
     delete old;
-    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    attachLanes();
     relistAll();
     moment_->clear();
     refresh();
+}
+
+void HistoryPane::attachLanes()
+{
+    connect(lanes_, &HistoryLanes::cursorMoved, this, &HistoryPane::showMoment);
+    connect(lanes_, &HistoryLanes::cursorFocused, this, [this](qint64 at) { speak(momentText(at)); });
+    lanes_->setEpisodeTexts(
+        episodeHeadings(), [this](const HistoryRecord::Span &span) { return episodeTexts(span); });
+}
+
+QStringList HistoryPane::episodeHeadings()
+{
+    return {tr("Bit"), tr("Text"), tr("Raised"), tr("Cleared"), tr("Duration")};
+}
+
+QStringList HistoryPane::episodeTexts(const HistoryRecord::Span &span) const
+{
+    const ActiveError error = activeError(span.bit, definitions_);
+    return {QString::number(span.bit),
+        error.text ? QString::fromStdString(*error.text) : WindowTexts::noText(), timeText(span.raised),
+        span.cleared ? timeText(*span.cleared) : QString(), durationText(span, error)};
 }
 
 void HistoryPane::setDefinitions(const ErrorDefinitions &definitions)
@@ -271,6 +336,7 @@ void HistoryPane::fillLists()
     const std::vector<HistoryRecord::Span> &spans = record_->spans();
     if (!spansListed_) {
         episodes_->setRowCount(0);
+        episodeColumns_->restart();
         spansListed_ = 0;
     }
     for (auto open = openRows_.begin(); open != openRows_.end();) {
@@ -283,6 +349,8 @@ void HistoryPane::fillLists()
         open->cleared->setData(Qt::UserRole, qint64(span.to.value_or(INT64_MAX)));
         open->duration->setText(durationText(span, activeError(span.bit, definitions_)));
         open->duration->setData(Qt::UserRole, qint64(span.duration.amount));
+        episodeColumns_->consider(3, open->cleared->text());
+        episodeColumns_->consider(4, open->duration->text());
         open = openRows_.erase(open);
     }
     const int shown = shownError_->currentData().toInt();
@@ -294,22 +362,25 @@ void HistoryPane::fillLists()
         const HistoryRecord::Span &span = spans[index];
         if (!listed(span))
             continue;
-        episodes_->setItem(row, 0, new SortedItem(QString::number(span.bit), span.bit));
-        episodes_->setItem(row, 1, new QTableWidgetItem(textOf(span.bit)));
-        episodes_->setItem(row, 2, new SortedItem(timeText(span.raised), span.from));
-        auto *cleared =
-            new SortedItem(span.cleared ? timeText(*span.cleared) : QString(), span.to.value_or(INT64_MAX));
+        const QStringList texts = episodeTexts(span);
+        for (int column = 0; column < texts.size(); ++column)
+            episodeColumns_->consider(column, texts[column]);
+        episodes_->setItem(row, 0, new SortedItem(texts[0], span.bit));
+        episodes_->setItem(row, 1, new QTableWidgetItem(texts[1]));
+        episodes_->setItem(row, 2, new SortedItem(texts[2], span.from));
+        auto *cleared = new SortedItem(texts[3], span.to.value_or(INT64_MAX));
         episodes_->setItem(row, 3, cleared);
-        auto *duration = new SortedItem(durationText(span, activeError(span.bit, definitions_)),
-            span.cleared ? span.duration.amount : INT64_MAX);
+        auto *duration = new SortedItem(texts[4], span.cleared ? span.duration.amount : INT64_MAX);
         episodes_->setItem(row, 4, duration);
         if (!span.cleared)
             openRows_.push_back({index, cleared, duration});
         ++row;
     }
     spansListed_ = spans.size();
+    episodeColumns_->fit();
     const std::vector<ErrorSummary> summaries = record_->summaries();
     summaries_->setRowCount(int(summaries.size()));
+    summaryColumns_->restart();
     row = 0;
     for (const ErrorSummary &summary : summaries) {
         summaries_->setItem(row, 0, new SortedItem(QString::number(summary.bit), summary.bit));
@@ -323,8 +394,11 @@ void HistoryPane::fillLists()
                 summary.lastCleared ? HistoryRecord::position(*summary.lastCleared) : INT64_MAX));
         summaries_->setItem(row, 5, new SortedItem(spanText(summary.total), summary.total.amount));
         summaries_->setItem(row, 6, new SortedItem(spanText(summary.longest), summary.longest.amount));
+        for (int column = 0; column < summaries_->columnCount(); ++column)
+            summaryColumns_->consider(column, summaries_->item(row, column)->text());
         ++row;
     }
+    summaryColumns_->fit();
     for (QTableWidget *table : {episodes_, summaries_})
         table->setSortingEnabled(true);
 }
@@ -396,9 +470,11 @@ QString HistoryPane::spokenMoment() const
 
 QString HistoryPane::momentText(qint64 at) const
 {
-    if (record_->inLines())
-        return tr("line %1").arg(at);
-    return QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString moment = record_->inLines()
+        ? tr("line %1").arg(at)
+        : QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return tr("%1: %2", "the cursor's moment, then the code")
+        .arg(moment, QString::asprintf("%08X", unsigned(record_->codeAt(at))));
 }
 
 void HistoryPane::backToLive()
@@ -411,13 +487,17 @@ void HistoryPane::backToLive()
 void HistoryPane::showMoment(qint64 at)
 {
     const quint32 code = record_->codeAt(at);
-    const QString text = tr("%1: %2", "the cursor's moment, then the code")
-                             .arg(momentText(at), QString::asprintf("%08X", unsigned(code)));
+    const QString text = momentText(at);
     moment_->setText(text);
     lanes_->setAccessibleDescription(text);
     // Spoken where the focus is not moved: the field's summary follows.
+    speak(text);
+    emit cursorCode(code, at);
+}
+
+void HistoryPane::speak(const QString &text)
+{
     if (!announcer_)
         announcer_ = Announcer::create(this);
     announcer_->announce(text);
-    emit cursorCode(code, at);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error_definitions.h"
+#include "history_record.h"
 
 #include <QWidget>
 
@@ -10,8 +11,8 @@
 #include <vector>
 
 class Announcer;
+class ColumnFitter;
 class HistoryLanes;
-class HistoryRecord;
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -65,7 +66,14 @@ private:
     void fillShownErrors();
     void sortEpisodes();
     void showMoment(qint64 at);
+    // The cursor's moment and the code then.
     [[nodiscard]] QString momentText(qint64 at) const;
+    void speak(const QString &text);
+    // The lanes' signals and texts, new lanes as the first.
+    void attachLanes();
+    [[nodiscard]] static QStringList episodeHeadings();
+    // An episode's row: bit, text, raised, cleared, duration.
+    [[nodiscard]] QStringList episodeTexts(const HistoryRecord::Span &span) const;
 
     std::unique_ptr<HistoryRecord> record_;
     ErrorDefinitions definitions_;
@@ -77,6 +85,8 @@ private:
     QComboBox *episodeOrder_;
     QTimer *listsDue_;
     QTableWidget *summaries_;
+    ColumnFitter *episodeColumns_;
+    ColumnFitter *summaryColumns_;
     std::size_t listed_ = std::size_t(-1);     // spans listed, to refill only on a change
     std::optional<std::uint32_t> offeredBits_; // the errors shownError_ offers
     // Of the record's spans, how many were listed (or considered, when the

@@ -103,7 +103,10 @@ void LiveFollowing::resume()
     if (!follower_ || !paused_)
         return;
     paused_ = false;
-    say(tr("Following resumed"));
+    // With the live code: the field's summary stays silent for a live code.
+    say(follower_->hasCode() ? tr("Following resumed: %1", "then the live code")
+                                   .arg(QString::asprintf("%08X", unsigned(follower_->lastCode())))
+                             : tr("Following resumed"));
     emit stateChanged();
     if (follower_->hasCode())
         emit showCode(follower_->lastCode());

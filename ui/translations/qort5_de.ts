@@ -327,6 +327,10 @@
         <translation>&amp;Zusammenfassung</translation>
     </message>
     <message>
+        <source>Episodes and summary</source>
+        <translation>Episoden und Zusammenfassung</translation>
+    </message>
+    <message>
         <source>&amp;Copy as --history lines</source>
         <translation>Als --history-Zeilen &amp;kopieren</translation>
     </message>
@@ -402,6 +406,11 @@
     <message>
         <source>Following resumed</source>
         <translation>Folgen fortgesetzt</translation>
+    </message>
+    <message>
+        <source>Following resumed: %1</source>
+        <comment>then the live code</comment>
+        <translation>Folgen fortgesetzt: %1</translation>
     </message>
     <message>
         <source>%1 (paused)</source>
