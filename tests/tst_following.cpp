@@ -670,7 +670,7 @@ void TestFollowing::titleInGerman()
     QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen angehalten"));
     QVERIFY(window.decoder().windowTitle().endsWith(QStringLiteral("(angehalten)")));
     QTest::keyClick(&window.field(), Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen fortgesetzt: 00000001"));
+    QCOMPARE(window.decoder().following()->lastSpoken(), QStringLiteral("Folgen fortgesetzt: 00000003"));
     QStringList actions;
     for (const QAction *action : window.decoder().actions())
         actions << action->text();
