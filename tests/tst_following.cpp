@@ -878,6 +878,13 @@ void TestFollowing::longestEpisodeOfADayByKeyboard()
             episodes.append({1, at, at + length});
         at += length;
     }
+    // And once more from late in the day, still active at its end: shorter
+    // than the longest so far, whatever its end will be.
+    int lastEnd = 0;
+    for (const Episode &episode : episodes)
+        lastEnd = std::max(lastEnd, episode.bit == 1 ? episode.to : 0);
+    if (lastEnd < 24 * 3600 - 600)
+        episodes.append({1, lastEnd + 60, 25 * 3600});
     QByteArray contents;
     for (int at = 0; at < 24 * 3600; at += 10) {
         quint32 code = 0;
@@ -941,6 +948,11 @@ void TestFollowing::longestEpisodeOfADayByKeyboard()
         (QStringList{QStringLiteral("1"), QStringLiteral("Fan stall"),
             QStringLiteral("2026-12-17T13:00:00+01:00"), QStringLiteral("2026-12-17T15:00:00+01:00"),
             QStringLiteral("2h00m00s")}));
+    // Cleared before and active again at the end: the summary says so.
+    const QTableWidget &summaries = pane.summaries();
+    QCOMPARE(summaries.item(1, 0)->text(), QStringLiteral("1"));
+    QVERIFY2(summaries.item(1, 4)->text().endsWith(QStringLiteral(", still active")),
+        qPrintable(summaries.item(1, 4)->text()));
 }
 
 void TestFollowing::lanesReadAsATableOfEpisodes()

@@ -342,6 +342,8 @@ void HistoryPane::fillLists()
     for (auto open = openRows_.begin(); open != openRows_.end();) {
         const HistoryRecord::Span &span = spans[open->span];
         if (!span.cleared) {
+            // Longest first weighs it by its length so far, as the summary does.
+            open->duration->setData(Qt::UserRole, qint64(record_->last() - span.from));
             ++open;
             continue;
         }
@@ -370,7 +372,8 @@ void HistoryPane::fillLists()
         episodes_->setItem(row, 2, new SortedItem(texts[2], span.from));
         auto *cleared = new SortedItem(texts[3], span.to.value_or(INT64_MAX));
         episodes_->setItem(row, 3, cleared);
-        auto *duration = new SortedItem(texts[4], span.cleared ? span.duration.amount : INT64_MAX);
+        auto *duration =
+            new SortedItem(texts[4], span.cleared ? span.duration.amount : record_->last() - span.from);
         episodes_->setItem(row, 4, duration);
         if (!span.cleared)
             openRows_.push_back({index, cleared, duration});
@@ -390,7 +393,9 @@ void HistoryPane::fillLists()
         summaries_->setItem(row, 3,
             new SortedItem(timeText(summary.firstRaised), HistoryRecord::position(summary.firstRaised)));
         summaries_->setItem(row, 4,
-            new SortedItem(summary.lastCleared ? timeText(*summary.lastCleared) : tr("still active"),
+            new SortedItem(!summary.lastCleared ? tr("still active")
+                    : summary.stillActive       ? tr("%1, still active").arg(timeText(*summary.lastCleared))
+                                                : timeText(*summary.lastCleared),
                 summary.lastCleared ? HistoryRecord::position(*summary.lastCleared) : INT64_MAX));
         summaries_->setItem(row, 5, new SortedItem(spanText(summary.total), summary.total.amount));
         summaries_->setItem(row, 6, new SortedItem(spanText(summary.longest), summary.longest.amount));

@@ -339,6 +339,10 @@
         <translation>noch aktiv</translation>
     </message>
     <message>
+        <source>%1, still active</source>
+        <translation>%1, noch aktiv</translation>
+    </message>
+    <message>
         <source>%1: %2</source>
         <comment>the cursor&apos;s moment, then the code</comment>
         <translation>%1: %2</translation>
