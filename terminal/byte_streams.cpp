@@ -138,12 +138,17 @@ bool InputStream::readAll(
 
 OutputStream::OutputStream(int fd, bool closed) : fd_(fd), closed_(closed)
 {
+    // Refused where fd is no pipe, or the user's pipes may not grow: then
+    // as it is.
+    if (!closed)
+        (void)::fcntl(fd, F_SETPIPE_SZ, int(BUFFER_BYTES));
     makeRoom(BUFFER_BYTES + BUFFER_BYTES / 2);
 }
 
 OutputStream::OutputStream(std::string &memory) : memory_(&memory)
 {
-    makeRoom(BUFFER_BYTES);
+    // A fuzz target's run writes little: room grows as it is needed.
+    makeRoom(std::size_t{64} * 1024);
 }
 
 void OutputStream::makeRoom(std::size_t bytes)

@@ -53,7 +53,10 @@ private:
 // Writes through one large buffer; the first failed write ends all writing.
 class OutputStream {
 public:
-    static constexpr std::size_t BUFFER_BYTES = std::size_t{64} * 1024;
+    // Large, and a pipe written to is made as large: its reader is woken a
+    // sixteenth as often as with a pipe's default 64 KiB, and a pipeline
+    // spent more in those wakings than in its own work.
+    static constexpr std::size_t BUFFER_BYTES = std::size_t{1} << 20;
 
     // closed: the descriptor was closed at start, so every write fails.
     explicit OutputStream(int fd, bool closed = false);

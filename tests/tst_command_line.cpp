@@ -1037,9 +1037,9 @@ void TestCommandLine::answersEachLineOnATerminal()
 void TestCommandLine::waitsForANonBlockingOutput()
 {
     // What it writes into a file, to compare with.
-    const Result expected = run("yes ffffffff | head -n 2000 > codes && \"$P\" --decode - < codes");
+    const Result expected = run("yes ffffffff | head -n 4000 > codes && \"$P\" --decode - < codes");
     QCOMPARE(expected.status, 0);
-    QVERIFY(expected.out.size() > 256 * 1024); // many times what a pipe holds
+    QVERIFY(expected.out.size() > 2 * 1024 * 1024); // more than the pipe holds, grown to 1 MiB
 
     // A pipe handed over non-blocking, as Node.js hands its children one.
     int ends[2];
@@ -1063,11 +1063,11 @@ void TestCommandLine::waitsForANonBlockingOutput()
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     });
-    // A slow reader: the first read comes once the pipe is full.
-    const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
-    QVERIFY(capacity > 0);
+    // A slow reader: the first read comes once the pipe is full, at the
+    // size the program may have grown it to.
     int held = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(::ioctl(ends[0], FIONREAD, &held) == 0 && held == capacity, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ::ioctl(ends[0], FIONREAD, &held) == 0 && held > 0 && held == ::fcntl(ends[0], F_GETPIPE_SZ), 10000);
     QByteArray out;
     char buffer[65536];
     for (ssize_t count = 0; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
