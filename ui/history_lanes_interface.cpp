@@ -1,5 +1,7 @@
 #include "history_lanes_interface.h"
 
+#include "accessible_leaf.h"
+
 #include "history_lanes.h"
 
 #include <QPointer>
@@ -8,7 +10,7 @@ namespace {
 
 // A heading (row -1) or an episode's cell. It holds no text of its own: the
 // record may have cleared the episode since it was made.
-class LaneCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class LaneCell : public AccessibleLeaf, public QAccessibleTableCellInterface {
 public:
     LaneCell(HistoryLanes *lanes, int row, int column) : lanes_(lanes), row_(row), column_(column) { }
 
@@ -26,11 +28,6 @@ public:
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return table() ? table()->window() : nullptr; }
     QAccessibleInterface *parent() const override { return table(); }
-    QAccessibleInterface *child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface * /*child*/) const override { return -1; }
-    QAccessibleInterface *childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text type) const override
     {

@@ -1,5 +1,7 @@
 #include "tab_bar_interface.h"
 
+#include "accessible_leaf.h"
+
 #include <QPointer>
 #include <QTabBar>
 
@@ -21,7 +23,7 @@ QString tabName(const QTabBar &bar, int index)
     return name;
 }
 
-class TabInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabInterface : public AccessibleLeaf, public QAccessibleActionInterface {
 public:
     TabInterface(QTabBar *bar, int index) : bar_(bar), index_(index) { }
 
@@ -38,11 +40,6 @@ public:
     {
         return bar_ ? QAccessible::queryAccessibleInterface(bar_.data()) : nullptr;
     }
-    QAccessibleInterface *child(int /*index*/) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface * /*child*/) const override { return -1; }
-    QAccessibleInterface *childAt(int /*x*/, int /*y*/) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
     QString text(QAccessible::Text type) const override
     {
         if (!isValid())
