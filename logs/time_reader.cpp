@@ -1,6 +1,7 @@
 #include "time_reader.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -127,12 +128,9 @@ std::optional<LogTime> TimeReader::readIso(std::string_view text, std::size_t &e
     if (text.size() < 16 || text[4] != '-' || text[7] != '-'
         || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':')
         return std::nullopt;
-    const int year = fixedDigits(text, 0, 4);
-    const int month = fixedDigits(text, 5, 2);
-    const int day = fixedDigits(text, 8, 2);
     const int hour = fixedDigits(text, 11, 2);
     const int minute = fixedDigits(text, 14, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0)
+    if (hour < 0 || minute < 0)
         return std::nullopt;
     end = 16;
     int second = 0;
@@ -169,10 +167,32 @@ std::optional<LogTime> TimeReader::readIso(std::string_view text, std::size_t &e
     }
     if (!endsStamp(text, end))
         return std::nullopt;
-    const auto wall = momentOf(year, month, day, hour, minute, second, millis.value_or(0));
-    if (!wall)
+    const std::optional<sys_days> date = dayOf(text);
+    if (!date || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
-    return LogTime::at(*wall - offset.value_or(minutes(0)), offset, millis.has_value());
+    // A leap second is told as the last second of its minute.
+    const sys_time<milliseconds> wall = *date + hours(hour) + minutes(minute)
+        + seconds(std::min(second, 59)) + milliseconds(millis.value_or(0));
+    return LogTime::at(wall - offset.value_or(minutes(0)), offset, millis.has_value());
+}
+
+std::optional<sys_days> TimeReader::dayOf(std::string_view text) const
+{
+    if (hasLastDate_ && std::memcmp(text.data(), lastDate_.data(), lastDate_.size()) == 0)
+        return lastDay_;
+    const int year = fixedDigits(text, 0, 4);
+    const int month = fixedDigits(text, 5, 2);
+    const int day = fixedDigits(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const year_month_day date{
+        std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+    if (!date.ok())
+        return std::nullopt;
+    std::memcpy(lastDate_.data(), text.data(), lastDate_.size());
+    lastDay_ = sys_days(date);
+    hasLastDate_ = true;
+    return lastDay_;
 }
 
 std::optional<LogTime> TimeReader::readSyslog(std::string_view text, std::size_t &end)

@@ -3,6 +3,7 @@
 #include "code_pattern.h"
 #include "log_time.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -41,10 +42,16 @@ private:
     std::optional<LogTime> readIso(std::string_view text, std::size_t &end) const;
     std::optional<LogTime> readSyslog(std::string_view text, std::size_t &end);
     std::optional<LogTime> readEpoch(std::string_view text, std::size_t &end) const;
+    // The day of an ISO stamp's date (its first 10 bytes), or none.
+    std::optional<std::chrono::sys_days> dayOf(std::string_view text) const;
 
     const CodePattern *pattern_;
     int referenceYear_;
     std::chrono::sys_time<std::chrono::milliseconds> reference_;
     int year_ = 0; // the year syslog stamps are in; 0 before the first
     unsigned lastMonth_ = 0;
+    // The last ISO date read and its day: a log's stamps share a date all day.
+    mutable std::array<char, 10> lastDate_{};
+    mutable std::chrono::sys_days lastDay_{};
+    mutable bool hasLastDate_ = false;
 };
