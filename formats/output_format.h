@@ -111,10 +111,11 @@ public:
         std::string_view unit, HistoryEpisode::Change change, const ActiveError &error) const = 0;
     virtual void appendEpisodeTime(std::string &out, const LogTime &at) const = 0;
     virtual void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const = 0;
-    // The rest put at at, in at most EPISODE_END_BYTES, and its end returned;
-    // null where the format has no such short form for it.
+    // The rest of a cleared episode that lasted after, put at at in at most
+    // EPISODE_END_BYTES, and its end returned; null where the format has no
+    // such short form for it.
     static constexpr std::size_t EPISODE_END_BYTES = 64;
-    [[nodiscard]] virtual char *putEpisodeEnd(char * /*at*/, const HistoryEpisode & /*episode*/) const
+    [[nodiscard]] virtual char *putClearedEnd(char * /*at*/, const LogDuration & /*after*/) const
     {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -328,8 +329,12 @@ public:
 
     void appendEpisodeEnd(std::string &out, const HistoryEpisode &episode) const override
     {
+        if (episode.change != HistoryEpisode::Change::Cleared) {
+            out += '\n';
+            return;
+        }
         std::array<char, EPISODE_END_BYTES> text; // NOLINT: written before it is read
-        if (const char *end = putEpisodeEnd(text.data(), episode)) {
+        if (const char *end = putClearedEnd(text.data(), episode.after)) {
             out.append(text.data(), std::size_t(end - text.data()));
             return;
         }
@@ -338,18 +343,14 @@ public:
         out += '\n';
     }
 
-    char *putEpisodeEnd(char *at, const HistoryEpisode &episode) const override
+    char *putClearedEnd(char *at, const LogDuration &after) const override
     {
-        if (episode.change != HistoryEpisode::Change::Cleared) {
-            *at++ = '\n';
-            return at;
-        }
-        if (episode.after.kind != LogDuration::Kind::Milliseconds)
+        if (after.kind != LogDuration::Kind::Milliseconds)
             return nullptr;
         static constexpr std::string_view AFTER = " after ";
         static_assert(AFTER.size() + DURATION_BYTES + 1 <= EPISODE_END_BYTES);
-        at = std::copy(AFTER.begin(), AFTER.end(), at);
-        at = putDuration(at, episode.after);
+        std::memcpy(at, AFTER.data(), AFTER.size());
+        at = putDuration(at + AFTER.size(), after);
         *at++ = '\n';
         return at;
     }

@@ -186,7 +186,7 @@ void HistoryWriter::writeEpisodeEnd(char *at, const HistoryEpisode &episode)
         cursor_ = at;
         return;
     }
-    if (char *end = format_.putEpisodeEnd(at, episode)) [[likely]]
+    if (char *end = format_.putClearedEnd(at, episode.after)) [[likely]]
         cursor_ = end;
     else
         writeEpisodeEnd(at, episode);

@@ -69,7 +69,7 @@ private:
     // short one, as most leads and times are, goes out without a call.
     class Piece {
     public:
-        static constexpr std::size_t BLOCK = 64;
+        static constexpr std::size_t BLOCK = 48;
         void assign(std::string_view text)
         {
             size_ = text.size();
