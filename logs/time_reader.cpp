@@ -59,17 +59,25 @@ std::optional<int> fraction(std::string_view text, std::size_t &end)
     return millis;
 }
 
-// A moment from a wall clock's parts; none where they make no date or time.
-std::optional<sys_time<milliseconds>> momentOf(
-    int year, int month, int day, int hour, int minute, int second, int millis)
+// The day of a date's parts; none where they make no date.
+std::optional<sys_days> dateOf(int year, int month, int day)
 {
     const year_month_day date{
         std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 60)
+    if (!date.ok())
+        return std::nullopt;
+    return sys_days(date);
+}
+
+// A moment from a wall clock's parts; none where they make no date or time.
+std::optional<sys_time<milliseconds>> momentOf(
+    std::optional<sys_days> date, int hour, int minute, int second, int millis)
+{
+    if (!date || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
     // A leap second is told as the last second of its minute.
     second = std::min(second, 59);
-    return sys_days(date) + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millis);
+    return *date + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millis);
 }
 
 constexpr std::array<std::string_view, 12> MONTHS = {
@@ -167,13 +175,10 @@ std::optional<LogTime> TimeReader::readIso(std::string_view text, std::size_t &e
     }
     if (!endsStamp(text, end))
         return std::nullopt;
-    const std::optional<sys_days> date = dayOf(text);
-    if (!date || hour > 23 || minute > 59 || second > 60)
+    const auto wall = momentOf(dayOf(text), hour, minute, second, millis.value_or(0));
+    if (!wall)
         return std::nullopt;
-    // A leap second is told as the last second of its minute.
-    const sys_time<milliseconds> wall = *date + hours(hour) + minutes(minute)
-        + seconds(std::min(second, 59)) + milliseconds(millis.value_or(0));
-    return LogTime::at(wall - offset.value_or(minutes(0)), offset, millis.has_value());
+    return LogTime::at(*wall - offset.value_or(minutes(0)), offset, millis.has_value());
 }
 
 std::optional<sys_days> TimeReader::dayOf(std::string_view text) const
@@ -183,14 +188,12 @@ std::optional<sys_days> TimeReader::dayOf(std::string_view text) const
     const int year = fixedDigits(text, 0, 4);
     const int month = fixedDigits(text, 5, 2);
     const int day = fixedDigits(text, 8, 2);
-    if (year < 0 || month < 0 || day < 0)
-        return std::nullopt;
-    const year_month_day date{
-        std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
-    if (!date.ok())
+    const std::optional<sys_days> date =
+        year < 0 || month < 0 || day < 0 ? std::nullopt : dateOf(year, month, day);
+    if (!date)
         return std::nullopt;
     std::memcpy(lastDate_.data(), text.data(), lastDate_.size());
-    lastDay_ = sys_days(date);
+    lastDay_ = *date;
     hasLastDate_ = true;
     return lastDay_;
 }
@@ -219,13 +222,13 @@ std::optional<LogTime> TimeReader::readSyslog(std::string_view text, std::size_t
     int year = year_;
     if (year == 0) {
         year = referenceYear_;
-        const auto first = momentOf(year, int(month), *day, *hour, *minute, *second, 0);
+        const auto first = momentOf(dateOf(year, int(month), *day), *hour, *minute, *second, 0);
         if (first && *first > reference_ + days(1))
             --year;
     } else if (month < lastMonth_) {
         ++year;
     }
-    const auto wall = momentOf(year, int(month), *day, *hour, *minute, *second, millis.value_or(0));
+    const auto wall = momentOf(dateOf(year, int(month), *day), *hour, *minute, *second, millis.value_or(0));
     if (!wall)
         return std::nullopt;
     year_ = year;

@@ -35,6 +35,14 @@ std::size_t lineEndFrom(std::string_view lines, std::size_t at)
     return at;
 }
 
+// Whether text holds, at start, what begins a stamp with its year
+// (2026-12-...), which is read only when a code needs it.
+bool datedStampAt(std::string_view text, std::size_t start)
+{
+    return text.size() > start + 10 && text[start] >= '0' && text[start] <= '9' && text[start + 4] == '-'
+        && text[start + 7] == '-';
+}
+
 } // namespace
 
 HistoryWriter::HistoryWriter(const ReportFormatter &formatter, bool terminalSafe, OutputStream &output,
@@ -240,8 +248,7 @@ bool HistoryWriter::startLine(std::string_view &line)
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
         ++start;
     lineStart_ = start;
-    timeTaken_ = timePattern_ != nullptr || line.size() <= start + 10 || line[start] < '0'
-        || line[start] > '9' || line[start + 4] != '-' || line[start + 7] != '-';
+    timeTaken_ = timePattern_ != nullptr || !datedStampAt(line, start);
     if (timeTaken_) {
         if (std::optional<LogTime> time = times_->read(line)) {
             lastTime_ = *time;
@@ -334,9 +341,8 @@ void HistoryWriter::readLines(std::string_view lines)
         // Most lines hold no code and begin with a stamp with its year: as
         // startLine() and endLine() would, counted and their stamp kept.
         const std::size_t length = end - start;
-        if ((next == codes_.size() || codes_[next].end > end) && lineNumber_ != 0 && length > 10
-            && length <= HELD_LINE_BYTES && lines[start] >= '0' && lines[start] <= '9'
-            && lines[start + 4] == '-' && lines[start + 7] == '-') {
+        if ((next == codes_.size() || codes_[next].end > end) && lineNumber_ != 0 && length <= HELD_LINE_BYTES
+            && datedStampAt(std::string_view(lines.data() + start, length), 0)) {
             ++lineNumber_;
             ++lineOrdinal_;
             pending_ = lines.substr(start, std::min(length, LONGEST_STAMP));
