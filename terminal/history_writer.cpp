@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
-
 // Where the line from at ends: at its first LF or CR (lines ends with one).
 std::size_t lineEndFrom(std::string_view lines, std::size_t at)
 {
@@ -296,11 +294,8 @@ void HistoryWriter::readLine(std::string_view line)
         const std::optional<std::uint32_t> value = parseErrorCode(code.digits);
         if (!value) {
             run_.noteUndecodable();
-            std::string echo(cutAtCharacter(code.text, MAX_ECHO_BYTES));
-            if (echo.size() < code.text.size())
-                echo += "...";
             std::string message;
-            TerminalTexts::appendInvalidCode(message, echo);
+            TerminalTexts::appendInvalidCode(message, TerminalTexts::echoedCode(code.text));
             sayAboutLine(message);
             return;
         }

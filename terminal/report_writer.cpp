@@ -12,9 +12,8 @@
 namespace {
 
 // A code is 8 digits; anything longer is undecodable, and is echoed only
-// this far, so that memory stays flat whatever arrives.
-constexpr std::size_t MAX_ECHO_BYTES = 1024;
-static_assert(CodeLineReader::KEPT_BYTES >= MAX_ECHO_BYTES + LONGEST_CHARACTER_TAIL);
+// so far, so that memory stays flat whatever arrives.
+static_assert(CodeLineReader::KEPT_BYTES >= TerminalTexts::MAX_ECHO_BYTES + LONGEST_CHARACTER_TAIL);
 
 } // namespace
 
@@ -70,10 +69,10 @@ void ReportWriter::reportUndecodable(const CodeLine &line)
     run_.noteUndecodable();
     // What a message or JSON shows of the code: a long one only in part.
     echo_.clear();
-    if (line.whole && line.code.size() <= MAX_ECHO_BYTES) {
+    if (line.whole && line.code.size() <= TerminalTexts::MAX_ECHO_BYTES) {
         echo_ += line.code;
     } else {
-        echo_ += cutAtCharacter(line.code, MAX_ECHO_BYTES);
+        echo_ += cutAtCharacter(line.code, TerminalTexts::MAX_ECHO_BYTES);
         echo_ += "...";
     }
     reason_.clear();
@@ -103,7 +102,8 @@ bool ReportWriter::endStream()
 
 bool ReportWriter::decodeStream(int fd, bool closed)
 {
-    const StreamRun::Read read = run_.readStream(fd, closed, {}, [this](std::string_view bytes) { return feed(bytes); });
+    const StreamRun::Read read =
+        run_.readStream(fd, closed, {}, [this](std::string_view bytes) { return feed(bytes); });
     return read == StreamRun::Read::Ended ? endStream() : false;
 }
 

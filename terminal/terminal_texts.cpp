@@ -13,6 +13,14 @@ void appendInvalidCode(std::string &message, std::string_view text)
     message += "\" is an invalid integer";
 }
 
+std::string echoedCode(std::string_view text)
+{
+    std::string echo(cutAtCharacter(text, MAX_ECHO_BYTES));
+    if (echo.size() < text.size())
+        echo += "...";
+    return echo;
+}
+
 std::string invalidCode(std::string_view text)
 {
     std::string message;

@@ -3,6 +3,7 @@
 #include "error_text_file.h"
 #include "source.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace TerminalTexts {
 // lines needs no allocation.
 void appendInvalidCode(std::string &message, std::string_view text);
 [[nodiscard]] std::string invalidCode(std::string_view text);
+// The most of a code a message echoes.
+inline constexpr std::size_t MAX_ECHO_BYTES = 1024;
+// A code as a message echoes it: a longer one in part, with "..." after it.
+[[nodiscard]] std::string echoedCode(std::string_view text);
 
 // --encode's argument that is no bit number.
 [[nodiscard]] std::string notABit(std::string_view text);

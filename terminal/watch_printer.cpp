@@ -1,14 +1,7 @@
 #include "watch_printer.h"
 
 #include "terminal_texts.h"
-#include "text_encoding.h"
 #include "timestamp.h"
-
-namespace {
-
-constexpr std::size_t MAX_ECHO_BYTES = 1024; // as ReportWriter echoes a code
-
-} // namespace
 
 WatchPrinter::WatchPrinter(const ReportFormatter &formatter, OutputStream &output, MessageStream &messages,
     bool history, bool terminalSafe)
@@ -69,9 +62,7 @@ void WatchPrinter::tellNotACode(std::string_view unit, std::string_view text, Se
     if (failed_)
         return;
     // Echoed as --changes echoes it: a long one only in part.
-    std::string echo(cutAtCharacter(text, MAX_ECHO_BYTES));
-    if (echo.size() < text.size())
-        echo += "...";
+    const std::string echo = TerminalTexts::echoedCode(text);
     std::string reason;
     TerminalTexts::appendInvalidCode(reason, echo);
     time_.clear();
